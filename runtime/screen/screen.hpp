@@ -1,0 +1,96 @@
+// Text windows, standing in for the window framework: each window is a grid of character cells
+// with colours, a title, a text position, rectangles and flood fill. A test reads the grid; when
+// standard output is a terminal, the renderer draws the windows with ANSI escapes at each refresh.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rt {
+
+struct Cell {
+    char ch = ' ';
+    int fg = 15;  // index into the 16-colour palette
+    int bg = 0;
+};
+
+class Window {
+public:
+    static constexpr int kCellWidth = 8;    // pixels per character cell
+    static constexpr int kCellHeight = 16;
+
+    explicit Window(std::string title, int rows = 25, int columns = 80);
+    const std::string& title() const { return title_; }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+    // Window state and colours.
+    void maximise();                               // the grid keeps its size; marks the state
+    bool maximised() const { return maximised_; }
+    int pixel_width() const { return columns_ * kCellWidth; }
+    int pixel_height() const { return rows_ * kCellHeight; }
+    void set_background(int colour) { bg_ = colour; }
+    void set_text_colour(int colour) { fg_ = colour; }
+    void set_draw_colour(int colour) { draw_ = colour; }
+    void to_front() { ++front_count_; }
+
+    // Text: the position is (row, column), both from 1. Writing past the right edge wraps;
+    // a new line past the last row scrolls the grid up (the scrolled rows are kept in history).
+    void set_text_position(int row, int column);
+    int row() const { return row_; }
+    int column() const { return col_; }
+    void write_text(std::string_view text);  // at the text position, no line end
+    void write_line(std::string_view text);  // text, then a new line (a record on the window's unit)
+    void new_line();
+    void clear();
+
+    // Drawing in pixels: the cells under the rectangle's outline take the drawing colour as
+    // background; flood fill paints the connected cells whose background is not the boundary.
+    void rectangle(int x1, int y1, int x2, int y2);
+    void flood_fill(int x, int y, int boundary_colour);
+
+    const Cell& cell(int row, int column) const;
+    std::string row_text(int row) const;     // one row, trailing blanks removed
+    std::vector<std::string> lines() const;  // scrolled history then the grid, trailing blank rows dropped
+
+private:
+    Cell& at(int row, int column);
+    void scroll();
+
+    std::string title_;
+    int rows_, columns_;
+    std::vector<Cell> grid_;
+    std::vector<std::string> history_;
+    int row_ = 1, col_ = 1;
+    int fg_ = 15, bg_ = 0, draw_ = 15;
+    bool maximised_ = false;
+    int front_count_ = 0;
+};
+
+// The windows of one program, keyed by their unit number (never shared with the file units).
+class Screen {
+public:
+    // draw: render to the terminal at refresh (true only when standard output is a terminal
+    // and the caller wants it); tests keep it false and read the windows.
+    explicit Screen(bool draw = false);
+    ~Screen();
+    static bool stdout_is_terminal();
+
+    Window& open(int key, std::string title, int rows = 25, int columns = 80);
+    Window* find(int key);
+    const Window* find(int key) const;
+    Window& window(int key);  // the window of key; throws std::out_of_range when none is open
+    bool has(int key) const { return windows_.count(key) != 0; }
+    std::vector<int> keys() const;
+
+    void refresh();  // draws every window when drawing is on
+
+private:
+    bool draw_;
+    std::map<int, std::unique_ptr<Window>> windows_;
+};
+
+}  // namespace rt
