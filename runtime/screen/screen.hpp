@@ -47,8 +47,9 @@ public:
     void new_line();
     void clear();
 
-    // Drawing in pixels: the cells under the rectangle's outline take the drawing colour as
-    // background; flood fill paints the connected cells whose background is not the boundary.
+    // Drawing in pixels: the rectangle's outline and the flood fill paint pixels with the drawing
+    // colour (the fill: the pixels connected to (x, y) that are not of the boundary colour), and
+    // every cell with a painted pixel takes that colour as its background.
     void rectangle(int x1, int y1, int x2, int y2);
     void flood_fill(int x, int y, int boundary_colour);
 
@@ -59,6 +60,11 @@ public:
 private:
     Cell& at(int row, int column);
     void scroll();
+    // Pixel colours behind the cells, made on the first rectangle or fill and kept in step
+    // with the text afterwards: fills follow pixel outlines, cells show what was painted.
+    void ensure_pixels();
+    void paint_cell_pixels(int row, int column, int colour);
+    void set_pixel(int x, int y, int colour);
 
     std::string title_;
     int rows_, columns_;
@@ -68,6 +74,7 @@ private:
     int fg_ = 15, bg_ = 0, draw_ = 15;
     bool maximised_ = false;
     int front_count_ = 0;
+    std::vector<unsigned char> pixels_;  // empty until something is drawn
 };
 
 // The windows of one program, keyed by their unit number (never shared with the file units).
@@ -90,6 +97,7 @@ public:
 
 private:
     bool draw_;
+    bool drawn_ = false;  // a frame is on the terminal
     std::map<int, std::unique_ptr<Window>> windows_;
 };
 

@@ -1,0 +1,274 @@
+// Text windows in memory (the grid of cells a test reads) and their terminal renderer, which
+// draws every window with ANSI escapes at each refresh when drawing is on.
+#include "runtime/screen/screen.hpp"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace rt {
+
+namespace {
+constexpr unsigned char kDegree = 248;  // the degree sign of the window character set
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+}  // namespace
+
+// ---- Window ---------------------------------------------------------------------------------
+
+Window::Window(std::string title, int rows, int columns)
+    : title_(std::move(title)), rows_(std::max(1, rows)), columns_(std::max(1, columns)),
+      grid_(static_cast<std::size_t>(rows_) * columns_) {}
+
+void Window::maximise() { maximised_ = true; }
+
+Cell& Window::at(int row, int column) {
+    return grid_[static_cast<std::size_t>(row - 1) * columns_ + (column - 1)];
+}
+
+const Cell& Window::cell(int row, int column) const {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_)
+        throw std::out_of_range("cell (" + std::to_string(row) + "," + std::to_string(column) +
+                                ") outside window \"" + title_ + "\"");
+    return grid_[static_cast<std::size_t>(row - 1) * columns_ + (column - 1)];
+}
+
+void Window::set_text_position(int row, int column) {
+    row_ = clamp(row, 1, rows_);
+    col_ = clamp(column, 1, columns_);
+}
+
+void Window::write_text(std::string_view text) {
+    for (char ch : text) {
+        if (ch == '\n') {
+            new_line();
+            continue;
+        }
+        if (col_ > columns_) new_line();  // wrap
+        Cell& c = at(row_, col_);
+        c.ch = ch;
+        c.fg = fg_;
+        c.bg = bg_;
+        if (!pixels_.empty()) paint_cell_pixels(row_, col_, bg_);
+        ++col_;
+    }
+}
+
+void Window::write_line(std::string_view text) {
+    write_text(text);
+    new_line();
+}
+
+void Window::new_line() {
+    col_ = 1;
+    if (row_ < rows_) ++row_;
+    else scroll();
+}
+
+void Window::scroll() {
+    history_.push_back(row_text(1));
+    std::move(grid_.begin() + columns_, grid_.end(), grid_.begin());
+    std::fill(grid_.end() - columns_, grid_.end(), Cell{' ', fg_, bg_});
+    if (!pixels_.empty()) {
+        const std::size_t band = static_cast<std::size_t>(pixel_width()) * kCellHeight;
+        std::move(pixels_.begin() + band, pixels_.end(), pixels_.begin());
+        std::fill(pixels_.end() - band, pixels_.end(), static_cast<unsigned char>(bg_));
+    }
+}
+
+void Window::clear() {
+    std::fill(grid_.begin(), grid_.end(), Cell{' ', fg_, bg_});
+    if (!pixels_.empty()) std::fill(pixels_.begin(), pixels_.end(), static_cast<unsigned char>(bg_));
+    row_ = col_ = 1;
+}
+
+void Window::ensure_pixels() {
+    if (!pixels_.empty()) return;
+    pixels_.assign(static_cast<std::size_t>(pixel_width()) * pixel_height(), 0);
+    for (int r = 1; r <= rows_; ++r)
+        for (int c = 1; c <= columns_; ++c) paint_cell_pixels(r, c, at(r, c).bg);
+}
+
+void Window::paint_cell_pixels(int row, int column, int colour) {
+    const int w = pixel_width();
+    for (int y = (row - 1) * kCellHeight; y < row * kCellHeight; ++y) {
+        auto first = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * w + (column - 1) * kCellWidth;
+        std::fill(first, first + kCellWidth, static_cast<unsigned char>(colour));
+    }
+}
+
+void Window::set_pixel(int x, int y, int colour) {
+    pixels_[static_cast<std::size_t>(y) * pixel_width() + x] = static_cast<unsigned char>(colour);
+    at(y / kCellHeight + 1, x / kCellWidth + 1).bg = colour;
+}
+
+void Window::rectangle(int x1, int y1, int x2, int y2) {
+    ensure_pixels();
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const int w = pixel_width(), h = pixel_height();
+    auto plot = [&](int x, int y) {
+        if (x >= 0 && x < w && y >= 0 && y < h) set_pixel(x, y, draw_);
+    };
+    for (int x = std::max(x1, 0); x <= std::min(x2, w - 1); ++x) {
+        plot(x, y1);
+        plot(x, y2);
+    }
+    for (int y = std::max(y1, 0); y <= std::min(y2, h - 1); ++y) {
+        plot(x1, y);
+        plot(x2, y);
+    }
+}
+
+void Window::flood_fill(int x, int y, int boundary_colour) {
+    const int w = pixel_width(), h = pixel_height();
+    if (x < 0 || x >= w || y < 0 || y >= h) return;
+    ensure_pixels();
+    const auto boundary = static_cast<unsigned char>(boundary_colour);
+    std::vector<bool> done(pixels_.size(), false);
+    auto open = [&](int px, int py) {
+        std::size_t k = static_cast<std::size_t>(py) * w + px;
+        return !done[k] && pixels_[k] != boundary;
+    };
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        if (!open(sx, sy)) continue;
+        int lx = sx, rx = sx;
+        while (lx > 0 && open(lx - 1, sy)) --lx;
+        while (rx < w - 1 && open(rx + 1, sy)) ++rx;
+        for (int px = lx; px <= rx; ++px) {
+            done[static_cast<std::size_t>(sy) * w + px] = true;
+            set_pixel(px, sy, draw_);
+        }
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= h) continue;
+            for (int px = lx; px <= rx; ++px) {
+                if (!open(px, ny)) continue;
+                stack.push_back({px, ny});
+                while (px < rx && open(px + 1, ny)) ++px;
+            }
+        }
+    }
+}
+
+std::string Window::row_text(int row) const {
+    if (row < 1 || row > rows_) throw std::out_of_range("row " + std::to_string(row) + " outside window");
+    std::string s;
+    s.reserve(columns_);
+    for (int c = 1; c <= columns_; ++c) s += grid_[static_cast<std::size_t>(row - 1) * columns_ + (c - 1)].ch;
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+std::vector<std::string> Window::lines() const {
+    std::vector<std::string> out = history_;
+    std::vector<std::string> rows;
+    for (int r = 1; r <= rows_; ++r) rows.push_back(row_text(r));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    out.insert(out.end(), rows.begin(), rows.end());
+    return out;
+}
+
+// ---- Screen ---------------------------------------------------------------------------------
+
+Screen::Screen(bool draw) : draw_(draw) {}
+
+Screen::~Screen() {
+    if (drawn_) std::fflush(stdout);  // the last frame stays on the terminal
+}
+
+bool Screen::stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+Window& Screen::open(int key, std::string title, int rows, int columns) {
+    auto& slot = windows_[key];
+    if (slot) *slot = Window(std::move(title), rows, columns);  // a reopened key starts afresh
+    else slot = std::make_unique<Window>(std::move(title), rows, columns);
+    return *slot;
+}
+
+Window* Screen::find(int key) {
+    auto it = windows_.find(key);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+const Window* Screen::find(int key) const {
+    auto it = windows_.find(key);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+Window& Screen::window(int key) {
+    Window* w = find(key);
+    if (!w) throw std::out_of_range("no window is open for unit " + std::to_string(key));
+    return *w;
+}
+
+std::vector<int> Screen::keys() const {
+    std::vector<int> k;
+    for (const auto& [key, w] : windows_) k.push_back(key);
+    return k;
+}
+
+namespace {
+// The window palette (black, blue, green, cyan, red, magenta, brown, white, then the bright
+// ones) as ANSI colour numbers 0..7, bright from index 8.
+int ansi_colour(int index, bool background) {
+    static constexpr int base[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    index = clamp(index, 0, 15);
+    int code = base[index % 8];
+    if (index >= 8) return (background ? 100 : 90) + code;
+    return (background ? 40 : 30) + code;
+}
+
+void put_char(std::string& out, char ch) {
+    auto b = static_cast<unsigned char>(ch);
+    if (b == kDegree) out += "\xC2\xB0";  // "°"
+    else if (b < 32 || b >= 127) out += ' ';
+    else out += ch;
+}
+
+int terminal_rows() {
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
+    return 1 << 20;
+}
+}  // namespace
+
+void Screen::refresh() {
+    if (!draw_) return;
+    int room = terminal_rows() - 1;
+    std::string out;
+    if (!drawn_) out += "\x1b[2J";
+    out += "\x1b[H";
+    for (const auto& [key, w] : windows_) {
+        if (room <= 0) break;
+        std::string title = w->title().substr(0, static_cast<std::size_t>(w->columns()));
+        title.resize(static_cast<std::size_t>(w->columns()), ' ');
+        out += "\x1b[0;7m" + title + "\x1b[0m\x1b[K\n";
+        --room;
+        for (int r = 1; r <= w->rows() && room > 0; ++r, --room) {
+            int fg = -1, bg = -1;
+            for (int c = 1; c <= w->columns(); ++c) {
+                const Cell& cell = w->cell(r, c);
+                if (cell.fg != fg || cell.bg != bg) {
+                    fg = cell.fg;
+                    bg = cell.bg;
+                    out += "\x1b[" + std::to_string(ansi_colour(fg, false)) + ';' +
+                           std::to_string(ansi_colour(bg, true)) + 'm';
+                }
+                put_char(out, cell.ch);
+            }
+            out += "\x1b[0m\x1b[K\n";
+        }
+    }
+    out += "\x1b[0m\x1b[J";
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    drawn_ = true;
+}
+
+}  // namespace rt
