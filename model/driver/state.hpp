@@ -1,0 +1,41 @@
+// The whole model state: dimensions, scalars and every array and view, composed from the
+// subject structs, together with the run's context (unit table, clock, screen).
+// Sizing: compute_derived_counts / allocate_state (allocate.hpp); start values:
+// set_start_values (start_values.hpp).
+#pragma once
+
+#include <filesystem>
+
+#include "model/driver/state_boundary.hpp"
+#include "model/driver/state_constituents.hpp"
+#include "model/driver/state_control.hpp"
+#include "model/driver/state_dims.hpp"
+#include "model/driver/state_grid.hpp"
+#include "model/driver/state_outputs.hpp"
+#include "model/driver/state_structures.hpp"
+#include "model/driver/state_waterbody.hpp"
+#include "runtime/clock.hpp"
+#include "runtime/screen/screen.hpp"
+#include "runtime/units.hpp"
+
+namespace y4 {
+
+struct State : DimState,
+               ControlState,
+               GridState,
+               BoundaryState,
+               StructureState,
+               ConstituentState,
+               WaterbodyState,
+               OutputState {
+    // The run directory: every file name is resolved against it.
+    explicit State(std::filesystem::path dir = ".");
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    rt::Units units;
+    const rt::Clock* clock = nullptr;
+    rt::Screen* screen = nullptr;
+};
+
+}  // namespace y4
