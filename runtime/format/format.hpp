@@ -135,8 +135,8 @@ void list_read(RecordSource& source, std::span<const InItem> items);
 inline void list_read(RecordSource& source, std::initializer_list<InItem> items) {
     list_read(source, std::span<const InItem>(items.begin(), items.size()));
 }
-// List-directed write: one record; reals with the digits that read back to the same bits
-// (9 significant digits for float, 17 for double).
+// List-directed write: one record; reals with the shortest digits that read back to the same bits
+// (at most 9 significant digits for float, 17 for double), always with a point: 1.0, 1.5E-07.
 std::string list_write(std::span<const OutItem> items);
 inline std::string list_write(std::initializer_list<OutItem> items) {
     return list_write(std::span<const OutItem>(items.begin(), items.size()));
