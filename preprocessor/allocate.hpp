@@ -1,0 +1,16 @@
+// Sizing the preprocessor's state from the dimension cards: the derived counts, the constituent
+// numbers, every array, the views into C2 and CD, and the per-waterbody unit numbers.
+#pragma once
+
+#include "preprocessor/pre_state.hpp"
+
+namespace pre {
+
+// NTRT, NWDT, NCT and the constituent numbers, from the dimension cards.
+void COMPUTE_COUNTS(PreDims& d);
+
+// Allocates every array with its final extents (a negative extent counts as zero), points the
+// views and hands out the bathymetry and profile units of each waterbody; KTWB starts at 2.
+void ALLOCATE_ARRAYS(PreState& s);
+
+}  // namespace pre

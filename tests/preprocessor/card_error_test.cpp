@@ -1,0 +1,178 @@
+// The card-error stop: broken control files each end with the nine-record report in pre.err and
+// the same records on the screen; the dimension cards' malformed values are the input library's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "pre_test_support.hpp"
+#include "preprocessor/card_error.hpp"
+#include "preprocessor/phases.hpp"
+#include "preprocessor/pre_state.hpp"
+#include "runtime/errors.hpp"
+
+namespace fs = std::filesystem;
+using namespace pre_test;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+
+const std::string kMessage = "Either illegal value or incorrect card somewhere in the following cards";
+
+// The nine records of pre.err after a card error.
+std::vector<std::string> card_error_records(const std::vector<std::string>& echo, const std::string& label) {
+    std::vector<std::string> r{kMessage};
+    for (const auto& e : echo) r.push_back(pad70(e));
+    r.push_back("");
+    r.push_back("Last value of card header was " + label);
+    r.push_back("");
+    return r;
+}
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+using Lines = std::vector<std::string>;
+
+// Replaces the line after the first line starting with label (its data line when offset is 1).
+std::function<void(Lines&)> replace(const std::string& label, int offset, std::string text) {
+    return [=](Lines& l) { l.at(line_of(l, label) - 1 + offset) = text; };
+}
+
+struct Broken {
+    const char* name;
+    std::function<void(Lines&)> edit;
+    std::function<int(const Lines&)> last;  // number of the last echoed line of the edited file
+    std::string label;                      // the 8 characters of the label line
+};
+
+int after(const Lines& l, const std::string& label, int offset) { return line_of(l, label) + offset; }
+
+TEST(CardError, BrokenControlFilesEndInTheCardErrorReport) {
+    const Broken cases[] = {
+        {"label in lower case", replace("TIME CON", 0, "time con  TMSTRT   TMEND    YEAR"),
+         [](const Lines& l) { return after(l, "time con", 1); }, "time con"},
+        {"character in column 8 of the title label", replace("TITLE C", 0, "TITLE CX"),
+         [](const Lines&) { return 13; }, "TITLE CX"},
+        {"wrong label on a dimension card", replace("GRID", 0, "GRIDS"),
+         [](const Lines& l) { return after(l, "GRIDS", 1); }, "GRIDS   "},
+        {"letters in an F8.0 field", replace("DLT MAX", 1, "          36OO.0  1800.0"),
+         [](const Lines& l) { return after(l, "DLT MAX", 1); }, "DLT MAX "},
+        {"letters in the second line of a per-branch card",
+         replace("BRANCH G", 2, "BR2            9      1x       6       0       0       0       1       5"),
+         [](const Lines& l) { return after(l, "BRANCH G", 2); }, "BRANCH G"},
+        {"a zero-count table row left out: the next card's label is off by a line",
+         [](Lines& l) { l.erase(l.begin() + line_of(l, "STR INT") + 1); },  // the blank row of branch 2
+         [](const Lines& l) { return after(l, "STR TOP", 2); }, "BR1     "},
+        {"a timestep count larger than its lists", replace("DLT CON", 1, "              11     1.0"),
+         [](const Lines& l) { return after(l, "DLT CON", 1); }, "DLT CON "},
+        {"a structure count larger than NST", replace("N STRUC", 1, "BR1            3"),
+         [](const Lines& l) { return after(l, "N STRUC", 2); }, "N STRUC "},
+        {"a negative structure count that would shorten the withdrawal arrays",
+         replace("IN/OUTFL", 1, "               1       2       1       1      -2       1       0       0"),
+         [](const Lines& l) { return after(l, "IN/OUTFL", 1); }, "IN/OUTFL"},
+        {"file truncated after a label line", [](Lines& l) { l.resize(line_of(l, "PIPES")); },
+         [](const Lines& l) { return static_cast<int>(l.size()); }, "PIPES   "},
+    };
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines lines = fixture_lines();
+        c.edit(lines);
+        const int last = c.last(lines);
+        ASSERT_GE(last, 5);
+        const Lines echo(lines.begin() + (last - 5), lines.begin() + last);
+        const Lines expected = card_error_records(echo, c.label);
+
+        TempDir dir;
+        write_file(dir / "y4_con.npt", join(lines));
+        RunResult r = run_in(dir);
+
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(read_file(dir / "pre.err"), join(expected));
+        // pre.wrn and pre.opt stay on disk, empty
+        EXPECT_EQ(read_file(dir / "pre.wrn"), "");
+        EXPECT_EQ(read_file(dir / "pre.opt"), "");
+        // the screen ends with the same records (the window drops trailing blanks and blank rows)
+        Lines shown;
+        for (std::size_t k = 0; k + 1 < expected.size(); ++k) shown.push_back(rtrim(expected[k]));
+        ASSERT_GE(r.screen.size(), shown.size());
+        EXPECT_EQ(Lines(r.screen.end() - static_cast<long>(shown.size()), r.screen.end()), shown);
+    }
+}
+
+TEST(CardError, EchoOfALongRecordIsItsFirst70Characters) {
+    // The label line of "DLT DATE" is 80 characters long; a fault in its data line echoes it cut.
+    Lines lines = fixture_lines();
+    const int label = line_of(lines, "DLT DATE");
+    ASSERT_EQ(lines[label - 1].size(), 80u);
+    lines[label] = "           1x0.0   101.0";
+    TempDir dir;
+    write_file(dir / "y4_con.npt", join(lines));
+    run_in(dir);
+    const Lines err = testing_support::read_lines(dir / "pre.err");
+    ASSERT_EQ(err.size(), 9u);
+    EXPECT_EQ(err[4], lines[label - 1].substr(0, 70));
+    EXPECT_EQ(err[5], pad70(lines[label]));
+}
+
+// A file with fewer records than the echo wants: the echo stops at the end of the file and the
+// report is still written whole.
+TEST(CardError, FileShorterThanTheEchoStillGetsTheWholeReport) {
+    TempDir dir;
+    write_file(dir / "y4_con.npt", "A control file cut short\n\nTITLE C\n");
+    RunResult r = run_in(dir);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(read_file(dir / "pre.err"),
+              join(card_error_records({"A control file cut short", "", "TITLE C", "", ""}, "TITLE C ")));
+}
+
+// A malformed value in a dimension card is the input library's error naming the file and line;
+// pre.err, opened before, stays on disk and empty.
+TEST(CardError, MalformedDimensionIsAnInputErrorNotACardError) {
+    Lines lines = fixture_lines();
+    const int data = line_of(lines, "GRID") + 1;
+    lines[data - 1] = "               1      2x      12      10";
+    TempDir dir;
+    write_file(dir / "y4_con.npt", join(lines));
+    rt::FixedClock clock;
+    rt::Screen screen;
+    try {
+        pre::run_preprocessor(dir.path(), clock, screen);
+        FAIL() << "no error";
+    } catch (const rt::InputError& e) {
+        EXPECT_NE(e.where().file.find("y4_con.npt"), std::string::npos);
+        EXPECT_EQ(e.where().line, data);
+    }
+    EXPECT_EQ(read_file(dir / "pre.err"), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Near the start of a file the echo cannot step back five records: it shows the file's first
+// five, the faulty fourth record among them (a bathymetry block's first data line).
+TEST(CardError, FaultNearTheStartEchoesTheFirstFiveRecords) {
+    TempDir dir;
+    write_file(dir / "y4_con.npt", "\n");
+    write_file(dir / "bth.npt", "title\n\nSEG LENG\n     1x0\nWSE\n  100.0\nlast\n");
+    rt::FixedClock clock;
+    rt::Screen screen;
+    pre::PreState s(dir.path(), screen, clock);
+    pre::OPEN_RUN_FILES(s);
+    s.units.open(22, "bth.npt", rt::Status::Old);
+    std::string line;
+    for (int k = 0; k < 4; ++k) s.units.read_line(22, line);
+    s.CON = 22;
+    s.CARD_HEADER = "SEG LENG";
+    EXPECT_THROW(pre::FATAL_STOP(s, pre::FatalExit::CardError), rt::Stop);
+    EXPECT_EQ(read_file(dir / "pre.err"),
+              join(card_error_records({"title", "", "SEG LENG", "     1x0", "WSE"}, "SEG LENG")));
+    EXPECT_EQ(s.NERR, 0);  // the card error counts nothing
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Helpers of the preprocessor tests: a whole run in a temporary directory, its screen lines, and
+// the control-file fixture as lines that a test can break.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "preprocessor/run.hpp"
+#include "runtime/clock.hpp"
+#include "runtime/screen/screen.hpp"
+#include "support/test_support.hpp"
+
+namespace pre_test {
+
+struct RunResult {
+    int status = -1;
+    std::vector<std::string> screen;  // the lines of the window of unit 6
+    std::string title;
+    bool maximised = false;
+};
+
+inline RunResult run_in(const testing_support::TempDir& dir) {
+    rt::FixedClock clock;
+    rt::Screen screen;
+    RunResult r;
+    r.status = pre::run_preprocessor(dir.path(), clock, screen);
+    if (screen.has(6)) {
+        r.screen = screen.window(6).lines();
+        r.title = screen.window(6).title();
+        r.maximised = screen.window(6).maximised();
+    }
+    return r;
+}
+
+inline std::vector<std::string> fixture_lines() {
+    return testing_support::read_lines(std::string(TAVRIN_FIXTURES) + "/pre/y4_con.npt");
+}
+
+inline std::string join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return text;
+}
+
+// 1-based number of the first line that starts with text.
+inline int line_of(const std::vector<std::string>& lines, const std::string& text) {
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].compare(0, text.size(), text) == 0) return static_cast<int>(k) + 1;
+    return 0;
+}
+
+inline std::string pad70(std::string s) {
+    s.resize(70, ' ');
+    return s;
+}
+
+}  // namespace pre_test
