@@ -56,7 +56,7 @@ std::string card_format(const Card& card) {
 
 }  // namespace
 
-std::vector<std::span<const Card>> card_tables() { return {cards_1_to_58()}; }
+std::vector<std::span<const Card>> card_tables() { return {cards_1_to_58(), cards_59_to_179()}; }
 
 void read_card(PreState& s, const Card& card) {
     if (!card.heading.empty()) s.screen.write_list(card.heading);

@@ -70,9 +70,10 @@ struct Card {
     bool library_errors = false;  // dimension cards: a malformed field is the input library's error
 };
 
-// The card tables in card order: cards 1 to 58, then those that later tables add.
+// The card tables in card order: cards 1 to 58, then cards 59 to 179.
 std::vector<std::span<const Card>> card_tables();
 std::span<const Card> cards_1_to_58();
+std::span<const Card> cards_59_to_179();
 
 enum class CardStage { Dimensions, Rest };
 

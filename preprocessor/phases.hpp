@@ -1,5 +1,6 @@
 // The phases of the preprocessor's run after the control-file cards, in their order, and the
-// start-up and end of the run.
+// start-up and end of the run. The readers of the bathymetry files and graph.npt are in
+// bathymetry_graph.hpp, the file-name check in file_duplicates.hpp.
 #pragma once
 
 #include "preprocessor/pre_state.hpp"
@@ -10,13 +11,10 @@ namespace pre {
 // takes its fatal exit.
 void OPEN_RUN_FILES(PreState& s);
 
-void READ_BATHYMETRY(PreState& s);            // the bathymetry files
-void READ_GRAPH(PreState& s);                 // graph.npt
 void SET_UP_CHECKS(PreState& s);              // switches, lists and maps; layer elevations, linkage
 void CHECK_BATHYMETRY(PreState& s);           // bathymetry values, surface and bottom layers
 void CHECK_INPUT_FILES(PreState& s);          // the time-varying input files
 void CHECK_CONTROL_VALUES(PreState& s);       // the control-file values
-void CHECK_FILE_NAMES(PreState& s);           // duplicate file names
 void CHECK_VOLUME_AREA_ELEVATION(PreState& s);
 void CHECK_INITIAL_PROFILES(PreState& s);
 void WRITE_REPORT(PreState& s);               // pre.opt

@@ -125,13 +125,15 @@ struct PreControl {
 
     // ---- kinetic coefficients --------------------------------------------------------------
     RArr1 EXA, AG, AR, AE, AM, AS, AHSP, AHSN, AHSSI, ASAT, AT1, AT2, AT3, AT4, AK1, AK2, AK3, AK4,
-        ALGP, ALGN, ALGC, ALGSI, ACHLA, APOM, ANEQN, ANPR, O2AR, O2AG;          // (NAL)
+        ALGP, ALGN, ALGC, ALGSI, ACHLA, APOM, ANPR, O2AR, O2AG;                 // (NAL)
+    IArr1 ANEQN;                                                                // (NAL), an I8 field
     RArr1 CGQ10, CG0DK, CG1DK, CGS;                                             // (NGC)
     RArr1 SSS;                                                                  // (NSS)
     KArr2 EPIC, EPIPRC;                                                         // (NWB, NEP+1)
     RArr2 EPICI;                                                                // (NWB, NEP+1)
-    RArr1 EG, ER, EE, EM, ES, EHSP, EHSN, EHSSI, ESAT, EHS, ENEQN, ENPR, ET1, ET2, ET3, ET4, EK1,
+    RArr1 EG, ER, EE, EM, ES, EHSP, EHSN, EHSSI, ESAT, EHS, ENPR, ET1, ET2, ET3, ET4, EK1,
         EK2, EK3, EK4, EP, EN, EC, ESI, ECHLA, EPOM, O2ER, O2EG;                 // (NEP)
+    IArr1 ENEQN;                                                                // (NEP), an I8 field
     RArr1 KBOD, TBOD, RBOD, BODP, BODN, BODC;                                   // (NBOD)
 };
 

@@ -58,6 +58,7 @@ struct PreWork {
     LArr1 UH_EXTERNAL, DH_EXTERNAL, UH_INTERNAL, DH_INTERNAL, UP_INTERNAL_FLOW, UP_FLOW, DN_FLOW,
         DAM_INFLOW, DIST_TRIB;              // (NBR)
     LArr2 ISO_CONC, VERT_CONC, LONG_CONC;   // (NCT, NWB)
+    bool CONSTITUENTS = false;              // CCC is "      ON"
 
     // ---- initial state and the report's grids ------------------------------------------------
     rt::Array2<rt::Text<10>> CONV;          // (KMX, IMX)

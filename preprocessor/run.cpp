@@ -6,8 +6,10 @@
 #include <stdexcept>
 
 #include "preprocessor/allocate.hpp"
+#include "preprocessor/bathymetry_graph.hpp"
 #include "preprocessor/card_error.hpp"
 #include "preprocessor/card_reader.hpp"
+#include "preprocessor/file_duplicates.hpp"
 #include "preprocessor/phases.hpp"
 #include "preprocessor/pre_state.hpp"
 #include "runtime/errors.hpp"
@@ -84,13 +86,13 @@ int run_preprocessor(const std::filesystem::path& dir, const rt::Clock& clock, r
         READ_CARDS(s, CardStage::Dimensions);
         ALLOCATE_ARRAYS(s);
         READ_CARDS(s, CardStage::Rest);
-        READ_BATHYMETRY(s);
-        READ_GRAPH(s);
+        READ_BATHYMETRY_BLOCKS(s);
+        READ_GRAPH_NAMES(s);
         SET_UP_CHECKS(s);
         CHECK_BATHYMETRY(s);
         CHECK_INPUT_FILES(s);
         CHECK_CONTROL_VALUES(s);
-        CHECK_FILE_NAMES(s);
+        CHECK_FILENAMES(s);
         CHECK_VOLUME_AREA_ELEVATION(s);
         CHECK_INITIAL_PROFILES(s);
         WRITE_REPORT(s);

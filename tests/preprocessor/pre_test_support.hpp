@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "preprocessor/allocate.hpp"
+#include "preprocessor/card_reader.hpp"
+#include "preprocessor/pre_state.hpp"
 #include "preprocessor/run.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/screen/screen.hpp"
@@ -32,8 +35,18 @@ inline RunResult run_in(const testing_support::TempDir& dir) {
     return r;
 }
 
-inline std::vector<std::string> fixture_lines() {
-    return testing_support::read_lines(std::string(TAVRIN_FIXTURES) + "/pre/y4_con.npt");
+inline std::string fixture_path(const std::string& name) { return std::string(TAVRIN_FIXTURES) + "/pre/" + name; }
+
+inline std::vector<std::string> fixture_lines() { return testing_support::read_lines(fixture_path("y4_con.npt")); }
+
+inline std::string join(const std::vector<std::string>& lines);
+
+// The fixture's whole input set in dir: the control file given as lines, its bathymetry file
+// and graph.npt.
+inline void write_fixture_case(const testing_support::TempDir& dir, const std::vector<std::string>& control) {
+    testing_support::write_file(dir / "y4_con.npt", join(control));
+    for (const char* name : {"bth.npt", "graph.npt"})
+        testing_support::write_file(dir / name, testing_support::read_file(fixture_path(name)));
 }
 
 inline std::string join(const std::vector<std::string>& lines) {
@@ -47,6 +60,14 @@ inline int line_of(const std::vector<std::string>& lines, const std::string& tex
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (lines[k].compare(0, text.size(), text) == 0) return static_cast<int>(k) + 1;
     return 0;
+}
+
+// Reads the whole control file of the state's directory as the run does, closing it at the end.
+inline void read_control_file(pre::PreState& s) {
+    s.units.open(pre::CONTROL_UNIT, "y4_con.npt", rt::Status::Old);
+    pre::READ_CARDS(s, pre::CardStage::Dimensions);
+    pre::ALLOCATE_ARRAYS(s);
+    pre::READ_CARDS(s, pre::CardStage::Rest);
 }
 
 inline std::string pad70(std::string s) {

@@ -25,6 +25,19 @@ const std::vector<std::string> kNormalScreen = {
     "   initial conditions cards",
     "   viscosity/friction cards",
     "   inflow/outflow cards",
+    "   output control cards",
+    "   constituent control cards",
+    "   kinetic coefficient cards",
+    "   input filename cards",
+    "   output filename cards",
+    " Bathymetry file",
+    "   segment lengths",
+    "   water surface elevations",
+    "   segment orientation",
+    "   segment bottom friction",
+    "   layer thickness",
+    "   segment widths",
+    " Filenames",
     "",
     "Number of warnings = 0",
     "Number of errors   = 0",
@@ -34,7 +47,7 @@ const std::vector<std::string> kNormalScreen = {
 
 TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     TempDir dir;
-    write_file(dir / "y4_con.npt", join(fixture_lines()));
+    write_fixture_case(dir, fixture_lines());
     write_file(dir / "pre.err", "an old error\n");
     write_file(dir / "pre.wrn", "an old warning\n");
 
@@ -105,7 +118,7 @@ TEST(CardReader, ReadsEveryKindOfCardIntoItsArrays) {
     pre::READ_CARDS(s, pre::CardStage::Rest);
 
     EXPECT_FALSE(s.units.is_open(pre::CONTROL_UNIT));  // closed after the last card
-    EXPECT_EQ(s.CARD_HEADER, "PUMPBACK");
+    EXPECT_EQ(s.CARD_HEADER, "WDO FILE");  // the label of the last card
     EXPECT_EQ(s.TITLE(1).trimmed(), "Fixture for the preprocessor's card reader");
     EXPECT_EQ(s.TITLE(10).trimmed(), "Last title line");
     EXPECT_EQ(s.TITLE.size(), 11);
