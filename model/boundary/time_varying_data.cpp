@@ -55,7 +55,12 @@ bool named_age(const rt::Keyword& name) {
 }
 
 // The interpolation ratio: 1 at the date in effect, 0 at the next date; not clamped.
-inline float ratio(float nxt, float d, float jday) { return (nxt - jday) / (nxt - d); }
+// Two records with the same date leave no interval: the record in effect holds (ratio 1)
+// rather than a division by zero.
+inline float ratio(float nxt, float d, float jday) {
+    const float span = nxt - d;
+    return span == 0.0f ? 1.0f : (nxt - jday) / span;
+}
 inline float interp(float r, float nx, float o) { return (1.0f - r) * nx + r * o; }
 
 }  // namespace

@@ -396,6 +396,16 @@ TEST(TimeVaryingSetUp, DamFedBranchReadsNoInflowAndStartsAtZero) {
     EXPECT_FLOAT_EQ(NXTIN, 9.0f);
 }
 
+TEST(TimeVaryingInterpolation, TwoRecordsOfTheSameDateKeepTheRecordInEffect) {
+    Small r;
+    r.put("qin.npt", file({rec(2.0f, {5}), rec(2.0f, {6}), rec(3.0f, {7})}));
+    r.s->QINIC_ON(1) = true;
+    TIME_VARYING_DATA v(*r.s);
+    r.s->JDAY = 1.5f;  // before both records: no interval to interpolate over
+    v.INTERPOLATE_INPUTS();
+    EXPECT_FLOAT_EQ(r.s->QIN_FILE(1), 5.0f);
+}
+
 TEST(TimeVaryingErrors, FileEndingBeforeTheRunNeedsItNamesFileAndDays) {
     Small r;
     TIME_VARYING_DATA v(*r.s);
