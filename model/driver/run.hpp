@@ -2,14 +2,28 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "runtime/clock.hpp"
 #include "runtime/screen/screen.hpp"
 
 namespace y4 {
 
+struct State;
+class TIME_VARYING_DATA;
+class LoopObserver;
+
 // Runs the model in dir; throws rt::InputError on bad input and rt::Stop on a fatal end.
-// Returns 0 at the normal end.
-int run_model(const std::filesystem::path& dir, const rt::Clock& clock, rt::Screen& screen);
+// Returns 0 at the normal end. The observer, when given, watches every pass and step.
+int run_model(const std::filesystem::path& dir, const rt::Clock& clock, rt::Screen& screen,
+              LoopObserver* observer = nullptr);
+
+// The start-up sequence on a state constructed for the run directory with its clock and screen
+// set; returns the time-varying inputs, opened, primed and read ahead to the first input date.
+std::unique_ptr<TIME_VARYING_DATA> start_up(State& s);
+
+// The normal end of the run: statistics, output files closed, status windows told, y4.wrn kept
+// only when a warning was written, y4.err deleted. Returns the exit status 0.
+int normal_end(State& s);
 
 }  // namespace y4

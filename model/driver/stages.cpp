@@ -1,0 +1,45 @@
+// The stages that later work fills in; see stages.hpp for what each will do.
+#include "model/driver/stages.hpp"
+
+#include "model/driver/allocate.hpp"
+#include "model/driver/branch_boundaries.hpp"
+#include "model/driver/eddy_viscosity.hpp"
+#include "model/driver/momentum.hpp"
+#include "model/driver/state.hpp"
+
+namespace y4 {
+
+void read_restart_file(State&) {}
+
+void structure_setup(State& s) { allocate_structure_tables(s); }
+
+void SCREEN_SETUP(State&) {}
+
+void SCREEN_END(State&, int, std::string_view) {}
+
+void UPSTREAM_SURFACE_LINK(State&) {}
+
+void structure_transfers(State&) {}
+
+void surface_water_budget(State&) {}
+
+void branch_inflows_and_heads(State& s) { BRANCH_BOUNDARIES(s); }
+
+void wind_and_junction_terms(State& s) { WIND_AND_JUNCTION_TERMS(s); }
+
+void vertical_eddy_viscosity(State& s) { VERTICAL_EDDY_VISCOSITY(s); }
+
+void momentum_terms(State& s) { MOMENTUM_TERMS(s); }
+
+void heat_step(State&) {}
+
+void constituent_step(State&) {}
+
+void layer_changes(State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        s.VOLSR(jw) = 0.0;
+        s.VOLTR(jw) = 0.0;
+    }
+}
+
+}  // namespace y4

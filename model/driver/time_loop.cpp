@@ -1,0 +1,313 @@
+// The time loop and the time-step control.
+#include "model/driver/time_loop.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model/boundary/time_varying_data.hpp"
+#include "model/driver/balances.hpp"
+#include "model/driver/control_file.hpp"
+#include "model/driver/messages.hpp"
+#include "model/driver/output_schedule.hpp"
+#include "model/driver/stages.hpp"
+#include "model/driver/state.hpp"
+#include "model/driver/velocities.hpp"
+#include "model/driver/water_surface.hpp"
+#include "model/output/gregorian_date.hpp"
+#include "runtime/errors.hpp"
+#include "runtime/format/format.hpp"
+
+namespace y4 {
+namespace {
+
+template <class A>
+void clear(A& a) {
+    using T = std::remove_reference_t<decltype(*a.data())>;
+    std::fill_n(a.data(), a.size(), T{});
+}
+
+template <class D, class S>
+void copy(D& to, const S& from) {
+    std::copy_n(from.data(), from.size(), to.data());
+}
+
+// The negative surface-layer thickness found at segment i of the current branch: the two
+// warnings and a tenth of the step, or the end of the run at the minimum step.
+void negative_surface_layer(State& s, int i) {
+    static const rt::Format computational("(A,F0.3,A,I0/4(A,F0.3))");
+    static const rt::Format reduced("(A,I0/2(A,F0.3),A,I0)");
+    s.I = i;
+    write_warning(s, computational,
+                  {"Computational warning at Julian day = ", s.JDAY, " at segment ", i, "timestep = ", s.DLT,
+                   " water surface deviation [Z] = ", s.Z(i), " m  layer thickness = ", s.HKT(i), " m"});
+    if (s.DLT <= s.DLTMIN) unstable_water_surface_end(s);
+    write_warning(s, reduced,
+                  {"Negative surface layer thickness in segment ", i, "  time step reduced 90% to ", 0.1f * s.DLT,
+                   " s on day ", s.JDAY, " at iteration ", s.NIT});
+    s.NLIM(s.KT, i) += 1.0f;
+    s.DLT = 0.1f * s.DLT;
+}
+
+// The limit DLTCAL of one cell from its flux sum q and area v, and the bookkeeping of the
+// smallest limit of the step.
+void cell(State& s, int k, int i, float q, float v) {
+    s.DLTCAL = 1.0f / ((0.5f * q / v + s.WAVE_TERM) / s.DLX(i) + s.TAU1 + s.TAU2 + 1.0E-20f);
+    if (s.DLTCAL < s.DLTS) {
+        s.KLOC = k;
+        s.ILOC = i;
+        s.DLTS = s.DLTCAL;
+        if (s.DLTCAL * s.DLTF(s.DLTDP) < s.MINDLT) {
+            s.KMIN = k;
+            s.IMIN = i;
+        }
+    }
+}
+
+}  // namespace
+
+void time_start_values(State& s) {
+    for (int n = 1; n <= std::min(std::max(s.NDLT, 1), s.NDAY); ++n) {
+        if (!(s.DLTMAX(n) > 0.0f) || !(s.DLTF(n) > 0.0f) || s.DLTF(n) > 1.0f)
+            throw rt::InputError(rt::Where{CONTROL_UNIT, CONTROL_FILE, 0, 0},
+                                 "time-step period " + std::to_string(n) + ": DLTMAX = " + std::to_string(s.DLTMAX(n)) +
+                                     " and DLTF = " + std::to_string(s.DLTF(n)) +
+                                     "; expected DLTMAX > 0 and a safety fraction DLTF in (0, 1]");
+    }
+    if (!s.RESTART_IN) {
+        s.JDAY = s.TMSTRT;
+        s.ELTM = static_cast<double>(s.TMSTRT) * 86400.0;
+        s.DLT = s.DLTMAX(1);
+        s.MINDLT = s.DLT;
+        s.DLTOLD = s.DLT;
+        s.NIT = 0;
+        s.NV = 0;
+        s.DLTDP = 1;
+    }
+    for (int n = s.NDLT + 1; n <= s.NDAY; ++n) s.DLTD(n) = s.TMEND + 1.0f;
+    s.NXTIN = s.JDAY;
+    s.JDAYG = static_cast<int>(s.JDAY);
+    s.JDAYNX = s.JDAYG + 1;
+    s.DLTS = s.DLTMAX(s.DLTDP) / s.DLTF(s.DLTDP);
+}
+
+void loop_head(State& s, TIME_VARYING_DATA* tvd) {
+    if (s.JDAY >= s.NXTIN) {
+        if (tvd)
+            tvd->READ_INPUT_DATA(s.NXTIN);
+        else
+            s.NXTIN = 1.0E10f;
+    }
+    if (tvd) tvd->INTERPOLATE_INPUTS();
+    s.DLTIN = (s.NXTIN - s.JDAY) * 86400.0f;
+    // Whether the step reaches the input date is decided on the step before the cut, in 8-byte
+    // reals: in 4-byte reals DLTIN + 0.99999 rounds to DLTIN + 1 once DLTIN exceeds a minute or
+    // so, and a cut step would pass for a full one.
+    const bool cut = static_cast<double>(s.DLT) > static_cast<double>(s.DLTIN) + 0.99999;
+    s.DLT = std::min(s.DLT, s.DLTIN + 1.0f);
+    s.DLTSNP = s.DLT;
+    if (cut) {
+        s.KLOC = 1;
+        s.ILOC = 1;
+    } else {
+        s.DLTOLD = s.DLT;
+    }
+}
+
+void clear_pass_arrays(State& s) {
+    clear(s.QINSTR);
+    clear(s.TINSTR);
+    clear(s.CINSTR);
+    clear(s.ADMXJ);
+    clear(s.QLAT);
+}
+
+void hydrodynamic_pass(State& s) {
+    structure_transfers(s);
+    surface_water_budget(s);
+    auto each_branch = [&](auto&& work) {
+        for (s.JW = 1; s.JW <= s.NWB; ++s.JW) {
+            s.KT = s.KTWB(s.JW);
+            for (s.JB = s.BS(s.JW); s.JB <= s.BE(s.JW); ++s.JB) {
+                s.IU = s.CUS(s.JB);
+                s.ID = s.DS(s.JB);
+                work();
+            }
+        }
+    };
+    each_branch([&] {
+        branch_inflows_and_heads(s);
+        wind_and_junction_terms(s);
+        vertical_eddy_viscosity(s);
+        momentum_terms(s);
+    });
+    each_branch([&] {
+        WATER_SURFACE(s);
+        VELOCITIES(s);
+    });
+}
+
+bool time_step_limit(State& s) {
+    bool negative = false;
+    for (int jw = 1; jw <= s.NWB && !negative; ++jw) {
+        s.JW = jw;
+        const int kt = s.KT = s.KTWB(jw);
+        for (int jb = s.BS(jw); jb <= s.BE(jw) && !negative; ++jb) {
+            s.JB = jb;
+            const int iu = s.CUS(jb), id = s.DS(jb);
+            for (int i = iu; i <= id; ++i) {
+                if (s.HKT(i) < 0.0f) {
+                    negative_surface_layer(s, i);
+                    negative = true;
+                    break;
+                }
+            }
+            if (negative) break;
+            for (int i = iu; i <= id; ++i) {
+                const int kb = s.KB(i);
+                if (s.VISC_ON(jw)) {
+                    s.TAU1 = 2.0f * std::max(s.AX(jw), s.DX(jw)) / (s.DLX(i) * s.DLX(i));
+                    if (!s.IMPLICIT_AZ(jw)) s.TAU2 = 2.0f * s.AZ(kt, i) / (s.HKT(i) * s.HKT(i));
+                }
+                if (s.CELC_ON(jw))
+                    s.WAVE_TERM = std::sqrt(0.5f * State::G * std::fabs(s.RHO(kb, i) - s.RHO(kt, i)) / 1000.0f *
+                                            s.DEPTHB(kb, i));
+                float q = std::fabs(s.U(kt, i - 1)) * s.BHRKT1(i - 1) + std::fabs(s.U(kt, i)) * s.BHRKT1(i) +
+                          s.DLX(i) * std::fabs(s.W(kt, i)) * s.BB(kt, i) +
+                          s.DLX(i) * std::fabs(s.BHKTOLD(i) - s.BHKT(i)) / s.DLT + std::fabs(s.QSS(kt, i));
+                cell(s, kt, i, q, s.BHKT(i));
+                for (int k = kt + 1; k <= kb; ++k) {
+                    if (s.VISC_ON(jw) && !s.IMPLICIT_AZ(jw)) s.TAU2 = 2.0f * s.AZ(k, i) / (s.H(k, jw) * s.H(k, jw));
+                    q = std::fabs(s.U(k, i - 1)) * s.BHR(k, i - 1) + std::fabs(s.U(k, i)) * s.BHR(k, i) +
+                        s.DLX(i) * (std::fabs(s.W(k - 1, i)) * s.BB(k - 1, i) + std::fabs(s.W(k, i)) * s.BB(k, i)) +
+                        std::fabs(s.QSS(k, i));
+                    cell(s, k, i, q, s.BH(k, i));
+                }
+            }
+            if (s.LIMITING_DLT(jw)) {
+                float& n = s.NLIM(s.KLOC, s.ILOC);
+                n += 1.0f;
+                if (iu <= id && static_cast<int>(n) > s.NLIMMX) {
+                    s.KLIM = s.KLOC;
+                    s.ILIM = s.ILOC;
+                    s.NLIMMX = static_cast<int>(n);
+                }
+            }
+        }
+    }
+
+    if (!negative) {
+        if (s.DLTS >= s.DLT || s.DLT <= s.DLTMIN) return true;
+        s.DLT = s.DLTS * s.DLTF(s.DLTDP);
+    }
+    if (s.DLT <= s.DLTMIN) {
+        static const rt::Format floor_warning("(A,F0.3/A,F0.3,A)");
+        write_warning(s, floor_warning, {"Computational warning at Julian day = ", s.JDAY, " timestep = ", s.DLT, " sec"});
+        s.DLT = s.DLTMIN;
+    }
+    restore_saved_state(s);
+    ++s.NV;
+    return false;
+}
+
+void restore_saved_state(State& s) {
+    copy(s.Z, s.Z_SAVE);
+    copy(s.U, s.U_SAVE);
+    copy(s.W, s.W_SAVE);
+    copy(s.AZ, s.AZ_SAVE);
+    clear(s.QSS);
+    clear(s.SB);
+    copy(s.KTI, s.KTIOLD);
+    copy(s.BKT, s.BKTOLD);
+    s.DLTOLD = s.DLT;
+    for (int i = 1; i <= s.IMX; ++i) s.VOLKT(i) = s.BHKTOLD(i) * s.DLX(i);
+    copy(s.AVHKT, s.AVHKT_SAVE);
+    copy(s.HRKT1, s.HRKT1_SAVE);
+    s.DLTS = s.DLTMAX(s.DLTDP) / s.DLTF(s.DLTDP);
+    if (s.PIPES) {
+        copy(s.YPI, s.YPI_SAVE);
+        copy(s.VPI, s.VPI_SAVE);
+        copy(s.VPIOLD, s.VPIOLD_SAVE);
+        copy(s.YPIOLD, s.YPIOLD_SAVE);
+        copy(s.DLTPI, s.DLTPI_SAVE);
+        copy(s.QPIOLD, s.QPIOLD_SAVE);
+    }
+}
+
+void accepted_depths(State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const int kt = s.KTWB(jw);
+        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
+            const int first = s.UP_HEAD(jb) ? s.CUS(jb) - 1 : s.CUS(jb);
+            for (int i = first; i <= s.DS(jb); ++i) {
+                s.DEPTHB(kt, i) = s.HKT(i);
+                s.DEPTHM(kt, i) = 0.5f * s.HKT(i);
+                for (int k = kt + 1; k <= s.KMX; ++k) {
+                    const float above = k == kt + 1 ? s.HKT(i) : s.H(k - 1, jw);
+                    s.DEPTHB(k, i) = s.DEPTHB(k - 1, i) + s.H(k, jw);
+                    s.DEPTHM(k, i) = s.DEPTHM(k - 1, i) + 0.5f * (above + s.H(k, jw));
+                }
+            }
+        }
+    }
+}
+
+void end_of_step(State& s) {
+    ++s.NIT;
+    s.ELTM += s.DLT;
+    for (int jw = 1; jw <= s.NWB; ++jw) s.ELTMF(jw) += s.DLT;
+    s.JDAY = static_cast<float>(s.ELTM / 86400.0);
+    s.ELTMJD = s.JDAY - s.TMSTRT;
+    s.END_RUN = s.JDAY >= s.TMEND;
+
+    // The candidate next step: the stability limit with its safety fraction, raised to the
+    // minimum step, and at most a tenth longer than the last step not cut to an input date.
+    const float t = std::max(s.DLTS * s.DLTF(s.DLTDP), s.DLTMIN);
+    const float c = std::min(1.1f * s.DLTOLD, t);
+    if (c < s.MINDLT) {
+        s.MINDLT = c;
+        s.JDMIN = s.JDAY;
+    }
+    s.DLTAV = static_cast<float>((s.ELTM - static_cast<double>(s.TMSTRT) * 86400.0) / s.NIT);
+
+    // The next step period; a pointer at the last entry of the list has no further period.
+    if (s.DLTDP + 1 <= s.NDAY && s.JDAY >= s.DLTD(s.DLTDP + 1)) ++s.DLTDP;
+    s.DLT = std::min(c, s.DLTMAX(s.DLTDP));
+    s.DLTS = s.DLTMAX(s.DLTDP) / s.DLTF(s.DLTDP);
+
+    if (static_cast<int>(s.JDAY) == s.JDAYNX) {
+        ++s.JDAYG;
+        ++s.JDAYNX;
+    }
+    if (s.JDAYG < 40) s.WINTER = false;
+    if (s.JDAYG > 300) s.WINTER = true;
+
+    GREGORIAN_DATE(s);
+    static const rt::Format day("(I3)");
+    s.GDAY_TEXT.assign(day.write({s.GDAY}).front());
+
+    if (s.CONSTITUENTS) s.UPDATE_KINETICS = s.CUF < 1 || s.NIT % s.CUF == 0;
+}
+
+void TIME_LOOP(State& s, TIME_VARYING_DATA* tvd, LoopObserver* observer) {
+    for (;;) {
+        if (s.END_RUN) return;
+        loop_head(s, tvd);
+        do {
+            clear_pass_arrays(s);
+            if (observer) observer->pass_begins(s);
+            hydrodynamic_pass(s);
+        } while (!time_step_limit(s));
+        accepted_depths(s);
+        heat_step(s);
+        constituent_step(s);
+        layer_changes(s);
+        BALANCES(s);
+        end_of_step_update(s);
+        end_of_step(s);
+        step_outputs(s);
+        if (observer) observer->step_ends(s);
+    }
+}
+
+}  // namespace y4
