@@ -5,7 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include "model/driver/snapshot.hpp"
 #include "model/driver/state_boundary.hpp"
 #include "model/driver/state_constituents.hpp"
 #include "model/driver/state_control.hpp"
@@ -36,6 +38,9 @@ struct State : DimState,
     rt::Units units;
     const rt::Clock* clock = nullptr;
     rt::Screen* screen = nullptr;
+
+    // What the snapshots keep between records, made when the output files are opened.
+    std::unique_ptr<Snapshot> snapshot;
 };
 
 }  // namespace y4

@@ -1,0 +1,28 @@
+// The snapshot record of one waterbody: the title, time, meteorological, inflow, outflow,
+// surface, boundary, balance and geometry blocks, the printer codes around the tables and the
+// tables themselves. Entered from the step's output sequence when a snapshot is due.
+#pragma once
+
+#include "model/output/snapshot_tables.hpp"
+
+namespace y4 {
+
+struct State;
+
+// What a run's snapshots keep from one record to the next: the parsed table formats, the
+// tables' page count and the last percent error of each balance line, repeated when a line's
+// divisor is 0.
+class Snapshot {
+public:
+    explicit Snapshot(const State& s) : tables(s) {}
+    SNAPSHOT_TABLES tables;
+    float volume_branch_percent = 0.0f;
+    double energy_percent = 0.0, energy_branch_percent = 0.0;
+    float mass_percent = 0.0f;
+};
+
+// Writes the snapshot record of waterbody JW to SNPUNIT(JW) (KT becomes KTWB(JW)). The run's
+// Snapshot object is made on first use when the start-up has not made it.
+void write_snapshot(State& s);
+
+}  // namespace y4
