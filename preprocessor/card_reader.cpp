@@ -29,15 +29,16 @@ private:
     bool ended_ = false;
 };
 
-enum class Outcome { Read, Malformed, End };
+enum class Outcome { Read, Malformed };
 
+// The end of the file inside a card is the input library's end-of-file error, as is a malformed
+// value on a dimension card; any other malformed value is reported as Malformed.
 Outcome read_values(PreState& s, const rt::Format& format, const Items& items, bool library_errors) {
     CardSource source(s.units.source(CONTROL_UNIT));
     try {
         format.read(source, items.span());
     } catch (const rt::InputError&) {
-        if (source.ended()) return Outcome::End;
-        if (library_errors) throw;
+        if (source.ended() || library_errors) throw;
         return Outcome::Malformed;
     }
     return Outcome::Read;
@@ -72,7 +73,6 @@ void read_card(PreState& s, const Card& card) {
     }
 
     const rt::Format format(card_format(card));
-    // An end of the file inside a card is a card error too: the report keeps the last records.
     if (read_values(s, format, items, card.library_errors) != Outcome::Read) card_error(s);
     if (!(s.CARD_HEADER == card.label)) card_error(s);
 

@@ -7,9 +7,10 @@
 //   3. the label test: CARD_HEADER against the entry's label, all 8 characters;
 //   4. a table card's rows 2 to r, one read each with the row layout;
 //   5. the entry's count test: a count read by this card that is larger than the array it sizes.
-// A malformed field, an end of the file or a failed test takes the card error (the dimension
-// cards excepted: a malformed field there is the input library's error). Tables are listed in
-// card order by card_tables(); a later table of cards is appended there.
+// A malformed field or a failed test takes the card error (the dimension cards excepted: a
+// malformed field there is the input library's error); an end of the file inside a card is the
+// input library's end-of-file error. Tables are listed in card order by card_tables(); a later
+// table of cards is appended there.
 #pragma once
 
 #include <span>

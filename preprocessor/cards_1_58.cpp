@@ -115,7 +115,7 @@ const Card kCards[] = {
     {23, "N STRUC ", "(8X,I8)", "  inflow/outflow cards",
      [](PreState& s, Items& it) { it.list(s.NSTR, s.NBR); },
      nullptr, nullptr, {}, structures_fit},
-    {24, "STR INT ", "(:8X,9A8)", {}, nullptr, branch_rows,
+    {24, "STR INT ", "(8X,9A8)", {}, nullptr, branch_rows,
      [](PreState& s, int jb, Items& it) { it.column(s.STRIC, jb, s.NSTR(jb)); }, "(:8X,9A8)"},
     {25, "STR TOP ", "(:8X,9I8)", {}, nullptr, branch_rows,
      [](PreState& s, int jb, Items& it) { it.column(s.KTSTR, jb, s.NSTR(jb)); }, "(:8X,9I8)"},

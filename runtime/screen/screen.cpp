@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 namespace rt {
@@ -127,8 +128,57 @@ void Window::flood_fill(int x, int y, int boundary_colour) {
     const int w = pixel_width(), h = pixel_height();
     if (x < 0 || x >= w || y < 0 || y >= h) return;
     ensure_pixels();
+    if (cells_uniform()) fill_cells(x / kCellWidth, y / kCellHeight, boundary_colour);
+    else fill_pixels(x, y, boundary_colour);
+}
+
+bool Window::cells_uniform() const {
+    const int w = pixel_width();
+    std::vector<unsigned char> expected(static_cast<std::size_t>(w));
+    for (int r = 0; r < rows_; ++r) {
+        const unsigned char* band = pixels_.data() + static_cast<std::size_t>(r) * kCellHeight * w;
+        for (int c = 0; c < columns_; ++c)
+            std::memset(expected.data() + c * kCellWidth, band[c * kCellWidth], kCellWidth);
+        for (int y = 0; y < kCellHeight; ++y)
+            if (std::memcmp(band + static_cast<std::size_t>(y) * w, expected.data(), expected.size()) != 0)
+                return false;
+    }
+    return true;
+}
+
+// Every cell is of one colour, so the pixels connected to the start are exactly the pixels of the
+// cells connected to the start cell: fill cell by cell.
+void Window::fill_cells(int start_column, int start_row, int boundary_colour) {
+    const int w = pixel_width();
     const auto boundary = static_cast<unsigned char>(boundary_colour);
-    std::vector<bool> done(pixels_.size(), false);
+    auto colour = [&](int r, int c) {
+        return pixels_[static_cast<std::size_t>(r) * kCellHeight * w + static_cast<std::size_t>(c) * kCellWidth];
+    };
+    if (colour(start_row, start_column) == boundary) return;
+    std::vector<unsigned char> seen(grid_.size(), 0);
+    std::vector<std::pair<int, int>> stack{{start_row, start_column}};
+    seen[static_cast<std::size_t>(start_row) * columns_ + start_column] = 1;
+    while (!stack.empty()) {
+        auto [r, c] = stack.back();
+        stack.pop_back();
+        paint_cell_pixels(r + 1, c + 1, draw_);
+        at(r + 1, c + 1).bg = draw_;
+        const std::pair<int, int> next[] = {{r - 1, c}, {r + 1, c}, {r, c - 1}, {r, c + 1}};
+        for (auto [nr, nc] : next) {
+            if (nr < 0 || nr >= rows_ || nc < 0 || nc >= columns_) continue;
+            unsigned char& s = seen[static_cast<std::size_t>(nr) * columns_ + nc];
+            if (s || colour(nr, nc) == boundary) continue;
+            s = 1;
+            stack.push_back({nr, nc});
+        }
+    }
+}
+
+// Scanline fill over the pixels, for outlines that cut through cells.
+void Window::fill_pixels(int x, int y, int boundary_colour) {
+    const int w = pixel_width(), h = pixel_height();
+    const auto boundary = static_cast<unsigned char>(boundary_colour);
+    std::vector<unsigned char> done(pixels_.size(), 0);
     auto open = [&](int px, int py) {
         std::size_t k = static_cast<std::size_t>(py) * w + px;
         return !done[k] && pixels_[k] != boundary;
@@ -141,10 +191,10 @@ void Window::flood_fill(int x, int y, int boundary_colour) {
         int lx = sx, rx = sx;
         while (lx > 0 && open(lx - 1, sy)) --lx;
         while (rx < w - 1 && open(rx + 1, sy)) ++rx;
-        for (int px = lx; px <= rx; ++px) {
-            done[static_cast<std::size_t>(sy) * w + px] = true;
-            set_pixel(px, sy, draw_);
-        }
+        const std::size_t row = static_cast<std::size_t>(sy) * w;
+        std::fill(done.begin() + row + lx, done.begin() + row + rx + 1, 1);
+        std::fill(pixels_.begin() + row + lx, pixels_.begin() + row + rx + 1, static_cast<unsigned char>(draw_));
+        for (int c = lx / kCellWidth; c <= rx / kCellWidth; ++c) at(sy / kCellHeight + 1, c + 1).bg = draw_;
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= h) continue;
             for (int px = lx; px <= rx; ++px) {

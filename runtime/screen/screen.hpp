@@ -65,6 +65,11 @@ private:
     void ensure_pixels();
     void paint_cell_pixels(int row, int column, int colour);
     void set_pixel(int x, int y, int colour);
+    // The fill's two ways: whole cells when no cell holds pixels of two colours, else pixel by
+    // pixel; both paint the same pixels.
+    bool cells_uniform() const;
+    void fill_cells(int start_column, int start_row, int boundary_colour);
+    void fill_pixels(int x, int y, int boundary_colour);
 
     std::string title_;
     int rows_, columns_;

@@ -1,5 +1,6 @@
 // The card-error stop: broken control files each end with the nine-record report in pre.err and
-// the same records on the screen; the dimension cards' malformed values are the input library's.
+// the same records on the screen; malformed dimension values and an early end of the file are the
+// input library's errors.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -75,8 +76,6 @@ TEST(CardError, BrokenControlFilesEndInTheCardErrorReport) {
         {"a negative structure count that would shorten the withdrawal arrays",
          replace("IN/OUTFL", 1, "               1       2       1       1      -2       1       0       0"),
          [](const Lines& l) { return after(l, "IN/OUTFL", 1); }, "IN/OUTFL"},
-        {"file truncated after a label line", [](Lines& l) { l.resize(line_of(l, "PIPES")); },
-         [](const Lines& l) { return static_cast<int>(l.size()); }, "PIPES   "},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,34 +119,60 @@ TEST(CardError, EchoOfALongRecordIsItsFirst70Characters) {
 }
 
 // A file with fewer records than the echo wants: the echo stops at the end of the file and the
-// report is still written whole.
+// report is still written whole (a bathymetry file of four records, the last one malformed).
 TEST(CardError, FileShorterThanTheEchoStillGetsTheWholeReport) {
     TempDir dir;
-    write_file(dir / "y4_con.npt", "A control file cut short\n\nTITLE C\n");
+    write_fixture_case(dir, fixture_lines());
+    write_file(dir / "bth.npt", "A bathymetry file cut short\n\nDLX\n  1x00.0\n");
     RunResult r = run_in(dir);
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(read_file(dir / "pre.err"),
-              join(card_error_records({"A control file cut short", "", "TITLE C", "", ""}, "TITLE C ")));
+              join(card_error_records({"A bathymetry file cut short", "", "DLX", "  1x00.0", ""}, "DLX     ")));
 }
 
-// A malformed value in a dimension card is the input library's error naming the file and line;
-// pre.err, opened before, stays on disk and empty.
-TEST(CardError, MalformedDimensionIsAnInputErrorNotACardError) {
-    Lines lines = fixture_lines();
-    const int data = line_of(lines, "GRID") + 1;
-    lines[data - 1] = "               1      2x      12      10";
-    TempDir dir;
-    write_file(dir / "y4_con.npt", join(lines));
-    rt::FixedClock clock;
-    rt::Screen screen;
-    try {
-        pre::run_preprocessor(dir.path(), clock, screen);
-        FAIL() << "no error";
-    } catch (const rt::InputError& e) {
-        EXPECT_NE(e.where().file.find("y4_con.npt"), std::string::npos);
-        EXPECT_EQ(e.where().line, data);
+// A malformed value in a dimension card, and the end of the control file inside any card, are the
+// input library's errors naming the file and line; pre.err, opened before, stays on disk and empty.
+TEST(CardError, MalformedDimensionAndEarlyEndAreInputErrorsNotCardErrors) {
+    struct Case {
+        const char* name;
+        std::function<int(Lines&)> edit;  // returns the line the error names
+    };
+    const Case cases[] = {
+        {"letters in a dimension",
+         [](Lines& l) {
+             const int data = line_of(l, "GRID") + 1;
+             l[data - 1] = "               1      2x      12      10";
+             return data;
+         }},
+        {"file ending after a label line",
+         [](Lines& l) {
+             l.resize(line_of(l, "PIPES"));
+             return static_cast<int>(l.size());
+         }},
+        {"file ending inside a dimension card",
+         [](Lines& l) {
+             l.resize(line_of(l, "CONSTITU"));
+             return static_cast<int>(l.size());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines lines = fixture_lines();
+        const int line = c.edit(lines);
+        TempDir dir;
+        write_file(dir / "y4_con.npt", join(lines));
+        rt::FixedClock clock;
+        rt::Screen screen;
+        try {
+            pre::run_preprocessor(dir.path(), clock, screen);
+            ADD_FAILURE() << "no error";
+        } catch (const rt::InputError& e) {
+            EXPECT_NE(e.where().file.find("y4_con.npt"), std::string::npos);
+            EXPECT_EQ(e.where().unit, pre::CONTROL_UNIT);
+            EXPECT_EQ(e.where().line, line) << e.what();
+        }
+        EXPECT_EQ(read_file(dir / "pre.err"), "");
     }
-    EXPECT_EQ(read_file(dir / "pre.err"), "");
 }
 
 }  // namespace

@@ -86,6 +86,30 @@ TEST(Window, RectangleAndFloodFillPaintPixelsAndCells) {
     EXPECT_EQ(p.cell(5, 10).bg, 15);
 }
 
+// Walls made of whole cells (text written on the boundary colour): the fill stops at them and,
+// like a pixel fill, does not pass between two cells that touch only at a corner.
+TEST(Window, FloodFillStopsAtWallsOfWholeCells) {
+    rt::Window w("cells", 4, 6);
+    w.set_background(4);
+    w.set_text_position(1, 2);
+    w.write_text("#");
+    w.set_text_position(2, 1);
+    w.write_text("#");
+    w.set_text_position(3, 1);
+    w.write_text("######");
+    w.set_draw_colour(2);
+    w.flood_fill(0, 0, 4);  // cell (1,1) is closed in by (1,2), (2,1) and the window's edge
+    EXPECT_EQ(w.cell(1, 1).bg, 2);
+    EXPECT_EQ(w.cell(2, 2).bg, 0);
+    w.set_draw_colour(3);
+    w.flood_fill(5 * 8, 16, 4);  // from cell (2,6): the rest of rows 1 and 2, not row 4
+    EXPECT_EQ(w.cell(1, 3).bg, 3);
+    EXPECT_EQ(w.cell(2, 2).bg, 3);
+    EXPECT_EQ(w.cell(1, 1).bg, 2);
+    EXPECT_EQ(w.cell(3, 4).bg, 4);
+    EXPECT_EQ(w.cell(4, 4).bg, 0);
+}
+
 TEST(Screen, WindowsByKeyAndTheRenderer) {
     rt::Screen quiet;
     rt::Window& one = quiet.open(1, "TAVRIN-Y4 V3.1 - Run parameters for waterbody 1", 3, 20);
