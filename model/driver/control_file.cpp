@@ -7,6 +7,7 @@
 #include "model/driver/control_file.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,10 +226,17 @@ void read_control_dimensions(State& s) {
     r.card(3, "IN/OUTFL");
     r.line(f.ints, {&s.NTR, &s.NST, &s.NIW, &s.NWD, &s.NGT, &s.NSP, &s.NPI, &s.NPU},
            "NTR NST NIW NWD NGT NSP NPI NPU");
+    // The tributaries take the first inflow slots and the withdrawals the first withdrawal slots;
+    // a negative structure count would leave fewer slots than their lists fill.
+    const long long structures = 0LL + s.NGT + s.NSP + s.NPI + s.NPU;
+    auto slots = [&](int n) { return static_cast<int>(std::clamp(n + structures, 0LL, 0LL + INT_MAX)); };
+    r.limit(s.NTR, slots(s.NTR), "NTR", "NTRT", 1);
+    r.limit(s.NWD, slots(s.NWD), "NWD", "NWDT", 4);
     r.card(4, "CONSTITU");
     r.line(f.ints, {&s.NGC, &s.NSS, &s.NAL, &s.NEP, &s.NBOD}, "NGC NSS NAL NEP NBOD");
     r.card(5, "MISCELL ");
     r.line(f.ints, {&s.NDAY}, "NDAY");
+    compute_derived_counts(s);
 }
 
 void read_control_cards(State& s) {

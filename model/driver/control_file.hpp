@@ -10,7 +10,8 @@ inline constexpr const char* CONTROL_FILE = "y4_con.npt";
 inline constexpr int CONTROL_UNIT = 10;
 
 // First phase: takes the processor time into CPU_START, opens the control file on unit 10
-// (status OLD), allocates TITLE and reads the title card and the four dimension cards.
+// (status OLD), allocates TITLE, reads the title card and the four dimension cards and computes
+// the derived counts. More tributaries or withdrawals than their slots (NTRT, NWDT) is refused.
 void read_control_dimensions(State& s);
 
 // Second phase, after allocate_state: cards 6 to 179 into the allocated state (ITSR and ETSR are

@@ -303,6 +303,24 @@ TEST(ControlFile, BadInputsGiveClearErrors) {
         {"NISNP(1) above IMX",
          [](EditedFile& e) { int l = e.header("SNP PRIN") + 1; e.set_field(l, 3, "21"); return l; },
          3, {"NISNP(1) = 21 exceeds its limit IMX = 20"}},
+        // A negative structure count leaves fewer inflow or withdrawal slots than tributaries or
+        // withdrawals: their lists would not fit.
+        {"NTR above its inflow slots NTRT",
+         [](EditedFile& e) {
+             int l = e.header("IN/OUTFL") + 1;
+             e.set_field(l, 1, "2");
+             e.set_field(l, 5, "-1");
+             return l;
+         },
+         1, {"NTR = 2 exceeds its limit NTRT = 1", "card 3 \"IN/OUTFL\""}},
+        {"NWD above its withdrawal slots NWDT",
+         [](EditedFile& e) {
+             int l = e.header("IN/OUTFL") + 1;
+             e.set_field(l, 4, "1");
+             e.set_field(l, 6, "-2");
+             return l;
+         },
+         4, {"NWD = 1 exceeds its limit NWDT = 0", "card 3"}},
         {"NRSO above NDAY",
          [](EditedFile& e) { int l = e.header("RESTART ") + 1; e.set_field(l, 2, "11"); return l; },
          2, {"NRSO = 11 exceeds its limit NDAY = 10"}},
