@@ -22,7 +22,9 @@ namespace {
 
 // The greatest number of values of one single-line record (fields 2-1000).
 constexpr int MAX_SINGLE_LINE_VALUES = 999;
-// ln(2/0.003): brings a wind measured at WINDH to 2 m with a roughness height of 0.003 m.
+// ln(2/0.003): brings a wind measured at WINDH to 2 m with a roughness height of 0.003 m. The
+// set-up carries it as 6.50229, the read-ahead as 6.5022902 (one unit apart in single precision).
+constexpr float LN_2M_SETUP = 6.50229f;
 constexpr float LN_2M = 6.5022902f;
 // The meteorology file's short-wave radiation is stored times this factor.
 constexpr float SOLAR_FACTOR = 0.94f;
@@ -118,10 +120,12 @@ void TIME_VARYING_DATA::read_head_group(int unit, int kb, rt::Array3<float>& nx,
     }
 }
 
-void TIME_VARYING_DATA::wind_at_2m(int jw) {
+// The 2-m wind comes from the wind of the record in effect (its copy WINDO), not from the wind
+// that the interpolation of an earlier step left in WIND.
+void TIME_VARYING_DATA::wind_at_2m(int jw, float ln_2m) {
     for (s.JB = s.BS(jw); s.JB <= s.BE(jw); ++s.JB)
         for (s.I = s.CUS(s.JB); s.I <= s.DS(s.JB); ++s.I)
-            s.WIND2(s.I) = s.WIND(jw) * s.WSC(s.I) * LN_2M / std::log(s.WINDH(jw) / 0.003f);
+            s.WIND2(s.I) = WINDO(jw) * s.WSC(s.I) * ln_2m / std::log(s.WINDH(jw) / 0.003f);
 }
 
 void TIME_VARYING_DATA::apply_gates() {
@@ -303,7 +307,7 @@ TIME_VARYING_DATA::TIME_VARYING_DATA(State& st) : s(st) {
             EXNX(jw) = buf_[0];
         }
 
-        wind_at_2m(jw);
+        wind_at_2m(jw, LN_2M_SETUP);
     }
 
     // Withdrawals.
@@ -568,7 +572,7 @@ void TIME_VARYING_DATA::READ_INPUT_DATA(float& NXTIN) {
             CLOUDNX(jw) = buf_[4];
             if (rr) SRONX(jw) = buf_[5] * SOLAR_FACTOR;
         }
-        wind_at_2m(jw);
+        wind_at_2m(jw, LN_2M);
         NXTIN = std::min(NXTIN, NXTMET(jw));
 
         // Light extinction: never bounds the step.
@@ -856,7 +860,9 @@ void TIME_VARYING_DATA::INTERPOLATE_INPUTS() {
             s.CLOUD(jw) = interp(r, CLOUDNX(jw), CLOUDO(jw));
             if (s.READ_RADIATION(jw)) s.SRON(jw) = interp(r, SRONX(jw), SROO(jw));
         }
-        if (s.EXIC_ON(jw)) {
+        // Without an extinction file there are no records to interpolate between: EXH2O keeps
+        // the control file's value whatever EXIC says.
+        if (s.READ_EXTINCTION(jw) && s.EXIC_ON(jw)) {
             const float r = ratio(NXTEXT(jw), EXTD(jw), JDAY);
             s.EXH2O(jw) = interp(r, EXNX(jw), EXO(jw));
         }

@@ -110,7 +110,7 @@ private:
     // One group of head-concentration records (one per active constituent not named AGE).
     void read_head_group(int unit, int kb, rt::Array3<float>& nx, float& day, int jb,
                          const char* tag, Stage stage, float last_day);
-    void wind_at_2m(int jw);
+    void wind_at_2m(int jw, float ln_2m);
     void apply_gates();
 
     State& s;

@@ -396,6 +396,46 @@ TEST(TimeVaryingSetUp, DamFedBranchReadsNoInflowAndStartsAtZero) {
     EXPECT_FLOAT_EQ(NXTIN, 9.0f);
 }
 
+TEST(TimeVaryingInterpolation, WithoutAFileTheSwitchesLeaveTheControlValues) {
+    // Extinction interpolation switched on for a waterbody that reads no extinction file, and
+    // radiation not read while the meteorology lines carry text in field 7.
+    Small r;
+    State& t = *r.s;
+    t.EXIC_ON(1) = true;
+    t.METIC_ON(1) = true;
+    t.EXH2O(1) = 0.45f;
+    t.SRON(1) = 300.0f;
+    r.put("met.npt", file({rec(1.0f, {10, 5, 2, 1, 3}) + "    text", rec(2.0f, {11, 5, 4, 1, 3}) + "    text",
+                           rec(9.0f, {12, 5, 2, 1, 3}) + "    text"}));
+    TIME_VARYING_DATA v(t);
+    float NXTIN = 0.0f;
+    t.JDAY = 1.5f;
+    v.READ_INPUT_DATA(NXTIN);
+    v.INTERPOLATE_INPUTS();
+    EXPECT_FLOAT_EQ(t.EXH2O(1), 0.45f);
+    EXPECT_FLOAT_EQ(t.SRON(1), 300.0f);
+    EXPECT_FLOAT_EQ(t.TAIR(1), 10.5f);
+}
+
+TEST(TimeVaryingReadAhead, WindAtTwoMetresFollowsTheRecordNotTheInterpolatedWind) {
+    // The inflow brings a read-ahead between two meteorology records while the interpolation
+    // has moved the wind off the record's value.
+    Small r;
+    State& t = *r.s;
+    t.METIC_ON(1) = true;
+    r.put("qin.npt", file({rec(1.0f, {5}), rec(1.5f, {6}), rec(3.0f, {7})}));
+    TIME_VARYING_DATA v(t);
+    float NXTIN = 0.0f;
+    v.READ_INPUT_DATA(NXTIN);
+    t.JDAY = 1.25f;
+    v.INTERPOLATE_INPUTS();
+    EXPECT_FLOAT_EQ(t.WIND(1), 2.5f);
+    t.JDAY = 1.5f;
+    v.READ_INPUT_DATA(NXTIN);
+    EXPECT_FLOAT_EQ(t.QIN_FILE(1), 6.0f);
+    EXPECT_FLOAT_EQ(t.WIND2(5), 2.0f);  // WINDH = 2 m, WSC = 1: the record's wind
+}
+
 TEST(TimeVaryingInterpolation, TwoRecordsOfTheSameDateKeepTheRecordInEffect) {
     Small r;
     r.put("qin.npt", file({rec(2.0f, {5}), rec(2.0f, {6}), rec(3.0f, {7})}));
