@@ -105,7 +105,10 @@ void process_branch(State& s, int jw, int jb, From from, int is = 0) {
     }
     for (int i = us; i <= ds; ++i)
         for (int k = kmx - 1; k >= 1; --k) s.EL(k, i) = s.EL(k + 1, i) + cosa * s.H(k, jw);
-    if (from == From::Inner) return;  // entered at an inner segment: no boundary columns
+    // The boundary columns continue the bed at a head and copy the end column at a flow
+    // boundary, whichever way the branch was entered: a branch entered at an inner segment
+    // would otherwise keep boundary elevations of 0 m, and with them surface cells and face
+    // areas of a water column reaching down to 0 m.
     for (int k = kmx; k >= 1; --k) {
         s.EL(k, us - 1) = s.UP_HEAD(jb) ? s.EL(k, us) + sina * s.DLX(us) : s.EL(k, us);
         s.EL(k, ds + 1) = s.DN_HEAD(jb) ? s.EL(k, ds) - sina * s.DLX(ds) : s.EL(k, ds);

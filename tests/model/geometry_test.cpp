@@ -230,6 +230,55 @@ TEST(InitialGeometry, SlopedBranchesAreWalkedThroughTheirLinks) {
     EXPECT_FLOAT_EQ(g.B(7, 3), 0.01f);
 }
 
+// The other three ways the walk enters a branch. Main stem (2-6) at slope 0.0001, side arm
+// (9-11) at 0.0002, the head links set as named; `jbdn` is the branch the walk starts from.
+TEST(InitialGeometry, BranchWalkEntersThroughEveryKindOfLink) {
+    const double sa1 = std::sin(std::atan(0.0001)), sa2 = std::sin(std::atan(0.0002));
+    struct Case {
+        const char* what;
+        int jbdn, uhs2, dhs2;
+        std::function<void(const State&)> check;
+    } cases[] = {
+        {"main stem ends at the side arm's upstream head", 2, 6, 0,
+         [&](const State& g) {
+             EXPECT_NEAR(g.EL(7, 7), g.EL(7, 9) + 0.5 * (sa1 * 1000.0 + sa2 * 500.0), 1e-4);
+             EXPECT_NEAR(g.EL(7, 2), g.EL(7, 7) + 4000.0 * sa1, 1e-4);
+         }},
+        {"side arm's upstream head inside the main stem, walk from the side arm", 2, 4, 0,
+         [&](const State& g) {
+             EXPECT_NEAR(g.EL(7, 4), g.EL(7, 9) + 0.5 * sa2 * 500.0, 1e-4);
+             EXPECT_NEAR(g.EL(7, 6), g.EL(7, 4) - 2000.0 * sa1, 1e-4);
+             EXPECT_NEAR(g.EL(7, 2), g.EL(7, 4) + 2000.0 * sa1, 1e-4);
+             // Flow boundaries of the main stem copy its end columns, as on the other paths.
+             for (int k = 1; k <= 7; ++k) {
+                 EXPECT_FLOAT_EQ(g.EL(k, 1), g.EL(k, 2)) << k;
+                 EXPECT_FLOAT_EQ(g.EL(k, 7), g.EL(k, 6)) << k;
+             }
+             EXPECT_NEAR(g.HKT(1), g.HKT(2), 0.2f);
+             EXPECT_NEAR(g.BHRKT1(6), 0.5f * (g.BHKT(6) + g.BHKT(7)), 1e-3f);
+             EXPECT_LT(g.BHRKT1(6), 40.0f);
+         }},
+        {"side arm's upstream head inside the main stem, walk from the main stem", 1, 4, 0,
+         [&](const State& g) {
+             EXPECT_NEAR(g.EL(7, 9), g.EL(7, 4) - 0.5 * sa2 * 500.0, 1e-4);
+             EXPECT_NEAR(g.EL(7, 11), g.EL(7, 9) - 1000.0 * sa2, 1e-4);
+             EXPECT_NEAR(g.EL(7, 8), g.EL(7, 9) + 500.0 * sa2, 1e-4);  // head: the bed continues
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto s = two_branch(FIXTURES, [&](State& s) {
+            s.SLOPE(1) = 0.0001f;
+            s.SLOPE(2) = 0.0002f;
+            s.JBDN(1) = c.jbdn;
+            s.UHS(2) = c.uhs2;
+            s.DHS(2) = c.dhs2;
+        });
+        y4::initial_geometry(*s);
+        c.check(*s);
+    }
+}
+
 TEST(InitialGeometry, RefusesAGridItCannotBuild) {
     struct Case {
         const char* what;
