@@ -57,7 +57,9 @@ void BALANCES(State& s) {
             for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
                 for (int j = 1; j <= s.NAC; ++j) {
                     const int jc = s.CN(j);
-                    double held = 0.0, added = 0.0;
+                    // The sources of every cell go straight into the run's sum CMBRT.
+                    double held = 0.0;
+                    double& added = s.CMBRT(jc, jb);
                     for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
                         const double dlx = s.DLX(i);
                         held += dlx * s.C2(kt, i, jc) * s.BHKT(i);
@@ -68,7 +70,6 @@ void BALANCES(State& s) {
                         }
                     }
                     s.CMBRS(jc, jb) = held;
-                    s.CMBRT(jc, jb) += added;
                 }
             }
         }

@@ -103,8 +103,9 @@ void head_face(State& s, int i, int kb) {
 void implicit_viscosity(State& s, int i) {
     const int jw = s.JW, kt = s.KT, l = s.KB(i);
     const double dlt = s.DLT;
-    const double bkt_face = s.BHRKT1(i) / s.HRKT1(i);
-    s.BKT_FACE = static_cast<float>(bkt_face);
+    // The mean surface-layer width of the face is a 4-byte value; the coefficients use it as stored.
+    s.BKT_FACE = s.BHRKT1(i) / s.HRKT1(i);
+    const double bkt_face = s.BKT_FACE;
     const double r = static_cast<double>(s.AVHKT(i)) + s.AVHKT(i + 1);
     auto lower = [&](int k) {  // coefficient of U(k-1) for k >= KT+2
         return -dlt / s.BHR(k, i) * (s.BR(k - 1, i) + s.BR(k, i)) * s.AZ(k - 1, i) / (2.0 * s.AVH(k - 1, jw));

@@ -1,14 +1,17 @@
 // The time loop on the closed basin and on small hand-built states: still water stays still,
 // a rejected step restarts from the saved state, the step is shortened to the next input date,
 // the next step length and period are chosen at the end of a step, and a negative surface layer
-// shortens the step or, at the minimum step, ends the run with the unstable-surface table.
+// shortens the step or, at the minimum step, ends the run with the unstable-surface table; the
+// volume balance's one-time warning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/boundary/time_varying_data.hpp"
+#include "model/driver/balances.hpp"
 #include "model/driver/messages.hpp"
 #include "model/driver/run.hpp"
 #include "model/driver/state.hpp"
@@ -286,6 +289,34 @@ TEST(TimeLoop, InsufficientSegmentsEndWritesItsMessage) {
     EXPECT_EQ(err[2], "Minimum water surface located at segment 5 with a bottom layer at " + std::to_string(kb));
     EXPECT_EQ(kb, 9);
     b.reset();
+}
+
+// A branch whose stored volume and accumulated fluxes differ by more than 1000 m^3 is reported
+// once in the run; a waterbody with its volume check off keeps its sums.
+TEST(Balances, VolumeErrorIsReportedOnceAndOnlyWhereTheCheckIsOn) {
+    StartedBasin b;
+    auto& s = *b.s;
+    ASSERT_TRUE(s.VOLUME_BALANCE(1));
+    for (int n = 1; n <= 2; ++n) {
+        s.DLVOLBR(1) = 5000.0;
+        s.VOLSR(1) = s.VOLTR(1) = 0.0;  // cleared by the layer pass of every step
+        y4::BALANCES(s);
+        EXPECT_DOUBLE_EQ(s.VOLSBR(1), 5000.0 * n);
+        EXPECT_DOUBLE_EQ(s.DLVR(1), -100.0);
+    }
+    s.VOLUME_BALANCE(1) = false;
+    y4::BALANCES(s);
+    EXPECT_DOUBLE_EQ(s.VOLSBR(1), 10000.0);
+
+    EXPECT_TRUE(s.WARNING_OPEN);
+    s.units.flush(32);
+    const std::vector<std::string> want = {
+        "Computational warning at Julian day = 100.000",
+        "spatial change  = 0.50000000E+04 m^3",
+        "temporal change = 0.00000000E+00 m^3",
+        "volume error    = 0.50000000E+04 m^3",
+    };
+    EXPECT_EQ(testing_support::read_lines(b.dir / "y4.wrn"), want);
 }
 
 TEST(TimeLoop, SafetyFractionAboveOneIsRefused) {

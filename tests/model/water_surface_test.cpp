@@ -1,6 +1,7 @@
 // The shared tridiagonal solver, and the water surface and velocities on the closed basin: a
 // surface tilted across the layer tops sloshes through the surface layers while the basin keeps
-// its volume, and a surface above layer 2 is reported once.
+// its volume, and a surface above layer 2 is reported once. The branch inflow of the inflow
+// basin placed by density.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +9,14 @@
 #include <set>
 #include <vector>
 
+#include "model/driver/density.hpp"
 #include "model/driver/run.hpp"
 #include "model/driver/state.hpp"
 #include "model/driver/tridiagonal.hpp"
+#include "model/driver/velocities.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/basin_case.hpp"
+#include "tests/model/hydro_fixture.hpp"
 
 namespace fs = std::filesystem;
 using testing_support::TempDir;
@@ -80,6 +84,93 @@ TEST(WaterSurface, SurfaceAboveLayerTwoIsReportedOncePerRun) {
     const auto wrn = testing_support::read_lines(dir / "y4.wrn");
     ASSERT_EQ(wrn.size(), 1u);
     EXPECT_EQ(wrn[0], "Water surface is above the top of layer 2 in segment 2 at day 100.000");
+}
+
+// The inflow is placed from the layer of its own density up to the surface, each layer taking at
+// most half its volume, then below the starting layer; what is left after the bottom goes to the
+// surface layer, so the shares always add up to 1.
+TEST(Velocities, InflowPlacedByDensityFillsUpwardThenDownward) {
+    enum Volume { HALF_OF_START, UP_TO_TWO_ABOVE, PAST_THE_SURFACE, MORE_THAN_THE_COLUMN, NONE };
+    struct Case {
+        const char* what;
+        int start;  // layer below KT where the inflow's density is met (past KB: denser than all)
+        Volume volume;
+    };
+    const Case cases[] = {
+        {"lighter than the surface layer", 0, HALF_OF_START},
+        {"denser than every layer", 99, HALF_OF_START},
+        {"stops on the way up", 3, UP_TO_TWO_ABOVE},
+        {"turns at the surface and continues below the start", 3, PAST_THE_SURFACE},
+        {"the remainder after the bottom goes to the surface", 3, MORE_THAN_THE_COLUMN},
+        {"no inflow", 3, NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hydro_fixture::FixtureRun r("inflow_basin");
+        y4::State& s = *r.s;
+        r.at_branch(1, 1);
+        const int kt = s.KT, iu = s.IU, kb = s.KB(iu);
+        ASSERT_TRUE(s.UP_FLOW(1));
+        ASSERT_GE(kb, kt + 5);
+        s.PLACE_QIN(1) = true;
+        s.TIN(1) = 10.0f;
+        for (int jc = 1; jc <= s.NCT; ++jc) s.CIN(jc, 1) = 0.0f;
+        const float rho = y4::DENSITY(s, 10.0f, 0.0f, 0.0f);
+        const int k0 = std::min(kt + c.start, kb);
+        for (int k = kt; k <= kb; ++k) s.RHO(k, iu) = rho + 0.1f * (k - (kt + c.start)) + 0.05f;
+
+        auto half = [&](int k) { return 0.5 * (k == kt ? s.VOLKT(iu) : s.VOL(k, iu)); };
+        double volume = 0.0;
+        switch (c.volume) {
+            case HALF_OF_START: volume = 0.5 * half(k0); break;
+            case UP_TO_TWO_ABOVE: volume = half(k0) + half(k0 - 1) + 0.5 * half(k0 - 2); break;
+            case PAST_THE_SURFACE:
+                for (int k = kt; k <= k0; ++k) volume += half(k);
+                volume += 0.5 * half(k0 + 1);
+                break;
+            case MORE_THAN_THE_COLUMN:
+                for (int k = kt; k <= kb; ++k) volume += 3.0 * half(k);
+                break;
+            case NONE: break;
+        }
+        s.QIN(1) = static_cast<float>(volume / s.DLT);
+        y4::VELOCITIES(s);
+
+        // The expected shares and layer range.
+        std::vector<double> want(s.KMX + 1, 0.0);
+        int ktpb = k0, kbpb = k0;
+        switch (c.volume) {
+            case HALF_OF_START:
+            case NONE: want[k0] = 1.0; break;
+            case UP_TO_TWO_ABOVE:
+                want[k0] = half(k0) / volume, want[k0 - 1] = half(k0 - 1) / volume;
+                want[k0 - 2] = 1.0 - want[k0] - want[k0 - 1];
+                ktpb = k0 - 2;
+                break;
+            case PAST_THE_SURFACE:
+            case MORE_THAN_THE_COLUMN: {
+                const int last = c.volume == PAST_THE_SURFACE ? k0 + 1 : kb;
+                double given = 0.0;
+                for (int k = kt; k <= last; ++k) given += want[k] = half(k) / volume;
+                if (c.volume == PAST_THE_SURFACE) given -= want[last], want[last] = 0.0;
+                want[c.volume == PAST_THE_SURFACE ? last : kt] += 1.0 - given;
+                ktpb = kt + 1;  // the surface layer takes a share, but the range keeps the layer below it
+                kbpb = last;
+                break;
+            }
+        }
+        double sum = 0.0;
+        for (int k = 1; k <= s.KMX; ++k) {
+            EXPECT_NEAR(s.QINFR(k, 1), want[k], 1e-5) << "layer " << k;
+            sum += s.QINFR(k, 1);
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-5);
+        EXPECT_EQ(s.KTPB(1), ktpb);
+        EXPECT_EQ(s.KBPB(1), kbpb);
+        EXPECT_FLOAT_EQ(s.U(kt, iu - 1), s.QINFR(kt, 1) * s.QIN(1) / s.BHRKT1(iu - 1));
+        for (int k = kt + 1; k <= kb; ++k)
+            EXPECT_FLOAT_EQ(s.U(k, iu - 1), s.QINFR(k, 1) * s.QIN(1) / s.BHR(k, iu - 1)) << "layer " << k;
+    }
 }
 
 }  // namespace
