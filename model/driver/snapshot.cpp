@@ -225,7 +225,14 @@ void write_snapshot(State& s) {
         }
     }
 
-    // 18-20. Surface calculations.
+    // 18-20. Surface calculations. EV and PRSNP hold the flow of each segment: a branch shows
+    // the sum over its active segments CUS..DS (the segment with the branch's number would be
+    // some other branch's segment or a boundary column).
+    auto branch_sum = [&](const rt::Array1<float>& a, int jb) {
+        float sum = 0.0f;
+        for (int i = s.CUS(jb); i <= s.DS(jb); ++i) sum += a(i);
+        return sum;
+    };
     const bool evaporation = s.EVC(jw) == KW_ON;
     const bool precipitation = s.PRC(jw) == KW_ON;
     if (evaporation || precipitation) {
@@ -239,7 +246,7 @@ void write_snapshot(State& s) {
         items.clear();
         for (int jb = bs; jb <= be; ++jb) {
             items.emplace_back(jb);
-            items.emplace_back(s.EV(jb));
+            items.emplace_back(branch_sum(s.EV, jb));
         }
         write(ev, items);
         items.clear();
@@ -254,7 +261,7 @@ void write_snapshot(State& s) {
         items.clear();
         for (int jb = bs; jb <= be; ++jb) {
             items.emplace_back(jb);
-            items.emplace_back(s.PRSNP(jb));
+            items.emplace_back(branch_sum(s.PRSNP, jb));
         }
         write(pr, items);
     }

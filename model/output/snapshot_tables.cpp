@@ -73,7 +73,11 @@ public:
         if (newpage_) {
             std::vector<rt::OutItem> t;
             for (int n = 1; n <= 11; ++n) t.emplace_back(s_.TITLE(n));
-            s_.units.write(unit, title, t);
+            // The record after the last title holds only the format's closing 1X: one blank,
+            // which the engine, skipping trailing positions, would leave out.
+            std::vector<std::string> page = title.write(t);
+            if (!page.empty() && page.back().empty()) page.back() = " ";
+            for (const std::string& line : page) s_.units.write_line(unit, line);
             lines_ = depth_rows + 14;
         }
         lines_ += depth_rows + 6;

@@ -1,7 +1,8 @@
 // Opening the output files of a new run: file names, the snapshot's printer record, and the
-// headers of the spreadsheet, profile, time-series and withdrawal-output files. Records are
-// written as their formats give them: the spreadsheet header's last group writes its text up to
-// the label that has no item left, so the record ends in " Elevation".
+// headers of the spreadsheet, profile, time-series and withdrawal-output files; their
+// repositioning after a restart. Records are written as their formats give them: the
+// spreadsheet header's last group writes its text up to the label that has no item left, so
+// the record ends in " Elevation".
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "model/driver/allocate.hpp"
 #include "model/driver/output_files.hpp"
+#include "model/driver/output_records.hpp"
 #include "model/driver/state.hpp"
 #include "runtime/clock.hpp"
 #include "support/test_support.hpp"
@@ -89,3 +91,66 @@ TEST(OutputFiles, NewRunOpensAndHeadsTheFilesThatAreOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records of a file that start with a day, in file order.
+std::vector<std::string> dated(const std::vector<std::string>& lines, std::size_t from, std::size_t width) {
+    std::vector<std::string> days;
+    for (std::size_t n = from; n < lines.size(); ++n) days.push_back(lines[n].substr(0, width));
+    return days;
+}
+
+}  // namespace
+
+// A run that wrote its spreadsheet, profile and time-series records for days 100.0 to 101.5 is
+// restarted on day 101.0: the spreadsheet and time-series records of the restart day and after
+// are replaced, the profile record of the restart day stays and the later one is replaced.
+TEST(OutputFiles, RestartRepositionsTheFilesOnTheRestartDay) {
+    TempDir dir;
+    auto s = small_run(dir);
+    s->SPRON(1) = true, s->SPRFN(1) = "spr.opt";
+    s->NISPR(1) = 1, s->ISPR(1, 1) = 3;
+    s->PRFON(1) = true, s->PRFFN(1) = "prf.opt";
+    s->NIPRF(1) = 1, s->IPRF(1, 1) = 5;
+    s->PRFD(1, 1) = 100.0f, s->PRFD(2, 1) = 103.0f, s->PRFF(1, 1) = 0.5f;
+    s->PRFDP(1) = 1;
+    s->TSRON = true, s->TSRFN = "tsr.opt";
+    s->ITSR(1) = 3, s->ITSR(2) = 8;
+    s->MONTH = "    April", s->GDAY = 10, s->YEAR = 2001;
+    s->KTI.fill(2);
+    y4::open_output_files(*s);
+    s->JW = 1;
+    for (float day : {100.0f, 100.5f, 101.0f, 101.5f}) {
+        s->JDAY = day;
+        y4::write_spreadsheet_record(*s);
+        y4::write_profile_record(*s);
+        y4::write_time_series_record(*s);
+    }
+    s->units.close_all();
+    const std::size_t profile_header = read_lines(dir / "prf.opt").size() - 4 * 3;
+
+    s->RESTART_IN = true;
+    s->JDAY = 101.0f;
+    y4::open_output_files(*s);
+    s->units.write_line(s->SPRUNIT(1), "next");
+    s->units.write_line(s->PRFUNIT(1), "next");
+    s->units.write_line(s->TSRUNIT(2), "next");
+    s->units.close_all();
+
+    // Spreadsheet: three layers per record, the day in columns 39-48.
+    std::vector<std::string> spr;
+    for (const std::string& l : read_lines(dir / "spr.opt")) spr.push_back(l.size() > 38 ? l.substr(38, 10) : l);
+    EXPECT_EQ(spr, (std::vector<std::string>{"Julian_day", "   100.000", "   100.000", "   100.000",
+                                             "   100.500", "   100.500", "   100.500", "next"}));
+    // Profile: a date record and one temperature block of two records per profile.
+    std::vector<std::string> prf;
+    const auto prf_lines = read_lines(dir / "prf.opt");
+    for (std::size_t n = profile_header; n < prf_lines.size(); n += 3) prf.push_back(prf_lines[n].substr(0, 8));
+    EXPECT_EQ(prf, (std::vector<std::string>{" 100.000", " 100.500", " 101.000", "next"}));
+    // Time series: titles, labels, then one record per day.
+    EXPECT_EQ(dated(read_lines(dir / "tsr_2.opt"), 12, 10),
+              (std::vector<std::string>{"   100.000", "   100.500", "next"}));
+    EXPECT_EQ(dated(read_lines(dir / "tsr_1.opt"), 12, 10),
+              (std::vector<std::string>{"   100.000", "   100.500", "   101.000", "   101.500"}));
+}

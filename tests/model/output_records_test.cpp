@@ -187,3 +187,16 @@ TEST(OutputRecords, UnformattedFluxFileReadsBackRecordByRecord) {
     EXPECT_EQ(value(r2, 3, 2, 3), 0.0f);
     EXPECT_EQ(value(r2, 2, 4, 7), 120.0f);
 }
+
+TEST(OutputRecords, FluxRecordWithoutAnIntervalShowsZeroNotNaN) {
+    // A flux record due before any time has been accumulated (ELTMF 0, sums 0): 0/0 is not taken.
+    testing_support::TempDir dir;
+    auto s = records_fixture::make(dir.path());
+    s->ELTMF(1) = 0.0f;
+    s->KF_SUM.fill(0.0f);
+    const std::string got = write_one(*s, dir.path(), "flx.opt", s->FLXUNIT(1), y4::write_flux_record);
+    EXPECT_EQ(got.find("NaN"), std::string::npos) << got;
+    EXPECT_EQ(got.find("nan"), std::string::npos) << got;
+    EXPECT_NE(got.find("  2      0.00      0.00\n"), std::string::npos) << got;
+    EXPECT_EQ(s->KF_SUM(2, 2, 3), 0.0f);
+}

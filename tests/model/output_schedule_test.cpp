@@ -47,6 +47,8 @@ TEST(OutputSchedule, DueDaysAcrossDatesAndFrequencyPeriods) {
          {12.5f}, 2},
         {"a late output is not caught up", {10.0f}, {0.25f}, 10.0f, 12.0f, 1.0f,
          {10.0f, 11.0f, 12.0f}, 1},
+        {"frequency 0: due at every step once the date is reached", {10.0f}, {0.0f}, 9.0f, 11.0f,
+         0.5f, {10.0f, 10.5f, 11.0f}, 1},
     };
     for (const Case& c : cases) {
         int pointer = 0;
@@ -127,9 +129,16 @@ TEST(OutputSchedule, FrequencyNotAboveZeroIsRefusedForAKindThatIsOn) {
     auto s = small_state();
     s->NPRF(1) = 2;
     s->PRFF(1, 1) = 1.0f;
-    s->PRFF(2, 1) = 0.0f;
+    s->PRFF(2, 1) = -1.0f;
     EXPECT_NO_THROW(y4::output_schedule_start_values(*s));  // profile output off
     s->PRFON(1) = true;
+    try {
+        y4::output_schedule_start_values(*s);
+        FAIL() << "a negative frequency was accepted";
+    } catch (const rt::InputError& e) {
+        EXPECT_NE(e.message().find("PRFF(2,1)"), std::string::npos) << e.message();
+    }
+    s->PRFF(2, 1) = 0.0f;  // would never advance the profile count: refused too
     try {
         y4::output_schedule_start_values(*s);
         FAIL() << "a zero frequency was accepted";
@@ -154,6 +163,10 @@ TEST(OutputSchedule, ProfileCountWalksTheDatesToTheEnd) {
     EXPECT_EQ(y4::profile_count(*s, 1), 7);
     s->TMSTRT = 111.0f;
     EXPECT_EQ(y4::profile_count(*s, 1), 0);
+    // A profile every step cannot be counted ahead: refused rather than walked for ever.
+    s->TMSTRT = 100.0f;
+    s->PRFF(2, 1) = 0.0f;
+    EXPECT_THROW(y4::profile_count(*s, 1), rt::InputError);
 }
 
 }  // namespace

@@ -69,8 +69,8 @@ std::unique_ptr<y4::State> two_branch(const fs::path& dir, const rt::Clock& cloc
         s.SOD(i) = 1.0f / 86400.0f;
         s.ET(i) = 18.5f;
         s.CSHE(i) = 2.5e-7f;
-        s.EV(i) = 1.5e-4f;
-        s.PRSNP(i) = 0.0f;
+        s.EV(i) = 1.0e-4f * static_cast<float>(i);  // per segment, m^3/s
+        s.PRSNP(i) = 0.5f * static_cast<float>(i);
     }
 
     // Titles, the fixed clock's run line, the degree sign and the escape character.
@@ -108,7 +108,7 @@ std::unique_ptr<y4::State> two_branch(const fs::path& dir, const rt::Clock& cloc
     s.TRIBUTARIES = s.WITHDRAWALS = true;
     s.VOLUME_BALANCE(1) = s.MASS_BALANCE(1) = true;
     s.EVC(1) = "      ON";
-    s.PRC(1) = "     OFF";
+    s.PRC(1) = "      ON";
 
     // The step: 10 April 2001, half a day after the start.
     s.YEAR = 2001;
@@ -158,6 +158,18 @@ TEST(Snapshot, GoldenRecordOfATwoBranchWaterbody) {
     // The bytes the record must carry as they are: the escape and the degree sign.
     EXPECT_EQ(actual.substr(0, 3), std::string("+\x1b") + "E");
     EXPECT_NE(actual.find(std::string(" \xf8" "C")), std::string::npos);
+    // A branch's evaporation and precipitation are the sums over its active segments (branch 1:
+    // segments 3-4, branch 2: segments 8-9), not the values of segments 1 and 2.
+    for (const char* line : {"     Branch 1 =0.0007 m/s\n", "     Branch 2 =0.0017 m/s\n",
+                             "     Branch 1 =    3.50\n", "     Branch 2 =    8.50\n"})
+        EXPECT_NE(actual.find(line), std::string::npos) << line;
+    // Every title page ends with a record holding one blank.
+    const std::string run_line = s->TITLE(11).str() + "\n";
+    EXPECT_NE(actual.find("1" + s->TITLE(1).str() + "\n"), std::string::npos);
+    for (std::size_t at = actual.find(" " + run_line + " \n"), n = 0; n < 3; ++n) {
+        ASSERT_NE(at, std::string::npos) << "title page " << n + 1;
+        at = actual.find(" " + run_line + " \n", at + 1);
+    }
 }
 
 TEST(Snapshot, ListWalkFollowsTheListAcrossBranches) {
