@@ -50,15 +50,17 @@ void face_viscosity(State& s, EddyViscosity form, int jw, int jb, int i) {
         s.HBAR = 0.5f * (d1 + d2);
     }
 
-    // Shear velocity of the face, from the bed slope or from the stresses of the last step.
+    // Shear velocity of the face, from the bed slope (either sign: an adverse slope drives the
+    // same turbulence) or from the stresses of the last step. AZ is a kinematic viscosity, so
+    // AZ*|dU/dz| is already the stress over the density and is not divided by RHO again: that
+    // would make u* about 30 times smaller than the slope form gives for the same flow.
     float ustar = 0.0f;
     if (form == EddyViscosity::Parabolic || form == EddyViscosity::Rng) {
         if (s.SLOPE(jb) != 0.0f) {
             ustar = std::sqrt(s.HBAR * g * std::fabs(s.SLOPE(jb)));
         } else {
             float sum = 0.0f;
-            for (int k = kt; k <= km; ++k)
-                sum += std::sqrt(std::sqrt(s.SHEAR(k - 1, i)) * s.AZ(k - 1, i) / s.RHO(k, i));
+            for (int k = kt; k <= km; ++k) sum += std::sqrt(std::sqrt(s.SHEAR(k - 1, i)) * s.AZ(k - 1, i));
             ustar = sum / static_cast<float>(km - kt + 1);
         }
     }

@@ -90,6 +90,35 @@ TEST_F(Viscosity, RichardsonCapAndAzmaxBound) {
     EXPECT_NEAR(s.AZ(k, 5), 1.0e-4f + 1.4e-6f, 2e-8f);
 }
 
+// PARAB's shear velocity: from a bed slope of either sign, SQRT(HBAR*g*|SLOPE|); without one,
+// the mean over the layers of SQRT(SQRT(SHEAR)*AZ) of the interface above, AZ being a kinematic
+// viscosity (no further division by the density). Mixed water, so AZ is A0 itself.
+TEST_F(Viscosity, ParabolicShearVelocity) {
+    const int kt = s.KT, i = 5, k = kt + 3;
+    for (int ii = 1; ii <= s.IMX; ++ii)
+        for (int kk = 1; kk <= s.KMX; ++kk) s.U(kk, ii) = 0.02f * (s.KMX - kk);
+    const int kb = s.KB(i), km = s.KBMIN(i);
+    const float d = static_cast<float>(s.H(kb, 1) + s.EL(kt, i) - s.Z(i) - s.EL(kb, i));
+    const float h = s.H(kb, 1) + s.EL(k, i) - s.EL(kb, i), r = h / d;
+    struct Case { float slope; } cases[] = {{0.0f}, {2.0e-4f}, {-2.0e-4f}};
+    for (const Case& c : cases) {
+        s.SLOPE(1) = c.slope;
+        for (int kk = 1; kk <= s.KMX; ++kk) s.AZ(kk, i) = 1.0e-3f;
+        const float shear_above_surface = s.SHEAR(kt - 1, i);
+        run("   PARAB");
+        EXPECT_NEAR(s.SHEAR(kt + 1, i), 4.0e-4f, 1e-9f);
+        float ustar = std::sqrt(d * 9.81f * std::fabs(c.slope));
+        if (c.slope == 0.0f) {
+            float sum = std::sqrt(std::sqrt(shear_above_surface) * 1.0e-3f);
+            for (int kk = kt + 1; kk <= km; ++kk) sum += std::sqrt(std::sqrt(s.SHEAR(kk - 1, i)) * 1.0e-3f);
+            ustar = sum / static_cast<float>(km - kt + 1);
+        }
+        const float a0 = 0.41f * ustar * h * (1.0f - r);
+        ASSERT_GT(a0, 1.0e-5f) << c.slope;
+        EXPECT_NEAR(s.AZ(k, i), a0, 1e-5f * a0) << c.slope;
+    }
+}
+
 TEST_F(Viscosity, InternalWeirAndInversion) {
     const int kt = s.KT, k = kt + 2;
     // Lighter water under heavier water at interface k of segment 6 only.

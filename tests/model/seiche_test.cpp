@@ -1,9 +1,11 @@
 // Whole runs of the hydrodynamic fixtures, in-process, watching the state after every step:
-// a wind-driven seiche in a closed basin, a basin filled by an inflow, a channel between an
-// inflow and a downstream head, and every eddy-viscosity formulation in a stratified basin.
+// a wind-driven seiche in a closed basin, a basin filled by an inflow (also one of a single
+// segment), a channel between an inflow and a downstream head, and every eddy-viscosity
+// formulation in a stratified basin.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,53 @@ TEST(WholeRun, InflowBasinGainsTheIntegratedInflow) {
     EXPECT_NEAR(s.VOLSBR(1), inflow, 1e-3 * inflow);  // the balance's spatial change
 }
 
+// The bathymetry of a branch holding segment 11 alone (segments 10-12 with its boundary
+// columns): the fixtures' rectangular section, 20 m wide, layers of 1 m, surface at 109.5 m.
+void one_segment_bathymetry(const std::filesystem::path& dir, double dlx) {
+    // One block: a title, a blank line, then ten fields of 8 columns a line.
+    auto block = [](const std::string& title, double v, int n, bool dry_bottom = false) {
+        std::string out = title + "\n\n";
+        char field[16];
+        for (int j = 1; j <= n; ++j) {
+            std::snprintf(field, sizeof field, "%8.3f", dry_bottom && j == n ? 0.0 : v);
+            out += field;
+            if (j % 10 == 0 || j == n) out += "\n";
+        }
+        return out;
+    };
+    std::string text = "One segment of the rectangular basin\n";
+    text += block("DLX", dlx, 3) + block("ELWS", 109.5, 3) + block("PHI0", 1.571, 3) + block("FRIC", 70.0, 3);
+    text += block("H", 1.0, 12);
+    for (int i = 10; i <= 12; ++i) text += block("B of segment " + std::to_string(i), 20.0, 12, true);
+    testing_support::write_file(dir / "bth.npt", text);
+}
+
+// A closed branch of one segment fed by the inflow gains the inflow once: the face upstream of
+// the segment, which carries the inflow, is not counted again at the downstream end.
+TEST(WholeRun, OneSegmentBranchGainsTheInflowOnce) {
+    FixtureRun r("inflow_basin", [](const std::filesystem::path& dir) {
+        edit_control_line(dir, "BR1            2", "BR1           11      11       0       0       0       0       1     0.0");
+        one_segment_bathymetry(dir, 500.0);
+    });
+    y4::State& s = *r.s;
+    ASSERT_EQ(s.CUS(1), 11);
+    ASSERT_EQ(s.DS(1), 11);
+    auto volume = [](const y4::State& s) {
+        double a = s.BHKT(11);
+        for (int k = s.KTWB(1) + 1; k <= s.KB(11); ++k) a += s.BH(k, 11);
+        return a * s.DLX(11);
+    };
+    const double v0 = volume(s);
+    double inflow = 0.0, last = s.ELTM;
+    StepWatcher watch([&](const y4::State& s) {
+        inflow += static_cast<double>(s.QIN(1)) * (s.ELTM - last);
+        last = s.ELTM;
+    });
+    r.loop(&watch);
+    ASSERT_GT(inflow, 0.0);
+    EXPECT_NEAR(volume(s) - v0, inflow, 1e-3 * inflow);
+}
+
 TEST(WholeRun, InflowBasinVolumeBalanceCloses) {
     FixtureRun r("inflow_basin");
     r.loop();
@@ -111,11 +160,8 @@ TEST(WholeRun, EachFormulationDampsTheViscosityAcrossADensityStep) {
         FixtureRun r("stratified", [&](const std::filesystem::path& dir) {
             edit_control_line(dir, "WB 1          Y4", std::string("WB 1    ") + azc + "     IMP     1.0");
             if (mixed) edit_control_line(dir, "WB 1        -1.0", "WB 1        10.0     0.0   FRESH");
-            // The turbulence term of RNG grows from the shear velocity; without a bed slope that
-            // comes from the last step's stresses alone and stays at the molecular value from a
-            // start at rest, so the branch gets a gentle slope.
-            if (std::string(azc) == "     RNG")
-                edit_control_line(dir, "BR1            2", "BR1            2      11       0       0       0       0       1  0.0001");
+            // No bed slope: the shear velocity of PARAB and RNG comes from the last step's
+            // stresses alone, and RNG must still rise above the molecular value.
         });
         r.loop();
         const y4::State& s = *r.s;
