@@ -123,9 +123,9 @@ void TIME_VARYING_DATA::read_head_group(int unit, int kb, rt::Array3<float>& nx,
 // The 2-m wind comes from the wind of the record in effect (its copy WINDO), not from the wind
 // that the interpolation of an earlier step left in WIND.
 void TIME_VARYING_DATA::wind_at_2m(int jw, float ln_2m) {
+    const float ln_h = std::log(s.WINDH(jw) / 0.003f);  // the same for every segment
     for (s.JB = s.BS(jw); s.JB <= s.BE(jw); ++s.JB)
-        for (s.I = s.CUS(s.JB); s.I <= s.DS(s.JB); ++s.I)
-            s.WIND2(s.I) = WINDO(jw) * s.WSC(s.I) * ln_2m / std::log(s.WINDH(jw) / 0.003f);
+        for (s.I = s.CUS(s.JB); s.I <= s.DS(s.JB); ++s.I) s.WIND2(s.I) = WINDO(jw) * s.WSC(s.I) * ln_2m / ln_h;
 }
 
 void TIME_VARYING_DATA::apply_gates() {

@@ -23,48 +23,62 @@ void for_active(const State& s, F&& f) {
 }
 
 // Copies column src into the boundary column dst, layers KT..kb: temperatures at both levels
-// from T (T1 or T2 of src) and C1, C2, CONC_KIN from C1 of src.
+// from T (T1 or T2 of src) and C1, C2, CONC_KIN from C1 of src. The constituent loops run
+// outside the layer loops, so that each copy walks a contiguous column.
 void copy_column(State& s, int dst, int src, int kb, bool from_t2) {
     for (int k = s.KT; k <= kb; ++k) {
         const float t = from_t2 ? s.T2(k, src) : s.T1(k, src);
         s.T2(k, dst) = t;
         s.T1(k, dst) = t;
-        for_active(s, [&](int jc) {
+    }
+    for_active(s, [&](int jc) {
+        for (int k = s.KT; k <= kb; ++k) {
             const float c = s.C1(k, src, jc);
             s.C1(k, dst, jc) = c;
             s.C2(k, dst, jc) = c;
             s.CONC_KIN(k, dst, jc) = c;
-        });
-    }
+        }
+    });
 }
 
 // Step 1.1: the inflow file's water mixed with the structure releases routed to this branch, or
 // the first active column copied while water is pumped back into the branch.
+// The mixed values are the same for every layer; they are set only when the column has a layer.
 void file_inflow(State& s, int jb, int iu) {
-    for (int k = s.KT; k <= s.KB(iu); ++k) {
-        if (s.PUMPBACK_UP(jb)) {
+    const int kt = s.KT, kb = s.KB(iu);
+    if (kt > kb) return;
+    if (s.PUMPBACK_UP(jb)) {
+        for (int k = kt; k <= kb; ++k) {
             s.T2(k, iu - 1) = s.T2(k, iu);
             s.T1(k, iu - 1) = s.T1(k, iu);
-            for_active(s, [&](int jc) { s.C1(k, iu - 1, jc) = s.C1(k, iu, jc); });
-            continue;
         }
-        const float q = s.QIN_FILE(jb) + s.QINSTR(jb);
-        if (q > 0.0f) {
-            s.TIN(jb) = (s.TINSTR(jb) * s.QINSTR(jb) + s.TIN_FILE(jb) * s.QIN_FILE(jb)) / q;
+        for_active(s, [&](int jc) {
+            for (int k = kt; k <= kb; ++k) s.C1(k, iu - 1, jc) = s.C1(k, iu, jc);
+        });
+        return;
+    }
+    const float q = s.QIN_FILE(jb) + s.QINSTR(jb);
+    if (q > 0.0f) {
+        s.TIN(jb) = (s.TINSTR(jb) * s.QINSTR(jb) + s.TIN_FILE(jb) * s.QIN_FILE(jb)) / q;
+        for (int k = kt; k <= kb; ++k) {
             s.T1(k, iu - 1) = s.TIN(jb);
             s.T2(k, iu - 1) = s.TIN(jb);
-            for_active(s, [&](int jc) {
-                s.CIN(jc, jb) = (s.CINSTR(jc, jb) * s.QINSTR(jb) + s.CIN_FILE(jc, jb) * s.QIN_FILE(jb)) / q;
-                s.C1(k, iu - 1, jc) = s.CIN(jc, jb);
-            });
-            s.QIN(jb) = q;
-        } else {
-            s.QIN(jb) = 0.0f;
-            s.TIN(jb) = s.TIN_FILE(jb);
+        }
+        for_active(s, [&](int jc) {
+            s.CIN(jc, jb) = (s.CINSTR(jc, jb) * s.QINSTR(jb) + s.CIN_FILE(jc, jb) * s.QIN_FILE(jb)) / q;
+            for (int k = kt; k <= kb; ++k) s.C1(k, iu - 1, jc) = s.CIN(jc, jb);
+        });
+        s.QIN(jb) = q;
+    } else {
+        s.QIN(jb) = 0.0f;
+        s.TIN(jb) = s.TIN_FILE(jb);
+        for (int k = kt; k <= kb; ++k) {
             s.T1(k, iu - 1) = s.TIN_FILE(jb);
             s.T2(k, iu - 1) = s.TIN_FILE(jb);
-            for_active(s, [&](int jc) { s.C1(k, iu - 1, jc) = s.CIN_FILE(jc, jb); });
         }
+        for_active(s, [&](int jc) {
+            for (int k = kt; k <= kb; ++k) s.C1(k, iu - 1, jc) = s.CIN_FILE(jc, jb);
+        });
     }
 }
 
@@ -80,8 +94,10 @@ void upstream_flow_boundary(State& s, int jw, int jb, int iu, int id) {
         for (int k = s.KT; k <= s.KB(id); ++k) {
             s.T2(k, iu - 1) = s.TINSTR(jb);
             s.T1(k, iu - 1) = s.TINSTR(jb);
-            for_active(s, [&](int jc) { s.C1(k, iu - 1, jc) = s.CIN(jc, jb); });
         }
+        for_active(s, [&](int jc) {
+            for (int k = s.KT; k <= s.KB(id); ++k) s.C1(k, iu - 1, jc) = s.CIN(jc, jb);
+        });
     } else if (in_waterbody(s, jw, s.UH_BRANCH(jb))) {
         const int src = s.UHS(jb);
         s.TIN(jb) = s.T2(s.KT, src);
@@ -95,31 +111,41 @@ void upstream_flow_boundary(State& s, int jw, int jb, int iu, int id) {
 }
 
 void downstream_flow_boundary(State& s, int jb, int id) {
-    for (int k = s.KT; k <= s.KB(id); ++k) {
-        if (s.PUMPBACK_DN(jb)) {
+    const int kt = s.KT, kb = s.KB(id);
+    if (s.PUMPBACK_DN(jb)) {
+        for (int k = kt; k <= kb; ++k) {
             s.T2(k, id + 1) = s.TPB(jb);
             s.T1(k, id + 1) = s.TPB(jb);
-            for_active(s, [&](int jc) { s.C1(k, id + 1, jc) = s.CPB(jc, jb); });
-        } else {
+        }
+        for_active(s, [&](int jc) {
+            for (int k = kt; k <= kb; ++k) s.C1(k, id + 1, jc) = s.CPB(jc, jb);
+        });
+    } else {
+        for (int k = kt; k <= kb; ++k) {
             s.T2(k, id + 1) = s.T1(k, id);
             s.T1(k, id + 1) = s.T1(k, id);
-            for_active(s, [&](int jc) { s.C1(k, id + 1, jc) = s.C1(k, id, jc); });
         }
+        for_active(s, [&](int jc) {
+            for (int k = kt; k <= kb; ++k) s.C1(k, id + 1, jc) = s.C1(k, id, jc);
+        });
     }
 }
 
 // Head-boundary column col filled from the head input profiles T (KMX,NBR) and C (KMX,NCT,NBR).
 void external_head(State& s, int jb, int col, const rt::Array2<float>& t, const rt::Array3<float>& c) {
-    for (int k = s.KT; k <= s.KB(col); ++k) {
+    const int kt = s.KT, kb = s.KB(col);
+    for (int k = kt; k <= kb; ++k) {
         s.T2(k, col) = t(k, jb);
         s.T1(k, col) = t(k, jb);
-        for_active(s, [&](int jc) {
+    }
+    for_active(s, [&](int jc) {
+        for (int k = kt; k <= kb; ++k) {
             const float v = c(k, jc, jb);
             s.C1(k, col, jc) = v;
             s.C2(k, col, jc) = v;
             s.CONC_KIN(k, col, jc) = v;
-        });
-    }
+        }
+    });
 }
 
 void upstream_head_boundary(State& s, int jw, int jb, int iu) {

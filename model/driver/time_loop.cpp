@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "model/boundary/time_varying_data.hpp"
 #include "model/driver/balances.hpp"
@@ -17,6 +18,7 @@
 #include "model/output/gregorian_date.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
+#include "runtime/text.hpp"
 
 namespace y4 {
 namespace {
@@ -62,6 +64,31 @@ void cell(State& s, int k, int i, float q, float v) {
             s.IMIN = i;
         }
     }
+}
+
+// The day of the month as an I3 field, written by hand: the step formats nothing but the
+// outputs that are due. Right-adjusted, a minus sign before a negative value, asterisks when
+// the value does not fit in three columns.
+void day_of_month_text(rt::Text<3>& text, int day) {
+    char field[3] = {' ', ' ', ' '};
+    long long v = day < 0 ? -static_cast<long long>(day) : day;
+    int n = 3;
+    do {
+        if (n == 0) {
+            text.assign("***");
+            return;
+        }
+        field[--n] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (day < 0) {
+        if (n == 0) {
+            text.assign("***");
+            return;
+        }
+        field[--n] = '-';
+    }
+    text.assign(std::string_view(field, 3));
 }
 
 }  // namespace
@@ -283,8 +310,7 @@ void end_of_step(State& s) {
     if (s.JDAYG > 300) s.WINTER = true;
 
     GREGORIAN_DATE(s);
-    static const rt::Format day("(I3)");
-    s.GDAY_TEXT.assign(day.write({s.GDAY}).front());
+    day_of_month_text(s.GDAY_TEXT, s.GDAY);
 
     if (s.CONSTITUENTS) s.UPDATE_KINETICS = s.CUF < 1 || s.NIT % s.CUF == 0;
 }
