@@ -2,8 +2,15 @@
 // control file is read.
 #include "model/driver/state.hpp"
 
+#include "model/boundary/heat_exchange.hpp"
+#include "model/quality/transport.hpp"
+
 namespace y4 {
 
-State::State(std::filesystem::path dir) : units(std::move(dir)) { TITLE.allocate(11); }
+State::State(std::filesystem::path dir) : units(std::move(dir)), heat_exchange(std::make_unique<HEAT_EXCHANGE>(*this)) {
+    TITLE.allocate(11);
+}
+
+State::~State() = default;
 
 }  // namespace y4

@@ -22,6 +22,9 @@
 
 namespace y4 {
 
+class HEAT_EXCHANGE;
+class TransportScheme;
+
 struct State : DimState,
                ControlState,
                GridState,
@@ -32,6 +35,7 @@ struct State : DimState,
                OutputState {
     // The run directory: every file name is resolved against it.
     explicit State(std::filesystem::path dir = ".");
+    ~State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
@@ -41,6 +45,12 @@ struct State : DimState,
 
     // What the snapshots keep between records, made when the output files are opened.
     std::unique_ptr<Snapshot> snapshot;
+
+    // Solar radiation and the surface heat terms, made with the state.
+    std::unique_ptr<HEAT_EXCHANGE> heat_exchange;
+
+    // The transport's work arrays, made by the set-up TRANSPORT.
+    std::unique_ptr<TransportScheme> transport;
 };
 
 }  // namespace y4

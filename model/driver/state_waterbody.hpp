@@ -36,6 +36,9 @@ struct WaterbodyState {
                       NO3T1, NO3T2, NO3K1, NO3K2, DSIR, PSIS, PSIDK, PARTSI, SODT1, SODT2, SODK1,
                       SODK2, O2NH4, O2OM;
 
+    // The equation of time of the current day (hours), with the sun positions HA, DECL, A00.
+    float EQTNEW = 0.0f;
+
     // (NWB) text 72
     rt::Array1<rt::Name> LPRFN, EXTFN, BTHFN, METFN, VPRFN, SNPFN, PRFFN, SPRFN, CPLFN, VPLFN,
                          FLXFN;

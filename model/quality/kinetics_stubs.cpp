@@ -1,10 +1,9 @@
-// Empty start-up operations of the transport and kinetics; the transport and kinetics
-// subsystem replaces them with the real computations.
+// Empty start-up operations of the kinetics; the kinetics subsystem replaces them with the
+// real computations. INTERPOLATION_MULTIPLIERS lives with the transport (transport.cpp).
 #include "model/quality/kinetics.hpp"
 
 namespace y4 {
 
-void INTERPOLATION_MULTIPLIERS(State&) {}
 void TEMPERATURE_FACTORS(State&) {}
 void REACTION_RATES(State&) {}
 

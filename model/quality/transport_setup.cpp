@@ -1,13 +1,25 @@
-// Set-up operations of the transport and the kinetics. Their work arrays belong to the
-// transport and kinetics subsystems and are sized there; here only the shared flux array is
-// cleared.
+// Set-up operations of the transport and the kinetics. TRANSPORT makes the state's transport
+// object (its work arrays, transport.hpp) and clears the shared face-flux array ADX; the
+// kinetics work arrays are sized by the kinetics subsystem.
 #include "model/quality/transport_setup.hpp"
 
+#include <memory>
+#include <new>
+
 #include "model/driver/state.hpp"
+#include "model/quality/transport.hpp"
+#include "runtime/errors.hpp"
 
 namespace y4 {
 
-void TRANSPORT(State& s) { s.ADX.fill(0.0); }
+void TRANSPORT(State& s) {
+    try {
+        s.transport = std::make_unique<TransportScheme>(s);
+    } catch (const std::bad_alloc&) {
+        throw rt::Stop("out of memory: cannot allocate the transport work arrays");
+    }
+    s.ADX.fill(0.0);
+}
 
 void KINETICS(State&) {}
 

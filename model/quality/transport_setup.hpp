@@ -6,7 +6,7 @@ namespace y4 {
 
 struct State;
 
-// Work arrays of the transport operations; clears ADX.
+// Makes the transport work arrays (State::transport); clears ADX.
 void TRANSPORT(State& s);
 // Temperature rate-multiplier arrays of the kinetics.
 void KINETICS(State& s);

@@ -1,0 +1,70 @@
+// The transport of temperature and constituents: explicit horizontal advection and diffusion,
+// explicit and implicit vertical advection and implicit vertical diffusion of one quantity
+// (behind the views TR_OLD, TR_NEW, TR_SRC, TR_KIN) over one branch and one time step.
+//
+// TransportScheme holds the routine's work arrays: the fixed interpolation multipliers of the
+// grid, the per-step weights and terms, and the tridiagonal systems. TRANSPORT (the set-up,
+// transport_setup.hpp) makes the state's object; INTERPOLATION_MULTIPLIERS (kinetics.hpp) fills
+// the fixed multipliers once after the initial geometry. Per branch and step the main program
+// calls, with JW, KT, IU, ID set and the views pointed:
+//   temperature pass:  HORIZONTAL_MULTIPLIERS, VERTICAL_MULTIPLIERS, HORIZONTAL_TRANSPORT,
+//                      VERTICAL_TRANSPORT, TRIDIAGONAL_SOLVE
+//   constituent pass:  HORIZONTAL_MULTIPLIERS, VERTICAL_MULTIPLIERS, HORIZONTAL_TRANSPORT,
+//                      TRIDIAGONAL_SOLVE (reusing the temperature pass's coefficients)
+#pragma once
+
+#include "runtime/array.hpp"
+
+namespace y4 {
+
+struct State;
+
+class TransportScheme {
+public:
+    // Sizes every work array from IMX, KMX and NWB; the 8-byte ones start at 0.0.
+    explicit TransportScheme(const State& s);
+
+    void INTERPOLATION_MULTIPLIERS(State& s);
+    void HORIZONTAL_MULTIPLIERS(State& s);
+    void VERTICAL_MULTIPLIERS(State& s);
+    void HORIZONTAL_TRANSPORT(State& s);
+    void VERTICAL_TRANSPORT(State& s);
+    void TRIDIAGONAL_SOLVE(State& s);
+
+    // Fixed horizontal multipliers: centre distance, and per plane (1: flow toward I+1,
+    // 2: flow toward I) the linear weights, the squared upstream length, the denominators and
+    // slope numerators of the face quadratic and the face gradients.
+    rt::Array2<float> HDXC;
+    rt::Array3<float> HWD, HDX2, HWU, HDEN1, HDEN2, HDEN3, HSLP1, HSLP2, HSLP3, HGRD1, HGRD2, HGRD3;
+    // Limiter ratio and curvature weights of each segment (waterbodies with ULTIMATE only).
+    rt::Array1<float> HRAT, HCRV1, HCRV2, HCRV3;
+
+    // Fixed vertical multipliers per waterbody, (KMX,2,NWB); the rows of the surface layer and
+    // the layer below are rewritten per segment by VERTICAL_MULTIPLIERS.
+    rt::Array2<float> VDZC;
+    rt::Array3<float> VDZ2, VWD, VWU, VDEN1, VDEN2, VDEN3, VSLP1, VSLP2, VSLP3;
+    rt::Array2<float> VRAT, VCRV1, VCRV2, VCRV3;
+
+    // Per-step weights and terms of the current pass.
+    rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, VADV1, VADV2, VADV3, VFLUX;
+
+    // The implicit vertical system of each segment and the scratch of its solution.
+    rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
+    rt::Array1<double> TRIRHSR;
+};
+
+// The per-step entries on the state's TransportScheme (made by TRANSPORT).
+void HORIZONTAL_MULTIPLIERS(State& s);
+void VERTICAL_MULTIPLIERS(State& s);
+void HORIZONTAL_TRANSPORT(State& s);
+void VERTICAL_TRANSPORT(State& s);
+void TRIDIAGONAL_SOLVE(State& s);
+
+// The face value of the universal limiter: the QUICKEST value tfq bounded by the upwind value
+// tu, the downstream value td and the value reached from the far-upstream value tuu at the
+// Courant number cour; t1..t3 the stencil values in index order, r and c1..c3 the ratio and
+// curvature weights at the upstream point, positive whether the velocity is >= 0.
+double ultimate_face_value(double t1, double t2, double t3, double tu, double td, double tuu, double r,
+                           double c1, double c2, double c3, double cour, bool positive, double tfq);
+
+}  // namespace y4
