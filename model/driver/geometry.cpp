@@ -492,12 +492,15 @@ void areas_and_volumes(State& s) {
                                   " lies outside layers 1 to " + std::to_string(kt));
                 s.HKTOLD(i) = static_cast<float>(s.H(kt, jw) - s.Z(i));
                 s.AVHKT(i) = 0.5f * (s.HKTOLD(i) + s.H(kt + 1, jw));
-                if (kti == kt)
+                if (kti == kt) {
                     s.BHKTOLD(i) = s.HKTOLD(i) * s.B(kt, i);
-                else
-                    s.BHKTOLD(i) = static_cast<float>((s.EL(kt, i) - s.EL(kti + 1, i) - cosa * s.Z(i)) *
-                                                      s.B(kti, i) / cosa);
-                for (int k = kti + 1; k <= kt; ++k) s.BHKTOLD(i) += s.BH(k, i);
+                } else {
+                    // The arithmetic of the water surface's surface cell: a restart forms this
+                    // again from the restored Z and must continue the run to the bit.
+                    double bhkt = (s.EL(kt, i) - cosa * s.Z(i) - s.EL(kti + 1, i)) * s.B(kti, i) / cosa;
+                    for (int k = kti + 1; k <= kt; ++k) bhkt += s.BH(k, i);
+                    s.BHKTOLD(i) = static_cast<float>(bhkt);
+                }
                 s.BHKT(i) = s.BHKTOLD(i);
                 s.BKT(i) = s.BHKTOLD(i) / s.HKTOLD(i);
             }

@@ -1,5 +1,5 @@
 // The records of the profile, spreadsheet, vector-plot, contour-plot, kinetic-flux, time-series
-// and withdrawal-output files and the restart file, written by the step's output sequence
+// and withdrawal-output files, written by the step's output sequence
 // (step_outputs) when their schedules are due; the schedule has already been advanced.
 // The per-waterbody records work on waterbody JW.
 #pragma once
@@ -15,6 +15,5 @@ void write_contour_plot_record(State& s);
 void write_flux_record(State& s);
 void write_time_series_record(State& s);
 void write_withdrawal_record(State& s);
-void write_restart_file(State& s);
 
 }  // namespace y4

@@ -9,6 +9,7 @@
 
 #include "model/driver/control_file.hpp"
 #include "model/driver/output_records.hpp"
+#include "model/driver/restart.hpp"
 #include "model/driver/snapshot.hpp"
 #include "model/driver/state.hpp"
 #include "model/output/screen.hpp"

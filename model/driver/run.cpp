@@ -14,6 +14,7 @@
 #include "model/driver/messages.hpp"
 #include "model/driver/output_files.hpp"
 #include "model/driver/output_schedule.hpp"
+#include "model/driver/restart.hpp"
 #include "model/driver/stages.hpp"
 #include "model/driver/start_values.hpp"
 #include "model/driver/state.hpp"

@@ -4,12 +4,11 @@
 #include "model/driver/allocate.hpp"
 #include "model/driver/branch_boundaries.hpp"
 #include "model/driver/eddy_viscosity.hpp"
+#include "model/driver/heat_step.hpp"
 #include "model/driver/momentum.hpp"
 #include "model/driver/state.hpp"
 
 namespace y4 {
-
-void read_restart_file(State&) {}
 
 void structure_setup(State& s) { allocate_structure_tables(s); }
 
@@ -31,7 +30,7 @@ void vertical_eddy_viscosity(State& s) { VERTICAL_EDDY_VISCOSITY(s); }
 
 void momentum_terms(State& s) { MOMENTUM_TERMS(s); }
 
-void heat_step(State&) {}
+void heat_step(State& s) { TEMPERATURE_STEP(s); }
 
 void constituent_step(State&) {}
 

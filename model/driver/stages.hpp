@@ -10,8 +10,6 @@ namespace y4 {
 struct State;
 
 // ---- start-up ----
-// Reads the restart file rso<day>.opt when the restart-input switch is on.
-void read_restart_file(State& s);
 // The structure ends, the raised NST, the outlet-structure tables of every branch and the active
 // constituent lists. For now: allocates the structure tables at the card NST.
 void structure_setup(State& s);
