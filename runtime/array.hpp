@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace rt {
 
@@ -265,5 +266,24 @@ private:
     detail::Storage<T> s_;
     int n1_ = 0, n2_ = 0, n3_ = 0, n4_ = 0;
 };
+
+// ---- whole-array operations, in storage order, for arrays and views alike ----------------------
+
+// Sets every element to its zero value.
+template <class A>
+void fill_zero(A& a) {
+    using T = std::remove_reference_t<decltype(*a.data())>;
+    std::fill_n(a.data(), a.size(), T{});
+}
+
+// Copies every element of from into to; the two have the same number of elements.
+template <class D, class S>
+void copy_values(D& to, const S& from) {
+#ifdef TAVRIN_BOUNDS_CHECK
+    if (static_cast<long>(to.size()) != static_cast<long>(from.size()))
+        bounds_failure(0, static_cast<long>(from.size()), static_cast<long>(to.size()));
+#endif
+    std::copy_n(from.data(), from.size(), to.data());
+}
 
 }  // namespace rt

@@ -76,35 +76,20 @@ void BALANCES(State& s) {
     }
 }
 
-namespace {
-
-template <class A>
-void clear(A& a) {
-    using T = std::remove_reference_t<decltype(*a.data())>;
-    std::fill_n(a.data(), a.size(), T{});
-}
-
-template <class D, class S>
-void copy(D& to, const S& from) {
-    std::copy_n(from.data(), from.size(), to.data());
-}
-
-}  // namespace
-
 void end_of_step_update(State& s) {
     const float dlt = s.DLT;
-    clear(s.QSS);
-    clear(s.TSRCE);
-    copy(s.Z_SAVE, s.Z);
-    copy(s.U_SAVE, s.U);
-    copy(s.W_SAVE, s.W);
-    copy(s.T1, s.T2);
-    copy(s.AZ_SAVE, s.AZ);
-    copy(s.KTIOLD, s.KTI);
-    copy(s.BKTOLD, s.BKT);
-    copy(s.HKTOLD, s.HKT);
-    copy(s.BHKTOLD, s.BHKT);
-    copy(s.BHRKTOLD, s.BHRKT1);
+    rt::fill_zero(s.QSS);
+    rt::fill_zero(s.TSRCE);
+    rt::copy_values(s.Z_SAVE, s.Z);
+    rt::copy_values(s.U_SAVE, s.U);
+    rt::copy_values(s.W_SAVE, s.W);
+    rt::copy_values(s.T1, s.T2);
+    rt::copy_values(s.AZ_SAVE, s.AZ);
+    rt::copy_values(s.KTIOLD, s.KTI);
+    rt::copy_values(s.BKTOLD, s.BKT);
+    rt::copy_values(s.HKTOLD, s.HKT);
+    rt::copy_values(s.BHKTOLD, s.BHKT);
+    rt::copy_values(s.BHRKTOLD, s.BHRKT1);
 
     for (int jw = 1; jw <= s.NWB; ++jw) {
         s.JW = jw;
@@ -149,8 +134,8 @@ void end_of_step_update(State& s) {
         const int ids = s.DS(jb1);
         s.ELKT(jw) = static_cast<float>(s.EL(kt, ids) - s.COSA(jb1) * s.Z(ids));
     }
-    copy(s.AVHKT_SAVE, s.AVHKT);
-    copy(s.HRKT1_SAVE, s.HRKT1);
+    rt::copy_values(s.AVHKT_SAVE, s.AVHKT);
+    rt::copy_values(s.HRKT1_SAVE, s.HRKT1);
 }
 
 }  // namespace y4

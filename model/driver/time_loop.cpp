@@ -23,17 +23,6 @@
 namespace y4 {
 namespace {
 
-template <class A>
-void clear(A& a) {
-    using T = std::remove_reference_t<decltype(*a.data())>;
-    std::fill_n(a.data(), a.size(), T{});
-}
-
-template <class D, class S>
-void copy(D& to, const S& from) {
-    std::copy_n(from.data(), from.size(), to.data());
-}
-
 // The negative surface-layer thickness found at segment i of the current branch: the two
 // warnings and a tenth of the step, or the end of the run at the minimum step.
 void negative_surface_layer(State& s, int i) {
@@ -142,11 +131,11 @@ void loop_head(State& s, TIME_VARYING_DATA* tvd) {
 }
 
 void clear_pass_arrays(State& s) {
-    clear(s.QINSTR);
-    clear(s.TINSTR);
-    clear(s.CINSTR);
-    clear(s.ADMXJ);
-    clear(s.QLAT);
+    rt::fill_zero(s.QINSTR);
+    rt::fill_zero(s.TINSTR);
+    rt::fill_zero(s.CINSTR);
+    rt::fill_zero(s.ADMXJ);
+    rt::fill_zero(s.QLAT);
 }
 
 void hydrodynamic_pass(State& s) {
@@ -238,26 +227,26 @@ bool time_step_limit(State& s) {
 }
 
 void restore_saved_state(State& s) {
-    copy(s.Z, s.Z_SAVE);
-    copy(s.U, s.U_SAVE);
-    copy(s.W, s.W_SAVE);
-    copy(s.AZ, s.AZ_SAVE);
-    clear(s.QSS);
-    clear(s.SB);
-    copy(s.KTI, s.KTIOLD);
-    copy(s.BKT, s.BKTOLD);
+    rt::copy_values(s.Z, s.Z_SAVE);
+    rt::copy_values(s.U, s.U_SAVE);
+    rt::copy_values(s.W, s.W_SAVE);
+    rt::copy_values(s.AZ, s.AZ_SAVE);
+    rt::fill_zero(s.QSS);
+    rt::fill_zero(s.SB);
+    rt::copy_values(s.KTI, s.KTIOLD);
+    rt::copy_values(s.BKT, s.BKTOLD);
     s.DLTOLD = s.DLT;
     for (int i = 1; i <= s.IMX; ++i) s.VOLKT(i) = s.BHKTOLD(i) * s.DLX(i);
-    copy(s.AVHKT, s.AVHKT_SAVE);
-    copy(s.HRKT1, s.HRKT1_SAVE);
+    rt::copy_values(s.AVHKT, s.AVHKT_SAVE);
+    rt::copy_values(s.HRKT1, s.HRKT1_SAVE);
     s.DLTS = s.DLTMAX(s.DLTDP) / s.DLTF(s.DLTDP);
     if (s.PIPES) {
-        copy(s.YPI, s.YPI_SAVE);
-        copy(s.VPI, s.VPI_SAVE);
-        copy(s.VPIOLD, s.VPIOLD_SAVE);
-        copy(s.YPIOLD, s.YPIOLD_SAVE);
-        copy(s.DLTPI, s.DLTPI_SAVE);
-        copy(s.QPIOLD, s.QPIOLD_SAVE);
+        rt::copy_values(s.YPI, s.YPI_SAVE);
+        rt::copy_values(s.VPI, s.VPI_SAVE);
+        rt::copy_values(s.VPIOLD, s.VPIOLD_SAVE);
+        rt::copy_values(s.YPIOLD, s.YPIOLD_SAVE);
+        rt::copy_values(s.DLTPI, s.DLTPI_SAVE);
+        rt::copy_values(s.QPIOLD, s.QPIOLD_SAVE);
     }
 }
 
