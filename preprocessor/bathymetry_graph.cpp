@@ -16,23 +16,6 @@ namespace {
 
 constexpr std::string_view kGraphFile = "graph.npt";
 
-// A unit as the format engine's record source, noting whether a read met the end of the file.
-class EndNoticingSource : public rt::RecordSource {
-public:
-    explicit EndNoticingSource(rt::RecordSource& inner) : inner_(inner) {}
-    bool next_record(std::string& record) override {
-        if (inner_.next_record(record)) return true;
-        ended_ = true;
-        return false;
-    }
-    rt::Where where() const override { return inner_.where(); }
-    bool ended() const { return ended_; }
-
-private:
-    rt::RecordSource& inner_;
-    bool ended_ = false;
-};
-
 // One block: the ignored line, the label line into CARD_HEADER, then the values, ten a line.
 // A value that cannot be read is the card error on the bathymetry unit (CON); the end of the file
 // stays the input library's error.

@@ -12,29 +12,12 @@ namespace pre {
 
 namespace {
 
-// The control file as the format engine's record source, noting whether a read met its end.
-class CardSource : public rt::RecordSource {
-public:
-    explicit CardSource(rt::RecordSource& inner) : inner_(inner) {}
-    bool next_record(std::string& record) override {
-        if (inner_.next_record(record)) return true;
-        ended_ = true;
-        return false;
-    }
-    rt::Where where() const override { return inner_.where(); }
-    bool ended() const { return ended_; }
-
-private:
-    rt::RecordSource& inner_;
-    bool ended_ = false;
-};
-
 enum class Outcome { Read, Malformed };
 
 // The end of the file inside a card is the input library's end-of-file error, as is a malformed
 // value on a dimension card; any other malformed value is reported as Malformed.
 Outcome read_values(PreState& s, const rt::Format& format, const Items& items, bool library_errors) {
-    CardSource source(s.units.source(CONTROL_UNIT));
+    EndNoticingSource source(s.units.source(CONTROL_UNIT));
     try {
         format.read(source, items.span());
     } catch (const rt::InputError&) {

@@ -15,6 +15,7 @@
 
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,24 @@
 #include "runtime/format/format.hpp"
 
 namespace pre {
+
+// A unit as the format engine's record source, noting whether a read met the end of the file
+// (the control file's cards and the bathymetry blocks tell that end from a malformed value).
+class EndNoticingSource : public rt::RecordSource {
+public:
+    explicit EndNoticingSource(rt::RecordSource& inner) : inner_(inner) {}
+    bool next_record(std::string& record) override {
+        if (inner_.next_record(record)) return true;
+        ended_ = true;
+        return false;
+    }
+    rt::Where where() const override { return inner_.where(); }
+    bool ended() const { return ended_; }
+
+private:
+    rt::RecordSource& inner_;
+    bool ended_ = false;
+};
 
 // A count larger than the array it would fill: turned into a card error by the reader.
 class CountTooLarge : public std::runtime_error {
