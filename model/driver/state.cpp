@@ -3,6 +3,7 @@
 #include "model/driver/state.hpp"
 
 #include "model/boundary/heat_exchange.hpp"
+#include "model/quality/kinetics.hpp"
 #include "model/quality/transport.hpp"
 
 namespace y4 {

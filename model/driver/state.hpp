@@ -24,6 +24,7 @@ namespace y4 {
 
 class HEAT_EXCHANGE;
 class TransportScheme;
+class Kinetics;
 
 struct State : DimState,
                ControlState,
@@ -51,6 +52,9 @@ struct State : DimState,
 
     // The transport's work arrays, made by the set-up TRANSPORT.
     std::unique_ptr<TransportScheme> transport;
+
+    // The kinetics' work arrays (temperature multipliers and others), made by the set-up KINETICS.
+    std::unique_ptr<Kinetics> kinetics;
 };
 
 }  // namespace y4

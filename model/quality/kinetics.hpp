@@ -1,10 +1,81 @@
-// Operations of the transport and the water-quality kinetics that the main program calls at
-// start-up. Filled by the transport and kinetics subsystem; until then they are empty.
+// The water-quality kinetics: its work arrays (the temperature rate multipliers and the work
+// arrays of the source-term operations) and the entries the main program calls per branch.
+//
+// KINETICS (the set-up, transport_setup.hpp) makes the state's Kinetics object once at start-up.
+// Per branch, with JW, JB, KT, IU and ID set, the main program calls TEMPERATURE_FACTORS and then
+// REACTION_RATES, at start-up, in a step when UPDATE_RATES is set, and after a layer change.
+// INTERPOLATION_MULTIPLIERS belongs to the transport (transport.cpp).
 #pragma once
+
+#include <cmath>
+#include <vector>
+
+#include "runtime/array.hpp"
 
 namespace y4 {
 
 struct State;
+
+// A logistic temperature curve through multiplier k1 at temperature t1 and k2 at t2: the rising
+// limb of a rate (k1 at t1 rising to k2 at t2), or, built from the far end, a falling limb.
+// Coefficient sets for which the curve does not exist (a multiplier of 0 or 1, or two equal
+// temperatures with different multipliers) get a bounded stand-in, see make().
+class TemperatureLimb {
+public:
+    // The curve of a rising limb: K1 at T1, K2 at T2.
+    static TemperatureLimb rising(float T1, float T2, float K1, float K2);
+    // The curve of a falling limb: K3 at T3, K4 at T4.
+    static TemperatureLimb falling(float T3, float T4, float K3, float K4);
+
+    // The multiplier at water temperature tt, between 0 and 1.
+    float operator()(float tt) const {
+        if (kind_ == Kind::Curve) {
+            const float f = k_ * std::exp(rate_ * (tt - t_));
+            // Far past a steep limb the exponential overflows; the multiplier is then 1.
+            return std::isinf(f) ? 1.0f : f / (1.0f + f - k_);
+        }
+        if (kind_ == Kind::Constant) return k_;
+        return tt > t_ ? above_ : below_;
+    }
+
+private:
+    enum class Kind { Curve, Constant, Step };
+    // The curve anchored at (ta, ka) that passes kb at tb; anchor_is_cool tells which end holds
+    // the cooler multiplier when the two temperatures coincide.
+    static TemperatureLimb make(float ta, float tb, float ka, float kb, bool anchor_is_cool);
+
+    Kind kind_ = Kind::Constant;
+    float t_ = 0.0f, k_ = 0.0f, rate_ = 0.0f, below_ = 0.0f, above_ = 0.0f;
+};
+
+class Kinetics {
+public:
+    // Sizes the arrays from KMX, IMX and the card values of NAL and NEP; no values are set.
+    explicit Kinetics(const State& s);
+
+    // The temperature multipliers of the cells K = KT..KB(I), I = IU..ID of waterbody JW from
+    // T2; leaves the shared I at ID+1.
+    void TEMPERATURE_FACTORS(State& s);
+
+    // Temperature multipliers (KMX,IMX) of organic-matter decay, of the sediment compartment and
+    // sediment oxygen demand, of nitrification and of denitrification.
+    rt::Array2<float> OM_TMULT, SOD_TMULT, NH4_TMULT, NO3_TMULT;
+    // Work arrays (KMX,IMX) of the source-term operations: phosphorus, nitrogen and carbon
+    // released by CBOD decay (sums over the CBOD groups), and two of the derived quantities.
+    rt::Array2<float> cbod_p_release, cbod_n_release, cbod_c_release, derived_work1, derived_work2;
+    // Algal multipliers (KMX,IMX,NAL): product, rising limb, falling limb.
+    rt::Array3<float> ALG_TMULT, ALG_TRISE, ALG_TFALL;
+    // Epiphyton multipliers (KMX,IMX,NEP): product, rising limb, falling limb.
+    rt::Array3<float> EPI_TMULT, EPI_TRISE, EPI_TFALL;
+
+private:
+    // The limbs of each algal and epiphyton group, rebuilt per call (sized once, card counts).
+    std::vector<TemperatureLimb> alg_rise_, alg_fall_, epi_rise_, epi_fall_;
+};
+
+// The exponential parts of the rising and the falling limb at water temperature TT.
+float FR(float TT, float T1, float T2, float K1, float K2);
+float FF(float TT, float T3, float T4, float K3, float K4);
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
 // H, AVH, KB, INTERNAL_WEIR, the branch ranges) and ULTIMATE. Called last by the initial geometry.

@@ -1,10 +1,9 @@
-// Empty start-up operations of the kinetics; the kinetics subsystem replaces them with the
-// real computations. INTERPOLATION_MULTIPLIERS lives with the transport (transport.cpp).
+// The reaction rates of the kinetics, still an empty call; the set-up and the temperature
+// multipliers are in kinetics.cpp, INTERPOLATION_MULTIPLIERS with the transport (transport.cpp).
 #include "model/quality/kinetics.hpp"
 
 namespace y4 {
 
-void TEMPERATURE_FACTORS(State&) {}
 void REACTION_RATES(State&) {}
 
 }  // namespace y4

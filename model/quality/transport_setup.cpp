@@ -1,6 +1,5 @@
-// Set-up operations of the transport and the kinetics. TRANSPORT makes the state's transport
-// object (its work arrays, transport.hpp) and clears the shared face-flux array ADX; the
-// kinetics work arrays are sized by the kinetics subsystem.
+// The transport's set-up: TRANSPORT makes the state's transport object (its work arrays,
+// transport.hpp) and clears the shared face-flux array ADX. KINETICS is in kinetics.cpp.
 #include "model/quality/transport_setup.hpp"
 
 #include <memory>
@@ -20,7 +19,5 @@ void TRANSPORT(State& s) {
     }
     s.ADX.fill(0.0);
 }
-
-void KINETICS(State&) {}
 
 }  // namespace y4

@@ -1,0 +1,146 @@
+// The kinetics set-up KINETICS (sizes the Kinetics work arrays) and TEMPERATURE_FACTORS, the
+// temperature rate multipliers of one branch: a rising logistic limb for organic-matter decay,
+// the sediment compartment and SOD, nitrification and denitrification, and rising times falling
+// limbs for every algal and epiphyton group.
+#include "model/quality/kinetics.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "model/driver/state.hpp"
+#include "model/quality/transport_setup.hpp"
+#include "runtime/errors.hpp"
+
+namespace y4 {
+
+namespace {
+
+bool inside_unit(float k) { return k > 0.0f && k < 1.0f; }
+
+// Multipliers of 0 or 1 lie on the asymptotes of the logistic curve; they are moved this far
+// inside so that the curve still passes (almost) through them.
+constexpr float KEDGE = 1.0e-6f;
+
+}  // namespace
+
+float FR(float TT, float T1, float T2, float K1, float K2) {
+    return K1 * std::exp(std::log(K2 * (1.0f - K1) / (K1 * (1.0f - K2))) / (T2 - T1) * (TT - T1));
+}
+
+float FF(float TT, float T3, float T4, float K3, float K4) {
+    return K4 * std::exp(std::log(K3 * (1.0f - K4) / (K4 * (1.0f - K3))) / (T4 - T3) * (T4 - TT));
+}
+
+TemperatureLimb TemperatureLimb::rising(float T1, float T2, float K1, float K2) {
+    return make(T1, T2, K1, K2, true);
+}
+
+// The falling curve is anchored at its warm end, so that it evaluates
+// K4·EXP(LN(K3(1−K4)/(K4(1−K3)))/(T4−T3)·(T4−TT)) to the bit.
+TemperatureLimb TemperatureLimb::falling(float T3, float T4, float K3, float K4) {
+    return make(T4, T3, K4, K3, false);
+}
+
+TemperatureLimb TemperatureLimb::make(float ta, float tb, float ka, float kb, bool anchor_is_cool) {
+    TemperatureLimb limb;
+    if (inside_unit(ka) && inside_unit(kb) && ta != tb) {
+        limb.kind_ = Kind::Curve;
+        limb.t_ = ta;
+        limb.k_ = ka;
+        limb.rate_ = std::log(kb * (1.0f - ka) / (ka * (1.0f - kb))) / (tb - ta);
+        return limb;
+    }
+    // No logistic curve passes through these coefficients: stand-ins that stay within 0..1.
+    ka = std::clamp(ka, 0.0f, 1.0f);
+    kb = std::clamp(kb, 0.0f, 1.0f);
+    if (ka == kb) {  // no temperature dependence, including 0,0 and 1,1
+        limb.kind_ = Kind::Constant;
+        limb.k_ = ka;
+    } else if (ta == tb) {  // a step from the cooler end's multiplier to the warmer end's
+        limb.kind_ = Kind::Step;
+        limb.t_ = ta;
+        limb.below_ = anchor_is_cool ? ka : kb;
+        limb.above_ = anchor_is_cool ? kb : ka;
+    } else {
+        limb = make(ta, tb, std::clamp(ka, KEDGE, 1.0f - KEDGE), std::clamp(kb, KEDGE, 1.0f - KEDGE),
+                    anchor_is_cool);
+    }
+    return limb;
+}
+
+Kinetics::Kinetics(const State& s) {
+    const int kmx = s.KMX, imx = s.IMX, nal = std::max(s.NAL, 0), nep = std::max(s.NEP, 0);
+    for (auto* a : {&OM_TMULT, &SOD_TMULT, &NH4_TMULT, &NO3_TMULT, &cbod_p_release, &cbod_n_release,
+                    &cbod_c_release, &derived_work1, &derived_work2})
+        a->allocate(kmx, imx);
+    for (auto* a : {&ALG_TMULT, &ALG_TRISE, &ALG_TFALL}) a->allocate(kmx, imx, nal);
+    for (auto* a : {&EPI_TMULT, &EPI_TRISE, &EPI_TFALL}) a->allocate(kmx, imx, nep);
+    alg_rise_.resize(nal);
+    alg_fall_.resize(nal);
+    epi_rise_.resize(nep);
+    epi_fall_.resize(nep);
+}
+
+void Kinetics::TEMPERATURE_FACTORS(State& s) {
+    const int jw = s.JW, kt = s.KT;
+    // The loops run over the current group counts, which never exceed the sized ones.
+    const int nal = std::min(s.NAL, static_cast<int>(alg_rise_.size()));
+    const int nep = std::min(s.NEP, static_cast<int>(epi_rise_.size()));
+
+    const auto nh4 = TemperatureLimb::rising(s.NH4T1(jw), s.NH4T2(jw), s.NH4K1(jw), s.NH4K2(jw));
+    const auto no3 = TemperatureLimb::rising(s.NO3T1(jw), s.NO3T2(jw), s.NO3K1(jw), s.NO3K2(jw));
+    const auto om = TemperatureLimb::rising(s.OMT1(jw), s.OMT2(jw), s.OMK1(jw), s.OMK2(jw));
+    const auto sod = TemperatureLimb::rising(s.SODT1(jw), s.SODT2(jw), s.SODK1(jw), s.SODK2(jw));
+    for (int ja = 1; ja <= nal; ++ja) {
+        alg_rise_[ja - 1] = TemperatureLimb::rising(s.AT1(ja), s.AT2(ja), s.AK1(ja), s.AK2(ja));
+        alg_fall_[ja - 1] = TemperatureLimb::falling(s.AT3(ja), s.AT4(ja), s.AK3(ja), s.AK4(ja));
+    }
+    for (int je = 1; je <= nep; ++je) {
+        epi_rise_[je - 1] = TemperatureLimb::rising(s.ET1(je), s.ET2(je), s.EK1(je), s.EK2(je));
+        epi_fall_[je - 1] = TemperatureLimb::falling(s.ET3(je), s.ET4(je), s.EK3(je), s.EK4(je));
+    }
+
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I, kb = s.KB(i);
+        for (int k = kt; k <= kb; ++k) {
+            const float tt = s.T2(k, i);
+            NH4_TMULT(k, i) = nh4(tt);
+            NO3_TMULT(k, i) = no3(tt);
+            OM_TMULT(k, i) = om(tt);
+            SOD_TMULT(k, i) = sod(tt);
+        }
+        for (int ja = 1; ja <= nal; ++ja) {
+            const TemperatureLimb& rise = alg_rise_[ja - 1];
+            const TemperatureLimb& fall = alg_fall_[ja - 1];
+            for (int k = kt; k <= kb; ++k) {
+                const float tt = s.T2(k, i);
+                ALG_TRISE(k, i, ja) = rise(tt);
+                ALG_TFALL(k, i, ja) = fall(tt);
+                ALG_TMULT(k, i, ja) = ALG_TRISE(k, i, ja) * ALG_TFALL(k, i, ja);
+            }
+        }
+        for (int je = 1; je <= nep; ++je) {
+            const TemperatureLimb& rise = epi_rise_[je - 1];
+            const TemperatureLimb& fall = epi_fall_[je - 1];
+            for (int k = kt; k <= kb; ++k) {
+                const float tt = s.T2(k, i);
+                EPI_TRISE(k, i, je) = rise(tt);
+                EPI_TFALL(k, i, je) = fall(tt);
+                EPI_TMULT(k, i, je) = EPI_TRISE(k, i, je) * EPI_TFALL(k, i, je);
+            }
+        }
+    }
+}
+
+void KINETICS(State& s) {
+    try {
+        s.kinetics = std::make_unique<Kinetics>(s);
+    } catch (const std::bad_alloc&) {
+        throw rt::Stop("out of memory: cannot allocate the kinetics work arrays");
+    }
+}
+
+void TEMPERATURE_FACTORS(State& s) { s.kinetics->TEMPERATURE_FACTORS(s); }
+
+}  // namespace y4
