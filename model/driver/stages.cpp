@@ -5,8 +5,10 @@
 #include "model/driver/branch_boundaries.hpp"
 #include "model/driver/eddy_viscosity.hpp"
 #include "model/driver/heat_step.hpp"
+#include "model/driver/layer_changes.hpp"
 #include "model/driver/momentum.hpp"
 #include "model/driver/state.hpp"
+#include "model/driver/surface_budget.hpp"
 
 namespace y4 {
 
@@ -18,9 +20,14 @@ void SCREEN_END(State&, int, std::string_view) {}
 
 void UPSTREAM_SURFACE_LINK(State&) {}
 
-void structure_transfers(State&) {}
+// For now: the slot counters only, so that the control file's withdrawals and tributaries are
+// handled by the later stages of the pass.
+void structure_transfers(State& s) {
+    s.JWD = s.NWD;
+    s.JTT = s.NTR;
+}
 
-void surface_water_budget(State&) {}
+void surface_water_budget(State& s) { surface_budget(s); }
 
 void branch_inflows_and_heads(State& s) { BRANCH_BOUNDARIES(s); }
 
@@ -34,11 +41,6 @@ void heat_step(State& s) { TEMPERATURE_STEP(s); }
 
 void constituent_step(State&) {}
 
-void layer_changes(State& s) {
-    for (int jw = 1; jw <= s.NWB; ++jw) {
-        s.VOLSR(jw) = 0.0;
-        s.VOLTR(jw) = 0.0;
-    }
-}
+void layer_changes(State& s) { surface_layer_changes(s); }
 
 }  // namespace y4

@@ -44,8 +44,8 @@ void momentum_terms(State& s);
 void heat_step(State& s);
 // Kinetic rates and sources and constituent transport.
 void constituent_step(State& s);
-// Layer addition and subtraction with the upstream segment changes. For now: its closing reset
-// of the waterbody volume sums VOLSR and VOLTR, which the balances rebuild.
+// Layer addition and subtraction with the upstream segment changes, then the reset of the
+// waterbody volume sums VOLSR and VOLTR, which the balances rebuild.
 void layer_changes(State& s);
 
 }  // namespace y4

@@ -28,6 +28,8 @@ namespace {
 [[maybe_unused]] inline void DOWNSTREAM_DENSITY_LINK(State&) { link_not_built("DOWNSTREAM_DENSITY_LINK"); }
 [[maybe_unused]] inline void UPSTREAM_FLOW_LINK(State&) { link_not_built("UPSTREAM_FLOW_LINK"); }
 [[maybe_unused]] inline void DOWNSTREAM_FLOW_LINK(State&) { link_not_built("DOWNSTREAM_FLOW_LINK"); }
+[[maybe_unused]] inline void UPSTREAM_HEAD_LINK(State&) { link_not_built("UPSTREAM_HEAD_LINK"); }
+[[maybe_unused]] inline void DOWNSTREAM_HEAD_LINK(State&) { link_not_built("DOWNSTREAM_HEAD_LINK"); }
 // C is the transported quantity (KMX,IMX), S the source array that receives the transfer.
 [[maybe_unused]] inline void UPSTREAM_CONC_LINK(State&, rt::View2<float>, rt::View2<float>) {
     link_not_built("UPSTREAM_CONC_LINK");
