@@ -15,21 +15,9 @@
 namespace {
 
 using hydro_fixture::FixtureRun;
+using hydro_fixture::set_card;
 using hydro_fixture::StepWatcher;
 namespace fs = std::filesystem;
-
-// Replaces the n-th data line after the control-file card whose title begins with `card`.
-void set_card(const fs::path& dir, const std::string& card, const std::string& line, int n = 1) {
-    auto lines = testing_support::read_lines(dir / "y4_con.npt");
-    std::string out;
-    int after = -1;
-    for (auto& l : lines) {
-        if (after < 0 && l.rfind(card, 0) == 0) after = 0;
-        else if (after >= 0 && ++after == n) l = line;
-        out += l + "\n";
-    }
-    testing_support::write_file(dir / "y4_con.npt", out);
-}
 
 // Steady weather over the whole run.
 void write_met(const fs::path& dir, double tair, double tdew, double wind, double cloud) {

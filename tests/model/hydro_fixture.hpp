@@ -35,6 +35,19 @@ inline void edit_control_line(const fs::path& dir, const std::string& label, con
     testing_support::write_file(dir / "y4_con.npt", out);
 }
 
+// Replaces the n-th data line after the control-file card whose title begins with `card`.
+inline void set_card(const fs::path& dir, const std::string& card, const std::string& line, int n = 1) {
+    auto lines = testing_support::read_lines(dir / "y4_con.npt");
+    std::string out;
+    int after = -1;
+    for (auto& l : lines) {
+        if (after < 0 && l.rfind(card, 0) == 0) after = 0;
+        else if (after >= 0 && ++after == n) l = line;
+        out += l + "\n";
+    }
+    testing_support::write_file(dir / "y4_con.npt", out);
+}
+
 // A fixture run: the state after the start-up, ready for the time loop.
 class FixtureRun {
 public:

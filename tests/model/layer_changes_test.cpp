@@ -18,20 +18,8 @@
 namespace {
 
 using hydro_fixture::FixtureRun;
+using hydro_fixture::set_card;
 namespace fs = std::filesystem;
-
-// Replaces the n-th data line after the control-file card whose title begins with `card`.
-void set_card(const fs::path& dir, const std::string& card, const std::string& line, int n = 1) {
-    auto lines = testing_support::read_lines(dir / "y4_con.npt");
-    std::string out;
-    int after = -1;
-    for (auto& l : lines) {
-        if (after < 0 && l.rfind(card, 0) == 0) after = 0;
-        else if (after >= 0 && ++after == n) l = line;
-        out += l + "\n";
-    }
-    testing_support::write_file(dir / "y4_con.npt", out);
-}
 
 // Replaces every occurrence of `from` in a file of dir.
 void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
