@@ -345,7 +345,7 @@ void allocate_waterbody(State& s) {
 void allocate_outputs(State& s) {
     for (auto* a : {&s.SEG_LABEL})
         alloc(*a, s.IMX);
-    for (auto* a : {&s.VIEWER_HANDLE})
+    for (auto* a : {&s.VIEWER_HANDLE, &s.VIEW_NAMELEN})
         alloc(*a, static_cast<long>(s.NCT) + s.NHY + s.NDC);
     for (auto* a : {&s.DLTMAX, &s.RSOD, &s.RSOF, &s.DLTD, &s.DLTF, &s.TSRD, &s.TSRF, &s.WDOD, &s.WDOF})
         alloc(*a, s.NDAY);

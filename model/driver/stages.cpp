@@ -14,12 +14,6 @@ namespace y4 {
 
 void structure_setup(State& s) { allocate_structure_tables(s); }
 
-void SCREEN_SETUP(State&) {}
-
-void SCREEN_END(State&, int, std::string_view) {}
-
-void UPSTREAM_SURFACE_LINK(State&) {}
-
 // For now: the slot counters only, so that the control file's withdrawals and tributaries are
 // handled by the later stages of the pass.
 void structure_transfers(State& s) {

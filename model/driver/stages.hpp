@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "model/output/screen.hpp"  // SCREEN_SETUP, SCREEN_END
+
 namespace y4 {
 
 struct State;
@@ -13,12 +15,6 @@ struct State;
 // The structure ends, the raised NST, the outlet-structure tables of every branch and the active
 // constituent lists. For now: allocates the structure tables at the card NST.
 void structure_setup(State& s);
-
-// ---- output and run display ----
-// Opens the run-status window of waterbody JW (and, on the first call, the array viewers).
-void SCREEN_SETUP(State& s);
-// Brings the run-status window of JW to the front with the end time and the final message.
-void SCREEN_END(State& s, int JW, std::string_view message);
 
 // ---- hydraulic structures and waterbody links ----
 // Face velocities U(KT..KB(IU), IU-1) from the linked segment UHS(JB) of another waterbody.

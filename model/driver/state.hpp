@@ -25,6 +25,7 @@ namespace y4 {
 class HEAT_EXCHANGE;
 class TransportScheme;
 class Kinetics;
+class WaterbodyLinks;
 
 struct State : DimState,
                ControlState,
@@ -55,6 +56,9 @@ struct State : DimState,
 
     // The kinetics' work arrays (temperature multipliers and others), made by the set-up KINETICS.
     std::unique_ptr<Kinetics> kinetics;
+
+    // The waterbody links' work arrays, made by the set-up WATERBODY.
+    std::unique_ptr<WaterbodyLinks> waterbody_links;
 };
 
 }  // namespace y4

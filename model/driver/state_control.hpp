@@ -42,6 +42,8 @@ struct ControlState {
     bool END_RUN = false, WINTER = false, LEAP_YEAR = false;
     bool WARNING_OPEN = false, LAYER2_WARNED = false, VOLUME_WARNING = false;
     bool FLXNEWPAGE = false, START_VIEWERS = false, UPDATE_VIEWERS = false;
+    int SCREEN_ROW = 0;           // running row of the run-status window's inflow/outflow block
+    bool DIST_TRIB_ANY = false;   // some branch has distributed tributaries (run-status window)
     bool RESTART_IN = false, RESTART_OUT = false;
     bool CONSTITUENTS = false, UPDATE_KINETICS = false, UPDATE_RATES = false,
          DERIVED_CALC = false, SUSP_SOLIDS = false, DISSOLVED_OXYGEN = false;

@@ -17,6 +17,12 @@ struct OutputState {
     // (NCT+NHY+NDC) integer
     rt::Array1<int> VIEWER_HANDLE;
 
+    // Array viewers: per slot (NHY+NCT+NDC) the handle (allocated by GRAPH) and the length of the
+    // caption's name part (allocated with the state); VIEW_ARRAY (KMX,IMX) is the one array every
+    // viewer shows, allocated by GRAPH in the viewer library.
+    rt::Array1<int> VIEW_HANDLES, VIEW_NAMELEN;
+    rt::View2<float> VIEW_ARRAY;
+
     // (NDAY) real
     rt::Array1<float> DLTMAX, RSOD, RSOF, DLTD, DLTF, TSRD, TSRF, WDOD, WDOF;
 
