@@ -169,6 +169,49 @@ TEST(HeatStep, SedimentExchangeCoversThePlanAreaAlsoUnderIce) {
     }
 }
 
+// The atmospheric long-wave radiation of the term-by-term method on either side of 5 C.
+TEST(HeatStep, LongWaveRadiationOnBothSidesOfFiveDegrees) {
+    for (const double ta : {10.0, 5.0, 0.0, -15.0}) {
+        NoonBasin b;
+        y4::State& s = b.s;
+        s.TERM_HEAT(1) = true;
+        s.TAIR(1) = static_cast<float>(ta);
+        s.CLOUD(1) = 6.0f;
+        y4::heat_sources(s);
+        const double tk = ta + 273.15, cover = 1.0 + 0.0017 * 36.0;
+        const double ra = ta >= 5.0 ? 0.97 * 5.31e-13 * std::pow(tk, 6) * cover
+                                    : 0.97 * 5.62e-8 * std::pow(tk, 4) * (1.0 - 0.261 * std::exp(-7.77e-4 * ta * ta)) * cover;
+        EXPECT_NEAR(s.RA(1), ra, 1e-4 * ra) << "TAIR " << ta;
+    }
+}
+
+// Supercooled open water forms ice only when the layer's heat deficit would make at least
+// 5 mm of it; the latent heat then brings the surface layer's source up by that deficit.
+TEST(HeatStep, SupercooledWaterFormsIceOnlyFromFiveMillimetres) {
+    NoonBasin b;
+    y4::State& s = b.s;
+    s.NO_HEAT(1) = false;
+    s.ICE_CALC(1) = true;
+    s.DETAILED_ICE(1) = true;
+    s.WINTER = true;
+    const int kt = s.KTWB(1), iu = s.CUS(1);
+    ASSERT_GE(s.DS(1), iu + 1);
+    // The surface-layer temperature at which exactly 5 mm would form in the first segment.
+    auto deficit = [&](int i) { return s.RHO(kt, i) * 4186.0 * s.HKTOLD(i) / 305492416.0; };
+    s.T1(kt, iu) = static_cast<float>(-0.9 * 0.005 / deficit(iu));
+    s.T1(kt, iu + 1) = static_cast<float>(-1.5 * 0.005 / deficit(iu + 1));
+    y4::heat_sources(s);
+    EXPECT_FALSE(s.ICE(iu));
+    EXPECT_EQ(s.ICETH(iu), 0.0f);
+    EXPECT_EQ(s.WIND_ICE(iu), 1.0f);
+    const int i = iu + 1;
+    EXPECT_TRUE(s.ICE(i));
+    EXPECT_NEAR(s.ICETH(i), 0.0075, 1e-6);
+    EXPECT_EQ(s.WIND_ICE(i), 0.0f);
+    const double released = -s.T1(kt, i) * s.RHO(kt, i) * 4186.0 * s.HKTOLD(i) * s.B(s.KTI(i), i) * s.DLX(i) / s.RHOWCP;
+    EXPECT_NEAR(s.ENICEBR(1), released, 1e-5 * released);
+}
+
 // Tributaries carry the heat of the water that flows: an inflow brings its own temperature, a
 // negative one takes that of its cells; each one's volume counts once, even with no layers.
 TEST(HeatStep, TributaryHeatIsTakenUpwind) {
