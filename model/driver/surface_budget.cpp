@@ -62,7 +62,7 @@ void place_by_density(State& s, int jt, int i) {
     float ss = 0.0f;
     for (int jc = s.NSSS; jc <= s.NSSE; ++jc) ss += s.CTR(jc, jt);
     const float tds = s.NCT >= 1 ? s.CTR(1, jt) : 0.0f;
-    const float rhoin = DENSITY(s, s.TTR(jt), std::max(tds, 0.0f), std::max(ss, 0.0f));
+    const float rhoin = DENSITY(s, s.TTR(jt), tds, ss);
 
     int k = kt;
     while (k < kb && rhoin > s.RHO(k, i)) ++k;

@@ -292,3 +292,58 @@ TEST(LayerChanges, SlopingBranchLosesAndRegainsItsShallowUpstreamSegment) {
     EXPECT_NE(snp.find("\n                  Subtract segments 2 through 2\n"), std::string::npos) << snp;
     EXPECT_NE(snp.find("\n                  Add segments 2 through 2\n"), std::string::npos) << snp;
 }
+
+// The low-water rule on the started basin with its surface layer moved to KMX-1 of a sloping
+// branch: the single-layer segment of the lowest surface keeps its layer; the warning file is
+// opened in either case, and holds a record only past 0.99 H.
+TEST(LayerChanges, LowWaterKeepsTheLastLayer) {
+    struct Case {
+        double z;
+        const char* wrn;
+    };
+    const Case cases[] = {
+        {0.95, ""},
+        {1.0, "Low water in segment 5 water surface deviation = 1.000 at day 100.000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        FixtureRun r("inflow_basin", with_surface("108.500", 1, [](const fs::path&) {}));
+        y4::State& s = *r.s;
+        s.KTWB(1) = s.KMX - 1;
+        ASSERT_FLOAT_EQ(s.H(s.KMX - 1, 1), 1.0f);
+        s.SLOPE(1) = 0.001f;
+        s.WARNING_OPEN = false;
+        for (int i = 1; i <= 12; ++i) s.Z(i) = 0.1;
+        s.Z(5) = c.z;
+        s.ONE_LAYER(5) = true;
+        y4::surface_layer_changes(s);
+        EXPECT_EQ(s.KTWB(1), s.KMX - 1);
+        EXPECT_EQ(s.IZMIN(1), 5);
+        EXPECT_TRUE(s.WARNING_OPEN);
+        EXPECT_EQ(file_text(s, y4::WRN_UNIT, r.dir() / "y4.wrn"), c.wrn);
+    }
+}
+
+// A segment marked as holding only the removed layer: its temperature and velocity are not merged,
+// and the branch loses the heat of its old surface volume at the new surface layer's temperature.
+TEST(LayerChanges, SingleLayerSegmentIsNotMergedOnSubtraction) {
+    FixtureRun r("inflow_basin", with_surface("108.500", 1, [](const fs::path&) {}));
+    y4::State& s = *r.s;
+    ASSERT_EQ(s.KTWB(1), 4);
+    for (int i = 1; i <= 12; ++i) {
+        s.Z(i) = 0.61;
+        for (int k = 2; k <= 11; ++k) {
+            s.T2(k, i) = 5.0f + k;
+            s.U(k, i) = 0.01f * k;
+        }
+    }
+    s.ONE_LAYER(6) = true;
+    const double vol_before = s.VOLKT(6), e0 = s.ENLAYBR(1);
+    y4::surface_layer_changes(s);
+    ASSERT_EQ(s.KTWB(1), 5);
+    EXPECT_EQ(s.T2(5, 6), 10.0f);
+    EXPECT_EQ(s.U(5, 6), 0.01f * 5);
+    EXPECT_GT(s.T2(5, 7), 9.0f);  // a neighbour takes in the cooler removed layer
+    EXPECT_LT(s.T2(5, 7), 10.0f);
+    EXPECT_NEAR(s.ENLAYBR(1) - e0, -10.0 * vol_before, 1e-9 * vol_before);
+}
