@@ -49,6 +49,19 @@ Stencil plane2(float lu, float ld, float lf) {
             m * (ld - lu) / 2.0f};
 }
 
+// Stores a vertical stencil as row k of plane p of waterbody jw's fixed multipliers.
+void store_vertical(TransportScheme& t, int k, int p, int jw, const Stencil& st) {
+    t.VDZ2(k, p, jw) = st.dx2;
+    t.VWD(k, p, jw) = st.wd;
+    t.VWU(k, p, jw) = st.wu;
+    t.VDEN1(k, p, jw) = st.den1;
+    t.VDEN2(k, p, jw) = st.den2;
+    t.VDEN3(k, p, jw) = st.den3;
+    t.VSLP1(k, p, jw) = st.slp1;
+    t.VSLP2(k, p, jw) = st.slp2;
+    t.VSLP3(k, p, jw) = st.slp3;
+}
+
 // Ratio and curvature weights of a point whose neighbours lie a before and b after it; the
 // curvature is scaled by s (twice the squared cell size).
 struct Curvature {
@@ -131,24 +144,14 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
     if (s.NWB <= 0) return;
 
     // Vertical, per waterbody, from the nominal layer thicknesses.
-    auto put_v = [&](int k, int p, int jw, const Stencil& st) {
-        VDZ2(k, p, jw) = st.dx2;
-        VWD(k, p, jw) = st.wd;
-        VWU(k, p, jw) = st.wu;
-        VDEN1(k, p, jw) = st.den1;
-        VDEN2(k, p, jw) = st.den2;
-        VDEN3(k, p, jw) = st.den3;
-        VSLP1(k, p, jw) = st.slp1;
-        VSLP2(k, p, jw) = st.slp2;
-        VSLP3(k, p, jw) = st.slp3;
-    };
     for (s.JW = 1; s.JW <= s.NWB; ++s.JW) {
         const int jw = s.JW;
         for (int k = 2; k <= kmx - 1; ++k) {
-            put_v(k, 1, jw, plane1(s.H(k, jw), s.H(k + 1, jw), s.H(k - 1, jw)));
+            store_vertical(*this, k, 1, jw, plane1(s.H(k, jw), s.H(k + 1, jw), s.H(k - 1, jw)));
             VDZC(k, jw) = (s.H(k, jw) + s.H(k + 1, jw)) / 2.0f;
         }
-        for (int k = 2; k <= kmx - 2; ++k) put_v(k, 2, jw, plane2(s.H(k + 1, jw), s.H(k, jw), s.H(k + 2, jw)));
+        for (int k = 2; k <= kmx - 2; ++k)
+            store_vertical(*this, k, 2, jw, plane2(s.H(k + 1, jw), s.H(k, jw), s.H(k + 2, jw)));
         if (s.ULTIMATE(jw))
             for (int k = 2; k <= kmx - 1; ++k) {
                 const Curvature c = curvature(s.AVH(k - 1, jw), s.AVH(k, jw), 2.0f * s.H(k, jw) * s.H(k, jw));
@@ -259,16 +262,7 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
     const double dlt = s.DLT;
     const bool upwind = s.UPWIND(jw), ultimate = s.ULTIMATE(jw);
     auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
-        const Stencil st = p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf);
-        VDZ2(k, p, jw) = st.dx2;
-        VWD(k, p, jw) = st.wd;
-        VWU(k, p, jw) = st.wu;
-        VDEN1(k, p, jw) = st.den1;
-        VDEN2(k, p, jw) = st.den2;
-        VDEN3(k, p, jw) = st.den3;
-        VSLP1(k, p, jw) = st.slp1;
-        VSLP2(k, p, jw) = st.slp2;
-        VSLP3(k, p, jw) = st.slp3;
+        store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
         VDZC(k, jw) = (lu + ld) / 2.0f;
     };
 
