@@ -14,13 +14,11 @@ struct OutputState {
     // (IMX) text 8
     rt::Array1<rt::Keyword> SEG_LABEL;
 
-    // (NCT+NHY+NDC) integer
-    rt::Array1<int> VIEWER_HANDLE;
-
-    // Array viewers: per slot (NHY+NCT+NDC) the handle (allocated by GRAPH) and the length of the
-    // caption's name part (allocated with the state); VIEW_ARRAY (KMX,IMX) is the one array every
-    // viewer shows, allocated by GRAPH in the viewer library.
-    rt::Array1<int> VIEW_HANDLES, VIEW_NAMELEN;
+    // Array viewers: per slot (NHY+NCT+NDC) the viewer handle (VIEWER_HANDLE, which the viewers
+    // call VIEW_HANDLES) and the length of the caption's name part, both allocated with the state;
+    // VIEW_ARRAY (KMX,IMX) is the one array every viewer shows, allocated by GRAPH in the viewer
+    // library.
+    rt::Array1<int> VIEWER_HANDLE, VIEW_NAMELEN;
     rt::View2<float> VIEW_ARRAY;
 
     // (NDAY) real

@@ -41,7 +41,7 @@ std::string viewer_date_text(const State& s, bool refresh) {
 }
 
 void GRAPH(State& s) {
-    s.VIEW_HANDLES.allocate(static_cast<long>(s.NHY) + s.NCT + s.NDC);
+    s.VIEWER_HANDLE.fill(0);  // allocated with the state, one slot per variable
     int status = 0;
     rt::av::agl_allocate(s.VIEW_ARRAY, s.KMX, s.IMX, status);
 }
@@ -65,7 +65,7 @@ void GRAPH_START(State& s, int SLOT, rt::View2<float> SOURCE, const rt::Text<43>
     int status = 0;
     OleInitialize(nullptr);
     FAGLSTARTWATCH(s.VIEW_ARRAY, status);
-    int& handle = s.VIEW_HANDLES(SLOT);
+    int& handle = s.VIEWER_HANDLE(SLOT);
     FAVSTARTVIEWER(s.units.path_of("viewer_" + std::to_string(SLOT) + ".png"), handle, status);
     FAVSETPRECISION(handle, 1, status);
     FAVSETARRAY(handle, s.VIEW_ARRAY, status);
@@ -91,7 +91,7 @@ void GRAPH_UPDATE(State& s, int SLOT, rt::View2<float> SOURCE, const rt::Text<43
 
     using namespace rt::av;
     int status = 0;
-    const int handle = s.VIEW_HANDLES(SLOT);
+    const int handle = s.VIEWER_HANDLE(SLOT);
     FAVSETARRAYNAME(handle, text, NAMELEN + DATE_LENGTH, status);
     FAVSETSHOWPALETTE(handle, 1, status);
     FAVUPDATE(handle, 1, status);
@@ -114,7 +114,7 @@ void start_array_viewers(State& s) {
 
 void update_array_viewers(State& s) {
     // Nothing to refresh before the viewers are started.
-    if (s.VIEW_HANDLES.size() == 0) return;
+    if (s.VIEW_ARRAY.data() == nullptr) return;
     for (int j = 1; j <= s.NHY; ++j)
         if (s.HGRAPH_ON(j)) GRAPH_UPDATE(s, j, s.HYD.plane(j), s.HNAME(j), s.HGRAPH1(j), 1.0f, s.VIEW_NAMELEN(j));
     for (int jc = 1; jc <= s.NCT; ++jc)

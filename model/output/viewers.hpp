@@ -14,7 +14,7 @@ namespace y4 {
 
 struct State;
 
-// Allocates VIEW_HANDLES (NHY+NCT+NDC) and VIEW_ARRAY (KMX,IMX), the latter in the viewer
+// Clears the viewer handles VIEWER_HANDLE (NHY+NCT+NDC) and allocates VIEW_ARRAY (KMX,IMX), the latter in the viewer
 // library so that its viewers can show it.
 void GRAPH(State& s);
 

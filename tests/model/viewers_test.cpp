@@ -119,10 +119,10 @@ TEST(ArrayViewers, StartWritesOnePicturePerShownVariableAndRefreshRedraws) {
     EXPECT_EQ(pictures(dir.path()), (std::set<std::string>{"viewer_1.png", "viewer_4.png",
                                                              "viewer_" + std::to_string(slot_c) + ".png",
                                                              "viewer_" + std::to_string(slot_d) + ".png"}));
-    ASSERT_EQ(s.VIEW_HANDLES.size(), s.NHY + s.NCT + s.NDC);
-    for (int slot = 1; slot <= s.VIEW_HANDLES.size(); ++slot) {
+    ASSERT_EQ(s.VIEWER_HANDLE.size(), s.NHY + s.NCT + s.NDC);
+    for (int slot = 1; slot <= s.VIEWER_HANDLE.size(); ++slot) {
         const bool on = slot == 1 || slot == 4 || slot == slot_c || slot == slot_d;
-        EXPECT_EQ(s.VIEW_HANDLES(slot) != 0, on) << slot;
+        EXPECT_EQ(s.VIEWER_HANDLE(slot) != 0, on) << slot;
     }
     EXPECT_EQ(s.VIEW_NAMELEN(1), 20);
     EXPECT_EQ(s.VIEW_NAMELEN(slot_c), 15);
@@ -139,7 +139,7 @@ TEST(ArrayViewers, StartWritesOnePicturePerShownVariableAndRefreshRedraws) {
                           {slot_d, "Total P,", true, 0.0}};
     for (const Want& w : wants) {
         rt::av::ViewerInfo info;
-        ASSERT_TRUE(rt::av::viewer_info(s.VIEW_HANDLES(w.slot), info)) << w.slot;
+        ASSERT_TRUE(rt::av::viewer_info(s.VIEWER_HANDLE(w.slot), info)) << w.slot;
         EXPECT_EQ(info.caption, w.name + y4::viewer_date_text(s, false));
         EXPECT_EQ(info.palette_auto, !w.fixed) << w.slot;
         if (w.fixed) {
@@ -156,7 +156,7 @@ TEST(ArrayViewers, StartWritesOnePicturePerShownVariableAndRefreshRedraws) {
     y4::update_array_viewers(s);
     for (const Want& w : wants) {
         rt::av::ViewerInfo info;
-        ASSERT_TRUE(rt::av::viewer_info(s.VIEW_HANDLES(w.slot), info));
+        ASSERT_TRUE(rt::av::viewer_info(s.VIEWER_HANDLE(w.slot), info));
         EXPECT_EQ(info.drawings, 2) << w.slot;
         EXPECT_EQ(info.caption, w.name + "    Julian day = 124.250 June      5, 2026  ");
     }
@@ -171,9 +171,9 @@ TEST(ArrayViewers, NoSwitchOnAllocatesButOpensNothing) {
     auto p = two_branch(dir.path());
     y4::State& s = *p;
     y4::start_array_viewers(s);
-    EXPECT_EQ(s.VIEW_HANDLES.size(), s.NHY + s.NCT + s.NDC);
+    EXPECT_EQ(s.VIEWER_HANDLE.size(), s.NHY + s.NCT + s.NDC);
     EXPECT_EQ(s.VIEW_ARRAY.size(), static_cast<std::size_t>(s.KMX) * s.IMX);
-    for (int slot = 1; slot <= s.VIEW_HANDLES.size(); ++slot) EXPECT_EQ(s.VIEW_HANDLES(slot), 0);
+    for (int slot = 1; slot <= s.VIEWER_HANDLE.size(); ++slot) EXPECT_EQ(s.VIEWER_HANDLE(slot), 0);
     y4::update_array_viewers(s);
     EXPECT_TRUE(pictures(dir.path()).empty());
 }
