@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -55,28 +56,11 @@ void cell(State& s, int k, int i, float q, float v) {
     }
 }
 
-// The day of the month as an I3 field, written by hand: the step formats nothing but the
-// outputs that are due. Right-adjusted, a minus sign before a negative value, asterisks when
-// the value does not fit in three columns.
+// The day of the month (1 to 31) as an I3 field, formatted without allocating: the step formats
+// nothing but the outputs that are due.
 void day_of_month_text(rt::Text<3>& text, int day) {
-    char field[3] = {' ', ' ', ' '};
-    long long v = day < 0 ? -static_cast<long long>(day) : day;
-    int n = 3;
-    do {
-        if (n == 0) {
-            text.assign("***");
-            return;
-        }
-        field[--n] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (day < 0) {
-        if (n == 0) {
-            text.assign("***");
-            return;
-        }
-        field[--n] = '-';
-    }
+    char field[16];
+    std::snprintf(field, sizeof field, "%3d", day);
     text.assign(std::string_view(field, 3));
 }
 
