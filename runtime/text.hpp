@@ -58,4 +58,23 @@ private:
 using Keyword = Text<8>;
 using Name = Text<72>;
 
+// Text as it may be shown in a message: control bytes (below 32, and 127) written as \xNN, so a
+// stray byte of an input file cannot garble the line or the terminal.
+inline std::string escaped(std::string_view s) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace rt

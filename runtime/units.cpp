@@ -22,6 +22,8 @@ namespace rt {
 
 namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
+// The longest record a formatted read accepts.
+constexpr std::size_t kMaxRecord = 100000;
 
 std::string trim_right(std::string_view s) {
     std::size_t n = s.size();
@@ -51,15 +53,14 @@ struct Units::Unit : public RecordSource {
     off_t pos = 0;         // byte offset of the current position
     int line = 0;          // records before the current position
     Mode mode = Mode::Idle;
-    char* buf = nullptr;   // getline's buffer
-    std::size_t cap = 0;
+    // False for a device or a pipe: it is written as it is, never positioned or truncated.
+    bool regular = true;
 
     Unit() = default;
     Unit(const Unit&) = delete;
     Unit& operator=(const Unit&) = delete;
     ~Unit() override {
         if (fp) std::fclose(fp);
-        std::free(buf);
     }
 
     Where where() const override { return Where{number, name, line, 0}; }
@@ -104,7 +105,7 @@ struct Units::Unit : public RecordSource {
     void begin_read() {
         if (mode == Mode::Reading) return;
         flush_writes();
-        if (fseeko(fp, pos, SEEK_SET) != 0) io_failure("position");
+        if (regular && fseeko(fp, pos, SEEK_SET) != 0) io_failure("position");
         mode = Mode::Reading;
     }
 
@@ -114,9 +115,10 @@ struct Units::Unit : public RecordSource {
             io_failure("write");
         }
         if (mode == Mode::Writing) return;
+        mode = Mode::Writing;
+        if (!regular) return;
         if (fseeko(fp, pos, SEEK_SET) != 0) io_failure("position");
         if (ftruncate(fd(), pos) != 0) io_failure("write");
-        mode = Mode::Writing;
         // A last line without its line end gets one before the new record.
         if (form == Form::Formatted && pos > 0) {
             char last = 0;
@@ -131,16 +133,24 @@ struct Units::Unit : public RecordSource {
         need(Form::Formatted);
         begin_read();
         errno = 0;
-        ssize_t n = ::getline(&buf, &cap, fp);
-        if (n < 0) {
+        // A record is read up to its line end, but never past kMaxRecord characters: a file with
+        // no line ends (a device, a binary file named by mistake) is refused, not read whole.
+        record.clear();
+        std::size_t n = 0;
+        for (int c; (c = getc_unlocked(fp)) != EOF;) {
+            ++n;
+            if (c == '\n') break;
+            if (record.size() == kMaxRecord)
+                throw InputError(here(), "record longer than " + std::to_string(kMaxRecord) +
+                                             " characters (no line end)");
+            record += static_cast<char>(c);
+        }
+        if (n == 0) {
             if (std::ferror(fp)) io_failure("read");
             return false;
         }
-        pos += n;
-        std::size_t len = static_cast<std::size_t>(n);
-        if (len > 0 && buf[len - 1] == '\n') --len;
-        if (len > 0 && buf[len - 1] == '\r') --len;
-        record.assign(buf, len);
+        pos += static_cast<off_t>(n);
+        if (!record.empty() && record.back() == '\r') record.pop_back();
         ++line;
         return true;
     }
@@ -331,6 +341,10 @@ void Units::open(int unit, std::string_view name, Status status, Form form, Posi
         if (!u->fp) throw InputError(where, std::string("cannot open file: ") + std::strerror(errno));
     }
     std::setvbuf(u->fp, nullptr, _IOFBF, kBufferSize);
+    {
+        struct stat st {};
+        u->regular = fstat(u->fd(), &st) != 0 || S_ISREG(st.st_mode);
+    }
     if (status == Status::Scratch) u->path.clear();
     if (position == Position::Append) {
         off_t end = u->file_size();

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "runtime/format/program.hpp"
+#include "runtime/text.hpp"
 
 namespace rt {
 
@@ -130,7 +131,7 @@ private:
         Where w = src_.where();
         w.column = static_cast<int>(start_) + 1;
         throw InputError(w, "expected " + expected + " in column " + std::to_string(w.column) +
-                                ", found \"" + std::string(found) + "\"");
+                                ", found \"" + escaped(found) + "\"");
     }
 
     void store(const InItem& it, std::size_t k) {

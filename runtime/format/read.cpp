@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "runtime/format/program.hpp"
+#include "runtime/text.hpp"
 
 namespace rt {
 
@@ -61,13 +62,9 @@ bool parse_real(std::string_view s, int implied_decimals, int scale, bool want_f
     bool neg = false;
     if (k < s.size() && (s[k] == '+' || s[k] == '-')) neg = s[k++] == '-';
     std::string_view rest = s.substr(k);
-    if (iequals(rest, "INF") || iequals(rest, "INFINITY") || iequals(rest, "NAN")) {
-        double v = rest[0] == 'n' || rest[0] == 'N' ? std::nan("") : HUGE_VAL;
-        if (neg) v = -v;
-        if (want_float) *out_float = static_cast<float>(v);
-        else *out_double = v;
-        return true;
-    }
+    // Not-a-number and infinity are no measurement: a field that spells one is malformed, so it
+    // never reaches a grid.
+    if (iequals(rest, "INF") || iequals(rest, "INFINITY") || iequals(rest, "NAN")) return false;
     // Gather the digits and the place of the point, then the exponent.
     char buf[820];
     std::size_t nd = 0;
@@ -238,7 +235,7 @@ private:
                                     : "columns " + std::to_string(w.column) + "-" +
                                           std::to_string(w.column + n.w - 1);
         throw InputError(w, std::string("expected ") + expected + " in " + cols + ", found \"" +
-                                trimmed(field_text_) + "\"");
+                                escaped(trimmed(field_text_)) + "\"");
     }
 
     int need_width(const Node& n) const {

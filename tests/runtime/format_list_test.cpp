@@ -124,6 +124,13 @@ TEST(ListDirected, Errors) {
             EXPECT_STREQ(e.what(), c.report);
         }
     }
+    // A real that spells not-a-number or infinity is refused like any malformed value.
+    for (const char* v : {"NaN", "-Infinity", "inf"}) {
+        SCOPED_TRACE(v);
+        LineSource src({std::string("1.5 ") + v}, "rst.opt", 11);
+        float x = 0.0f, y = 0.0f;
+        EXPECT_THROW(rt::list_read(src, {&x, &y}), rt::InputError);
+    }
 }
 
 }  // namespace

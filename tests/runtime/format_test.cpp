@@ -182,6 +182,11 @@ TEST(FormatRead, MalformedFieldNamesFileLineAndColumns) {
          "y4_con.npt:2:1: expected a real number in range in columns 1-8, found \"1e999\" (unit 10)"},
         {"(F8.0)", "1.5E", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"1.5E\" (unit 10)"},
         {"(F8.0)", "-", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"-\" (unit 10)"},
+        // Not-a-number and infinity are no values; control bytes are shown escaped.
+        {"(F8.0)", "     NaN", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"NaN\" (unit 10)"},
+        {"(F8.0)", "    -inf", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"-inf\" (unit 10)"},
+        {"(F8.0)", "1.5\x01\x1b[2J",
+         "y4_con.npt:2:1: expected a real number in columns 1-8, found \"1.5\\x01\\x1B[2J\" (unit 10)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

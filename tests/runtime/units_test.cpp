@@ -232,3 +232,31 @@ TEST(Units, EndOfFile) {
     }
     EXPECT_THROW(u.read_list(40, {&v}), rt::InputError);
 }
+
+TEST(Units, RecordWithoutLineEndIsRefusedPastTheLimit) {
+    TempDir dir;
+    write_file(dir / "long.npt", "first\n" + std::string(100000, 'x') + "\n" + std::string(100001, 'y'));
+    rt::Units u(dir.path());
+    u.open(40, "long.npt", rt::Status::Old);
+    std::string line;
+    ASSERT_TRUE(u.read_line(40, line));
+    ASSERT_TRUE(u.read_line(40, line));
+    EXPECT_EQ(line.size(), 100000u);
+    try {
+        u.read_line(40, line);
+        FAIL() << "an over-long record was read";
+    } catch (const rt::InputError& e) {
+        EXPECT_EQ(e.where().file, "long.npt");
+        EXPECT_EQ(e.where().line, 3);
+        EXPECT_EQ(e.message(), "record longer than 100000 characters (no line end)");
+    }
+}
+
+// A device named as an output is written as it is: no truncation, no positioning.
+TEST(Units, DeviceOutputIsWrittenWithoutTruncation) {
+    rt::Units u(".");
+    u.open(45, "/dev/null", rt::Status::Replace);
+    u.write_line(45, "a record");
+    u.write(45, rt::Format("(I5)"), {42});
+    EXPECT_NO_THROW(u.close(45));
+}
