@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,13 @@ std::string indexed(std::string_view name, int i, int j) {
     return std::string(name) + "(" + std::to_string(i) + "," + std::to_string(j) + ")";
 }
 
+// A real value as a message shows it (the shortest form that tells it apart, as %g).
+std::string shown(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
 // Word k (1-based) of a blank-separated list of field names.
 std::string word(std::string_view names, int k) {
     std::size_t pos = 0;
@@ -82,6 +91,13 @@ std::string word(std::string_view names, int k) {
         pos = end;
     }
 }
+
+// The largest count of any dimension card, the largest grid and the largest day accepted: beyond
+// them the arrays sized from the cards would not fit in memory, or a day would not convert to an
+// integer day.
+constexpr int kMaxCount = 100000;
+constexpr long long kMaxCells = 10000000;
+constexpr int kMaxDay = 1000000;
 
 // Reads the cards of unit 10 in order, naming the card, the line and the field in every error.
 class CardReader {
@@ -138,8 +154,9 @@ public:
 
     // n values (at(1)..at(n)) nine to a line, continuation lines ignoring columns 1-8; a count
     // of zero or below still reads one line. name(v) names value v in messages.
-    template <class At, class Name>
-    void values(const Format& f, int n, At&& at, Name&& name, int first_column = 9) {
+    // check(v, field) runs for every value once its line is read, so a refusal names that line.
+    template <class At, class Name, class Check = decltype([](int, int) {})>
+    void values(const Format& f, int n, At&& at, Name&& name, int first_column = 9, Check&& check = {}) {
         if (n <= 0) {
             blank_line();
             return;
@@ -147,8 +164,10 @@ public:
         std::vector<InItem> items;
         for (int v = 1; v <= n; v += 9) {
             items.clear();
-            for (int k = 0; k < std::min(9, n - v + 1); ++k) items.emplace_back(&at(v + k));
+            const int count = std::min(9, n - v + 1);
+            for (int k = 0; k < count; ++k) items.emplace_back(&at(v + k));
             read(f, items, first_column, [&](int field) { return name(v + field - 1); });
+            for (int k = 0; k < count; ++k) check(v + k, k + 1);
         }
     }
 
@@ -161,6 +180,22 @@ public:
     template <class T>
     void column_row(const Format& f, int n, rt::Array2<T>& a, int col, const char* name) {
         values(f, n, [&](int v) -> T& { return a(v, col); }, [&](int v) { return indexed(name, v, col); });
+    }
+    // Segment numbers that index the grid: each must lie within 1..imx. col 0 reads the list a(1..n).
+    void segment_row(const Format& f, int n, rt::Array2<int>& a, int col, const char* name, int imx) {
+        values(
+            f, n, [&](int v) -> int& { return a(v, col); }, [&](int v) { return indexed(name, v, col); }, 9,
+            [&](int v, int field) { within_grid(a(v, col), indexed(name, v, col), imx, field); });
+    }
+    void segment_list(const Format& f, int n, rt::Array1<int>& a, const char* name, int imx) {
+        values(
+            f, n, [&](int v) -> int& { return a(v); }, [&](int v) { return indexed(name, v); }, 9,
+            [&](int v, int field) { within_grid(a(v), indexed(name, v), imx, field); });
+    }
+    void within_grid(int segment, const std::string& name, int imx, int field) const {
+        if (segment < 1 || segment > imx)
+            refuse(field, name + " = " + std::to_string(segment) + " lies outside segments 1 to " +
+                              std::to_string(imx));
     }
     // A row whose values go along row r: a(r, 1..n).
     template <class T>
@@ -177,6 +212,28 @@ public:
         if (count > extent)
             throw InputError(at_field(field), count_name + " = " + std::to_string(count) + " exceeds its limit " +
                                                    extent_name + " = " + std::to_string(extent) + in_card());
+    }
+
+    // Refuses a value below its least, at a field of the line just read.
+    void at_least(int value, int least, const char* name, int field) const {
+        if (value < least)
+            refuse(field, std::string(name) + " = " + std::to_string(value) + " is below its least value " +
+                              std::to_string(least));
+    }
+    // Refuses a count whose arrays could not be held, at its field of the line just read.
+    void counts(std::initializer_list<int> values, std::string_view names) const {
+        int field = 1;
+        for (int v : values) {
+            if (v > kMaxCount)
+                refuse(field, word(names, field) + " = " + std::to_string(v) + " exceeds the largest count " +
+                                  std::to_string(kMaxCount) + " whose arrays this model can hold");
+            ++field;
+        }
+    }
+    void day_in_range(float day, const char* name, int field) const {
+        if (!(std::fabs(day) <= kMaxDay))
+            refuse(field, std::string(name) + " = " + shown(day) + " lies outside days -" +
+                              std::to_string(kMaxDay) + " to " + std::to_string(kMaxDay));
     }
 
     // A value refused for what it is, at a field of the line just read.
@@ -223,9 +280,20 @@ void read_control_dimensions(State& s) {
     for (int k = 1; k <= 10; ++k) r.line(f.name, {&s.TITLE(k)}, "TITLE", k);
     r.card(2, "GRID    ");
     r.line(f.ints, {&s.NWB, &s.NBR, &s.IMX, &s.KMX}, "NWB NBR IMX KMX");
+    // A grid holds at least one waterbody and branch, and a boundary segment and layer on each
+    // side of its active cells.
+    r.at_least(s.NWB, 1, "NWB", 1);
+    r.at_least(s.NBR, 1, "NBR", 2);
+    r.at_least(s.IMX, 3, "IMX", 3);
+    r.at_least(s.KMX, 3, "KMX", 4);
+    r.counts({s.NWB, s.NBR, s.IMX, s.KMX}, "NWB NBR IMX KMX");
+    if (1LL * s.IMX * s.KMX > kMaxCells)
+        r.refuse(4, "IMX x KMX = " + std::to_string(1LL * s.IMX * s.KMX) + " cells exceeds the " +
+                        std::to_string(kMaxCells) + " cells whose arrays this model can hold");
     r.card(3, "IN/OUTFL");
     r.line(f.ints, {&s.NTR, &s.NST, &s.NIW, &s.NWD, &s.NGT, &s.NSP, &s.NPI, &s.NPU},
            "NTR NST NIW NWD NGT NSP NPI NPU");
+    r.counts({s.NTR, s.NST, s.NIW, s.NWD, s.NGT, s.NSP, s.NPI, s.NPU}, "NTR NST NIW NWD NGT NSP NPI NPU");
     // The tributaries take the first inflow slots and the withdrawals the first withdrawal slots;
     // a negative structure count would leave fewer slots than their lists fill.
     const long long structures = 0LL + s.NGT + s.NSP + s.NPI + s.NPU;
@@ -234,8 +302,10 @@ void read_control_dimensions(State& s) {
     r.limit(s.NWD, slots(s.NWD), "NWD", "NWDT", 4);
     r.card(4, "CONSTITU");
     r.line(f.ints, {&s.NGC, &s.NSS, &s.NAL, &s.NEP, &s.NBOD}, "NGC NSS NAL NEP NBOD");
+    r.counts({s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD}, "NGC NSS NAL NEP NBOD");
     r.card(5, "MISCELL ");
     r.line(f.ints, {&s.NDAY}, "NDAY");
+    r.counts({s.NDAY}, "NDAY");
     compute_derived_counts(s);
 }
 
@@ -247,13 +317,24 @@ void read_control_cards(State& s) {
     // ---- time control ----
     r.card(6, "TIME CON");
     r.line(f.c6, {&s.TMSTRT, &s.TMEND, &s.YEAR}, "TMSTRT TMEND YEAR");
+    // Days are counted in whole days as integers and stepped in 4-byte reals: a day beyond a
+    // million is no date of a simulation.
+    r.day_in_range(s.TMSTRT, "TMSTRT", 1);
+    r.day_in_range(s.TMEND, "TMEND", 2);
     r.card(7, "DLT CON ");
     r.line(f.c7, {&s.NDLT, &s.DLTMIN}, "NDLT DLTMIN");
     r.limit(s.NDLT, std::min({s.DLTD.extent1(), s.DLTMAX.extent1(), s.DLTF.extent1()}), "NDLT", "NDAY", 1);
     r.card(8, "DLT DATE");
     r.list(f.reals, s.NDLT, s.DLTD, "DLTD");
     r.card(9, "DLT MAX ");
-    r.list(f.reals, s.NDLT, s.DLTMAX, "DLTMAX");
+    // A largest step below the smallest would take the run through billions of steps.
+    r.values(
+        f.reals, s.NDLT, [&](int v) -> float& { return s.DLTMAX(v); }, [&](int v) { return indexed("DLTMAX", v); },
+        9, [&](int v, int field) {
+            if (s.DLTMAX(v) < s.DLTMIN)
+                r.refuse(field, indexed("DLTMAX", v) + " = " + shown(s.DLTMAX(v)) +
+                                    " s is below DLTMIN = " + shown(s.DLTMIN) + " s");
+        });
     r.card(10, "DLT FRN ");
     r.list(f.reals, s.NDLT, s.DLTF, "DLTF");
     r.card(11, "DLT LIMI");
@@ -264,6 +345,10 @@ void read_control_cards(State& s) {
     r.objects(s.NBR, [&](int jb) {
         r.line(f.c12, {&s.US(jb), &s.DS(jb), &s.UHS(jb), &s.DHS(jb), &s.UQB(jb), &s.DQB(jb), &s.NL(jb), &s.SLOPE(jb)},
                "US DS UHS DHS UQB DQB NL SLOPE", jb);
+        // No segment holds more than KMX-2 active layers: a larger minimum leaves the branch empty.
+        if (s.NL(jb) > s.KMX - 2)
+            r.refuse(7, indexed("NL", jb) + " = " + std::to_string(s.NL(jb)) + " exceeds the " +
+                            std::to_string(s.KMX - 2) + " layers a segment can hold (KMX-2)");
     });
     r.card(13, "LOCATION");
     r.objects(s.NWB, [&](int jw) {
@@ -471,7 +556,7 @@ void read_control_cards(State& s) {
     r.card(70, "PRF FREQ");
     r.rows(s.NWB, [&](int jw) { r.column_row(f.reals, s.NPRF(jw), s.PRFF, jw, "PRFF"); });
     r.card(71, "PRF SEG ");
-    r.rows(s.NWB, [&](int jw) { r.column_row(f.ints, s.NIPRF(jw), s.IPRF, jw, "IPRF"); });
+    r.rows(s.NWB, [&](int jw) { r.segment_row(f.ints, s.NIPRF(jw), s.IPRF, jw, "IPRF", s.IMX); });
     r.card(72, "SPR PLOT");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.SPRC(jw), &s.NSPR(jw), &s.NISPR(jw)}, "SPRC NSPR NISPR", jw);
@@ -483,7 +568,7 @@ void read_control_cards(State& s) {
     r.card(74, "SPR FREQ");
     r.rows(s.NWB, [&](int jw) { r.column_row(f.reals, s.NSPR(jw), s.SPRF, jw, "SPRF"); });
     r.card(75, "SPR SEG ");
-    r.rows(s.NWB, [&](int jw) { r.column_row(f.ints, s.NISPR(jw), s.ISPR, jw, "ISPR"); });
+    r.rows(s.NWB, [&](int jw) { r.segment_row(f.ints, s.NISPR(jw), s.ISPR, jw, "ISPR", s.IMX); });
     r.card(76, "VPL PLOT");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.VPLC(jw), &s.NVPL(jw)}, "VPLC NVPL", jw);
@@ -521,7 +606,7 @@ void read_control_cards(State& s) {
     r.card(87, "TSR FREQ");
     r.list(f.reals, s.NTSR, s.TSRF, "TSRF");
     r.card(88, "TSR SEG ");
-    r.list(f.ints, s.NITSR, s.ITSR, "ITSR");
+    r.segment_list(f.ints, s.NITSR, s.ITSR, "ITSR", s.IMX);
     r.card(89, "TSR LAYE");
     r.list(f.reals, s.NITSR, s.ETSR, "ETSR");
     r.card(90, "WITH OUT");
@@ -533,7 +618,7 @@ void read_control_cards(State& s) {
     r.card(92, "WITH FRE");
     r.list(f.reals, s.NWDO, s.WDOF, "WDOF");
     r.card(93, "WITH SEG");
-    r.list(f.ints, s.NIWDO, s.IWDO, "IWDO");
+    r.segment_list(f.ints, s.NIWDO, s.IWDO, "IWDO", s.IMX);
     r.card(94, "RESTART ");
     r.line(f.c94, {&s.RSOC, &s.NRSO, &s.RSIC}, "RSOC NRSO RSIC");
     r.limit(s.NRSO, std::min(s.RSOD.extent1(), s.RSOF.extent1()), "NRSO", "NDAY", 2);
