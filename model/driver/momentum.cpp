@@ -66,6 +66,11 @@ float friction_factor(const State& s, int jw, int i, float r) {
     return s.FRIC(i) == 0.0f ? 0.0f : State::G / (s.FRIC(i) * s.FRIC(i));
 }
 
+// The part of a cell's wetted perimeter that the change of width to the cell below adds: the
+// step's size either way, so an undercut bank (a cell wider than the one above it) still wets a
+// positive perimeter; where widths narrow downward it is the plain difference.
+float width_step(float upper, float lower) { return std::fabs(upper - lower); }
+
 // Shear stress at the top of each layer and friction plus shear at its bottom, face i.
 void shear_and_friction(State& s, int jw, int i) {
     const int kt = s.KT, km = s.KBMIN(i), kti = s.KTI(i);
@@ -90,23 +95,23 @@ void shear_and_friction(State& s, int jw, int i) {
     // to the layer below.
     float f;
     if (s.MANNING(jw)) {
-        const float r = s.BHRKTOLD(i) / (2.0f * s.HRKT1(i) + s.BR(kti, i) - s.BR(kt + 1, i));
+        const float r = s.BHRKTOLD(i) / (2.0f * s.HRKT1(i) + width_step(s.BR(kti, i), s.BR(kt + 1, i)));
         f = State::G * s.FRIC(i) * s.FRIC(i) / std::pow(r, 0.33333334f);
     } else {
         f = friction_factor(s, jw, i, 0.0f);
     }
-    float p = one ? 2.0f * s.HRKT1(i) + s.BR(kti, i) : 2.0f * s.HRKT1(i) + s.BR(kti, i) - s.BR(kt + 1, i);
+    float p = one ? 2.0f * s.HRKT1(i) + s.BR(kti, i) : 2.0f * s.HRKT1(i) + width_step(s.BR(kti, i), s.BR(kt + 1, i));
     s.SB(kt, i) = std::fabs(s.U(kt, i)) * (p * f * s.U(kt, i));
 
     for (int k = kt + 1; k <= km - 1; ++k) {
-        p = 2.0f * s.H(k, jw) + s.BR(k, i) - s.BR(k + 1, i);
+        p = 2.0f * s.H(k, jw) + width_step(s.BR(k, i), s.BR(k + 1, i));
         f = friction_factor(s, jw, i, s.BHR(k, i) / p);
         s.SB(k, i) = std::fabs(s.U(k, i)) * (f * p * s.U(k, i));
     }
     if (!one && km != kt) {
         f = friction_factor(s, jw, i, s.BHR(km, i) / (2.0f * s.H(km, jw) + s.BR(km, i)));
         p = km == s.KB(i) ? 2.0f * s.H(km, jw) + s.BR(km, i)
-                          : 2.0f * s.H(km, jw) + s.BR(km, i) - s.BR(km + 1, i);
+                          : 2.0f * s.H(km, jw) + width_step(s.BR(km, i), s.BR(km + 1, i));
         s.SB(km, i) = std::fabs(s.U(km, i)) * (p * f * s.U(km, i));
     }
     if (!one) {

@@ -30,6 +30,11 @@ void surface_layer_search(State& s, int i, float cosa) {
     s.KTI(i) = std::max(k - 1, 2);
 }
 
+// The width ratio by which the surface moves into the next layer, volume for volume. A column
+// without cells there (a boundary column whose bathymetry gives zero widths) has no volume to
+// spread: the ratio is 1, so the surface moves as it is.
+float width_ratio(float from, float to) { return to == 0.0f ? 1.0f : from / to; }
+
 }  // namespace
 
 void WATER_SURFACE(State& s) {
@@ -116,13 +121,13 @@ void WATER_SURFACE(State& s) {
             // width of the layer above, volume for volume.
             while (kti != 2 && surf(i) > s.EL(kti, i)) {
                 const float r = e - s.EL(kti, i);
-                s.Z(i) = (r - s.B(kti, i) / s.B(kti - 1, i) * (r - cosa * s.Z(i))) / cosa;
+                s.Z(i) = (r - width_ratio(s.B(kti, i), s.B(kti - 1, i)) * (r - cosa * s.Z(i))) / cosa;
                 kti = std::max(kti - 1, 2);
             }
         } else {
             while (kti < s.KB(i) && surf(i) < s.EL(kti + 1, i)) {
                 const float r = e - s.EL(kti + 1, i);
-                s.Z(i) = (r - s.B(kti, i) / s.B(kti + 1, i) * (r - cosa * s.Z(i))) / cosa;
+                s.Z(i) = (r - width_ratio(s.B(kti, i), s.B(kti + 1, i)) * (r - cosa * s.Z(i))) / cosa;
                 ++kti;
             }
         }
