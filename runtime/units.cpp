@@ -292,6 +292,22 @@ fs::path Units::path_of(std::string_view name) const {
     return p.is_absolute() ? p : dir_ / p;
 }
 
+namespace {
+// A path as the file system resolves it, so that "./a", "dir/../a" and a link to a are one file.
+fs::path canonical_form(const fs::path& p) {
+    std::error_code ec;
+    fs::path c = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : c;
+}
+}  // namespace
+
+int Units::input_unit(std::string_view name) const {
+    const fs::path p = canonical_form(path_of(name));
+    for (const auto& [path, unit] : inputs_)
+        if (path == p) return unit;
+    return 0;
+}
+
 bool Units::exists(std::string_view name) const {
     std::error_code ec;
     return fs::exists(path_of(name), ec);
@@ -351,6 +367,7 @@ void Units::open(int unit, std::string_view name, Status status, Form form, Posi
         u->line = u->count_records(end);
         u->pos = end;
     }
+    if (status == Status::Old) inputs_.emplace_back(canonical_form(u->path), unit);
     units_[unit] = std::move(u);
 }
 

@@ -80,6 +80,10 @@ public:
     // Reads the next record; at the end of the file throws InputError.
     std::vector<std::byte> read_record(int unit);
 
+    // The unit an input of this run (a file opened OLD, open or closed since) was read on, when
+    // name is that same file; 0 otherwise. An output about to be created asks this first.
+    int input_unit(std::string_view name) const;
+
     // The file name a unit was opened with, and the number of the last record read or written.
     const std::string& name(int unit) const;
     int line(int unit) const;
@@ -93,6 +97,8 @@ private:
     const Unit& get(int unit) const;
     std::filesystem::path dir_;
     std::map<int, std::unique_ptr<Unit>> units_;
+    // The files opened OLD, by their canonical path, with the unit each was read on.
+    std::vector<std::pair<std::filesystem::path, int>> inputs_;
 };
 
 }  // namespace rt

@@ -12,7 +12,16 @@ const char* const ABNORMAL_TERMINATION =
     " Abnormal termination - see the file y4.err for more information";
 }  // namespace
 
+void refuse_output_over_input(const rt::Units& units, int unit, std::string_view name) {
+    if (const int input = units.input_unit(name); input != 0)
+        throw rt::InputError(rt::Where{unit, std::string(name), 0, 0},
+                             "cannot write this output file: it is an input of the run (read on unit " +
+                                 std::to_string(input) + "); name another file for the output");
+}
+
 void open_message_files(State& s) {
+    refuse_output_over_input(s.units, ERR_UNIT, ERR_FILE);
+    refuse_output_over_input(s.units, WRN_UNIT, WRN_FILE);
     s.units.open(ERR_UNIT, ERR_FILE, rt::Status::Unknown);
     s.units.open(WRN_UNIT, WRN_FILE, rt::Status::Unknown);
 }
@@ -26,13 +35,13 @@ void write_error(State& s, const rt::Format& format, std::initializer_list<rt::O
     s.units.write(ERR_UNIT, format, items);
 }
 
-void abnormal_termination(State& s) {
+void abnormal_termination(State& s, const std::string& message) {
     for (int j = 1; j <= s.NWB; ++j) {
         if (s.SCRON(j)) SCREEN_END(s, j, ABNORMAL_TERMINATION);
     }
     s.units.flush(ERR_UNIT);
     s.units.flush(WRN_UNIT);
-    throw rt::Stop("Abnormal termination - see the file y4.err for more information");
+    throw rt::Stop(message);
 }
 
 void unstable_water_surface_end(State& s) {

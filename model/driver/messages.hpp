@@ -3,8 +3,11 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <string_view>
 
 #include "runtime/format/format.hpp"
+#include "runtime/units.hpp"
 
 namespace y4 {
 
@@ -14,6 +17,10 @@ inline constexpr int WRN_UNIT = 32;
 inline constexpr int ERR_UNIT = 33;
 inline constexpr const char* WRN_FILE = "y4.wrn";
 inline constexpr const char* ERR_FILE = "y4.err";
+inline constexpr const char* ABNORMAL_END_MESSAGE = "Abnormal termination - see the file y4.err for more information";
+
+// Refuses to open output name on unit when it is one of the run's input files.
+void refuse_output_over_input(const rt::Units& units, int unit, std::string_view name);
 
 // Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
 void open_message_files(State& s);
@@ -25,7 +32,8 @@ void write_error(State& s, const rt::Format& format, std::initializer_list<rt::O
 
 // The end of an abnormal run after its message is in y4.err: the abnormal-termination message in
 // every status window that is on, then rt::Stop. Neither y4.wrn nor y4.err is deleted.
-[[noreturn]] void abnormal_termination(State& s);
+// The message given to the caller (standard error) is the pointer to y4.err unless one is named.
+[[noreturn]] void abnormal_termination(State& s, const std::string& message = ABNORMAL_END_MESSAGE);
 
 // Unstable water surface: negative surface-layer thickness at the minimum step in branch JB of
 // waterbody JW (the current indices). Writes the message and the surface table of the branch.

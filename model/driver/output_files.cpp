@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/driver/messages.hpp"
 #include "model/driver/snapshot.hpp"
 #include "model/driver/state.hpp"
 #include "model/driver/time_series_output.hpp"
@@ -29,9 +30,16 @@ void write_titles(State& s, int unit) {
     s.units.write(unit, fmt_a(), items);
 }
 
+// Opens an output file, refusing a name that is one of the run's own input files: the run would
+// overwrite what it reads (its control file, say).
+void open_output(State& s, int unit, std::string_view name, rt::Form form = rt::Form::Formatted,
+                 rt::Position position = rt::Position::Rewind) {
+    refuse_output_over_input(s.units, unit, name);
+    s.units.open(unit, name, rt::Status::Unknown, form, position);
+}
 void open_unknown(State& s, int unit, const rt::Name& name, rt::Form form = rt::Form::Formatted,
                   rt::Position position = rt::Position::Rewind) {
-    s.units.open(unit, name.trimmed(), rt::Status::Unknown, form, position);
+    open_output(s, unit, name.trimmed(), form, position);
 }
 
 // The waterbody of a time-series station or withdrawal-output segment; refused when none.
@@ -213,19 +221,19 @@ void withdrawal_files(State& s) {
     for (int i = 1; i <= s.NIWDO; ++i) {
         const int seg = s.IWDO(i);
         const int jw = waterbody_or_refuse(waterbody_of_segment(s, seg), seg, "withdrawal-output segment " + std::to_string(i));
-        s.units.open(s.WDOUNIT(i, 1), withdrawal_file_name("qwo_", seg));
+        open_output(s, s.WDOUNIT(i, 1), withdrawal_file_name("qwo_", seg));
         s.units.write(s.WDOUNIT(i, 1), single, {"Flow file for segment ", seg, "    JDAY     QWD"});
-        s.units.open(s.WDOUNIT(i, 2), withdrawal_file_name("two_", seg));
+        open_output(s, s.WDOUNIT(i, 2), withdrawal_file_name("two_", seg));
         s.units.write(s.WDOUNIT(i, 2), single,
                       {"Temperature file for segment ", seg, "    JDAY       T"});
         if (s.CONSTITUENTS) {
-            s.units.open(s.WDOUNIT(i, 3), withdrawal_file_name("cwo_", seg));
+            open_output(s, s.WDOUNIT(i, 3), withdrawal_file_name("cwo_", seg));
             Items items{"Concentration file for segment ", seg, "    JDAY"};
             for (int j = 1; j <= s.NAC; ++j) items.emplace_back(s.CNAME(s.CN(j)));
             s.units.write(s.WDOUNIT(i, 3), columns, items);
         }
         if (s.DERIVED_CALC) {
-            s.units.open(s.WDOUNIT(i, 4), withdrawal_file_name("dwo_", seg));
+            open_output(s, s.WDOUNIT(i, 4), withdrawal_file_name("dwo_", seg));
             Items items{"Derived constituent file for segment ", seg, "    JDAY"};
             for (int j = 1; j <= s.NACD(jw); ++j) items.emplace_back(s.CDNAME(s.CDN(j, jw)));
             s.units.write(s.WDOUNIT(i, 4), columns, items);
@@ -236,7 +244,7 @@ void withdrawal_files(State& s) {
 void open_new_run(State& s) {
     if (s.TSRON) {
         for (int n = 1; n <= s.NITSR; ++n) {
-            s.units.open(s.TSRUNIT(n), time_series_file_name(s.TSRFN, n));
+            open_output(s, s.TSRUNIT(n), time_series_file_name(s.TSRFN, n));
             time_series_header(s, n);
         }
     }
@@ -379,8 +387,7 @@ void reopen_after_restart(State& s) {
     }
     if (s.TSRON) {
         for (int n = 1; n <= s.NITSR; ++n) {
-            s.units.open(s.TSRUNIT(n), time_series_file_name(s.TSRFN, n), rt::Status::Unknown,
-                         rt::Form::Formatted, append);
+            open_output(s, s.TSRUNIT(n), time_series_file_name(s.TSRFN, n), rt::Form::Formatted, append);
             reposition_time_series(s, s.TSRUNIT(n));
         }
     }

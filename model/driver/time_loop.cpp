@@ -10,6 +10,7 @@
 #include "model/boundary/time_varying_data.hpp"
 #include "model/driver/balances.hpp"
 #include "model/driver/control_file.hpp"
+#include "model/driver/finite_check.hpp"
 #include "model/driver/messages.hpp"
 #include "model/driver/output_schedule.hpp"
 #include "model/driver/stages.hpp"
@@ -304,6 +305,7 @@ void TIME_LOOP(State& s, TIME_VARYING_DATA* tvd, LoopObserver* observer) {
         BALANCES(s);
         end_of_step_update(s);
         end_of_step(s);
+        check_values_finite(s);
         step_outputs(s);
         if (observer) observer->step_ends(s);
     }

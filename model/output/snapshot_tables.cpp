@@ -170,10 +170,14 @@ SNAPSHOT_TABLES::SNAPSHOT_TABLES(const State& s) : hunit_(static_cast<std::size_
         for (int jw = 1; jw <= s.NWB; ++jw) printed = printed || (s.SNPON(jw) && s.HPRWBC_ON(j, jw));
         if (!printed) continue;
         const std::string text = s.HUNIT(j).trimmed();
+        // The format is tried on a value as the tables will write one, so a format that parses
+        // but cannot write a real ("()", "(I10)") is refused here, at its line of graph.npt
+        // (three title lines, the constituents, two heading lines, then the variables).
         try {
             hunit_[static_cast<std::size_t>(j - 1)].emplace(text);
+            (void)hunit_[static_cast<std::size_t>(j - 1)]->write({1.0f});
         } catch (const rt::FormatError& e) {
-            throw rt::InputError(rt::Where{0, std::string(GRAPH_FILE), 0, 0},
+            throw rt::InputError(rt::Where{0, std::string(GRAPH_FILE), 5 + s.NCT + j, 45},
                                  "the format \"" + text + "\" of hydrodynamic variable " +
                                      std::to_string(j) + " (" + s.HNAME(j).trimmed() +
                                      ") is not a format: " + e.what());

@@ -1,0 +1,201 @@
+// Mutated inputs of the shipped example: each case edits one file of the run directory and says
+// how the run must end: normally with finite outputs, refused at start-up naming the file (and
+// its line), or stopped by the non-finite guard with y4.err naming the cell and day.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/driver/run.hpp"
+#include "runtime/errors.hpp"
+#include "support/test_support.hpp"
+#include "tests/model/basin_case.hpp"
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+using testing_support::read_lines;
+using testing_support::TempDir;
+using testing_support::write_file;
+
+namespace {
+
+const fs::path EXAMPLE = fs::path(TAVRIN_EXAMPLES) / "reservoir";
+
+enum class End { Normal, Refused, NonFinite };
+
+struct Outcome {
+    End end = End::Normal;
+    std::string message;  // the error's one line (empty at a normal end)
+};
+
+Outcome run_case(const TempDir& dir) {
+    rt::Screen screen;
+    const rt::FixedClock clock;
+    try {
+        y4::run_model(dir.path(), clock, screen);
+        return {End::Normal, ""};
+    } catch (const rt::InputError& e) {
+        return {End::Refused, e.what()};
+    } catch (const rt::Stop& e) {
+        return {End::NonFinite, e.what()};
+    }
+}
+
+// Replaces the 8-column field k (1-based) of the first line after `header` that begins with
+// `first`, or of line `offset` below the header when first is empty.
+void set_field(const fs::path& file, const std::string& header, int offset, int k, const std::string& text) {
+    auto lines = read_lines(file);
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].rfind(header, 0) != 0) continue;
+        std::string& l = lines.at(n + static_cast<std::size_t>(offset));
+        if (l.size() < static_cast<std::size_t>(8 * k)) l.resize(8 * k, ' ');
+        l.replace(8 * (k - 1), 8, std::string(8 - text.size(), ' ') + text);
+        std::string out;
+        for (const auto& x : lines) out += x + "\n";
+        write_file(file, out);
+        return;
+    }
+    throw std::runtime_error("no line " + header + " in " + file.string());
+}
+
+// Every value of every output file is a number: no "NaN" or "Inf" anywhere.
+void expect_finite_outputs(const fs::path& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".opt") continue;
+        const std::string text = read_file(entry.path());
+        EXPECT_EQ(text.find("NaN"), std::string::npos) << entry.path();
+        // "Inf" as a written value, not the start of a word such as "Inflows".
+        for (std::size_t at = text.find("Inf"); at != std::string::npos; at = text.find("Inf", at + 1))
+            EXPECT_FALSE(at + 3 >= text.size() || !std::islower(static_cast<unsigned char>(text[at + 3])))
+                << entry.path() << " at byte " << at;
+    }
+}
+
+// Widths of bathymetry block `segment` (1-based), both lines, as ten fields each.
+void set_widths(const fs::path& dir, int segment, const std::vector<float>& widths) {
+    auto lines = read_lines(dir / "bth.npt");
+    const std::string head = "Widths B of segment " + std::to_string(segment) + ",";
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].rfind(head, 0) != 0) continue;
+        for (int row = 0; row < 2; ++row) {
+            std::string l;
+            char field[16];
+            for (int c = 0; c < 10; ++c) {
+                std::snprintf(field, sizeof field, "%8.1f", static_cast<double>(widths.at(10 * row + c)));
+                l += field;
+            }
+            lines.at(n + 2 + static_cast<std::size_t>(row)) = l;
+        }
+    }
+    std::string out;
+    for (const auto& x : lines) out += x + "\n";
+    write_file(dir / "bth.npt", out);
+}
+
+std::vector<float> widths_of(const fs::path& dir, int segment) {
+    const auto lines = read_lines(dir / "bth.npt");
+    const std::string head = "Widths B of segment " + std::to_string(segment) + ",";
+    std::vector<float> w;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        if (lines[n].rfind(head, 0) != 0) continue;
+        for (int row = 0; row < 2; ++row)
+            for (int c = 0; c < 10; ++c) w.push_back(std::stof(lines.at(n + 2 + row).substr(8 * c, 8)));
+    }
+    return w;
+}
+
+// Sets every flow of the branch inflow file to q.
+void set_inflow(const fs::path& dir, const std::string& q) {
+    auto lines = read_lines(dir / "qin.npt");
+    for (std::size_t n = 3; n < lines.size(); ++n)
+        if (!lines[n].empty()) lines[n] = lines[n].substr(0, 8) + std::string(8 - q.size(), ' ') + q;
+    std::string out;
+    for (const auto& x : lines) out += x + "\n";
+    write_file(dir / "qin.npt", out);
+}
+
+struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> edit;
+    End end;
+    std::vector<std::string> parts;  // pieces of the message
+};
+
+TEST(BadInput, MutatedExampleEndsClearly) {
+    const Case cases[] = {
+        // Files and names.
+        {"an output named as the control file",
+         [](const fs::path& d) { basin::replace_after(d / "y4_con.npt", "SNP FILE", 1, "WB 1    y4_con.npt"); },
+         End::Refused, {"y4_con.npt", "it is an input of the run (read on unit 10)"}},
+        {"an output named as the bathymetry file",
+         [](const fs::path& d) { basin::replace_after(d / "y4_con.npt", "SPR FILE", 1, "WB 1    ./bth.npt"); },
+         End::Refused, {"./bth.npt", "it is an input of the run"}},
+        {"an output written to a device",
+         [](const fs::path& d) { basin::replace_after(d / "y4_con.npt", "SPR FILE", 1, "WB 1    /dev/null"); },
+         End::Normal, {}},
+        {"an input with no line ends",
+         [](const fs::path& d) { basin::replace_after(d / "y4_con.npt", "QIN FILE", 1, "BR1     /dev/zero"); },
+         End::Refused, {"/dev/zero:1", "record longer than 100000 characters"}},
+        {"a snapshot format that writes nothing",
+         [](const fs::path& d) { basin::replace_after(d / "graph.npt", "Horizontal velocity", 0,
+                                                      "Horizontal velocity, m/s                    ()            -0.5     0.5      ON"); },
+         End::Refused, {"graph.npt:24:45", "()"}},
+        // Numbers that are not numbers.
+        {"a width that is not a number",
+         [](const fs::path& d) { set_field(d / "bth.npt", "Widths B of segment 10,", 2, 3, "NaN"); },
+         End::Refused, {"bth.npt:", "found \"NaN\""}},
+        {"an infinite friction",
+         [](const fs::path& d) { set_field(d / "bth.npt", "Friction FRIC", 2, 4, "Inf"); },
+         End::Refused, {"bth.npt:16:", "found \"Inf\""}},
+        {"a cloud cover that is not a number",
+         [](const fs::path& d) { set_field(d / "met.npt", "    JDAY", 2, 6, "nan"); },
+         End::Refused, {"met.npt:5:", "found \"nan\""}},
+        {"a time-series depth that is not a number",
+         [](const fs::path& d) { set_field(d / "y4_con.npt", "TSR LAYE", 1, 2, "NaN"); },
+         End::Refused, {"y4_con.npt:", "ETSR(1)"}},
+        // Valid records with absurd values: the run never ends normally with a non-number.
+        {"an inflow of 1e30 m^3/s",
+         [](const fs::path& d) { set_inflow(d, "1.0E30"); },
+         End::NonFinite, {"Non-finite", "segment 2", "Julian day 100."}},
+        // Bathymetry that real files hold.
+        {"a downstream boundary column of zero widths under a rising surface",
+         [](const fs::path& d) {
+             set_widths(d, 20, std::vector<float>(20, 0.0f));
+             set_inflow(d, "300.0");
+         },
+         End::Normal, {}},
+        {"a cell wider than the cell above it",
+         [](const fs::path& d) {
+             auto w = widths_of(d, 10);
+             w.at(5) = 2.0f * w.at(4);
+             set_widths(d, 10, w);
+         },
+         End::Normal, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        testing_support::copy_dir(EXAMPLE, dir.path());
+        c.edit(dir.path());
+        const std::string control_edited = read_file(dir / "y4_con.npt");
+        const std::string bathymetry_edited = read_file(dir / "bth.npt");
+        const Outcome o = run_case(dir);
+        EXPECT_EQ(static_cast<int>(o.end), static_cast<int>(c.end)) << o.message;
+        for (const auto& part : c.parts) EXPECT_NE(o.message.find(part), std::string::npos) << o.message;
+        EXPECT_EQ(o.message.find('\n'), std::string::npos) << o.message;
+        // No input is ever overwritten by the run.
+        EXPECT_EQ(read_file(dir / "y4_con.npt"), control_edited);
+        EXPECT_EQ(read_file(dir / "bth.npt"), bathymetry_edited);
+        if (o.end == End::Normal) expect_finite_outputs(dir.path());
+        if (o.end == End::NonFinite) {
+            ASSERT_TRUE(fs::exists(dir / "y4.err"));
+            EXPECT_NE(read_file(dir / "y4.err").find(o.message), std::string::npos);
+            EXPECT_TRUE(fs::exists(dir / "snp.opt"));  // outputs so far are kept
+        }
+    }
+}
+
+}  // namespace
