@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "grid_test_support.hpp"
 #include "pre_test_support.hpp"
 #include "preprocessor/allocate.hpp"
 #include "preprocessor/card_reader.hpp"
@@ -47,7 +48,7 @@ const std::vector<std::string> kNormalScreen = {
 
 TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     TempDir dir;
-    write_fixture_case(dir, fixture_lines());
+    write_fixture_case(dir, flat_fixture_lines());
     write_file(dir / "pre.err", "an old error\n");
     write_file(dir / "pre.wrn", "an old warning\n");
 
