@@ -18,14 +18,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// Replaces the control-file line that starts with start.
-void replace_line(Lines& lines, const std::string& start, const std::string& by) {
-    for (auto& l : lines)
-        if (l.rfind(start, 0) == 0) {
-            l = by;
-            return;
-        }
-    FAIL() << "no control line starts with " << start;
+void replace(Lines& lines, const std::string& start, const std::string& by) {
+    if (!replace_line(lines, start, by)) ADD_FAILURE() << "no control line starts with " << start;
 }
 
 std::string padded72(std::string name) {
@@ -54,12 +48,12 @@ TEST(GridFixtures, EachFaultGivesExactlyItsFindings) {
          {"Layer thickness [H =0.00] <= 0.0 m for layer 5 in waterbody 1"}, {}},
         {"layer of 0.05 m", "thin_layer", nullptr, 0, {}, {"Layer thickness [H =0.05] <  0.1 m for layer 5 in waterbody 1"}},
         {"unreachable branch", "",
-         [](Lines& l) { replace_line(l, "BR2            9", "BR2            9      11       0       0       0       0       1   0.001"); },
+         [](Lines& l) { replace(l, "BR2            9", "BR2            9      11       0       0       0       0       1   0.001"); },
          pre::FINDINGS_STATUS, {kLinkage, kLinkage, "Model linkage not logical for waterbody 1"}, {}},
         {"segment without active layers", "inactive_segment", nullptr, pre::FINDINGS_STATUS,
          {"No active segments in branch 2"}, {}},
         {"missing longitudinal profile file", "",
-         [](Lines& l) { replace_line(l, "WB 1        10.0     0.0", "WB 1        -2.0     0.0   FRESH"); },
+         [](Lines& l) { replace(l, "WB 1        10.0     0.0", "WB 1        -2.0     0.0   FRESH"); },
          pre::FINDINGS_STATUS,
          {"Longitudinal/vertical initial conditions for temperature or constituents, but could not open " +
           padded72("lpr.npt")},
@@ -104,7 +98,7 @@ TEST(GridFixtures, EachFaultGivesExactlyItsFindings) {
 TEST(GridFixtures, MissingLongitudinalFileLeavesItsTemplateWithOneZeroBlockPerActiveSegment) {
     TempDir dir;
     Lines control = flat_fixture_lines();
-    replace_line(control, "WB 1        10.0     0.0", "WB 1        -2.0     0.0   FRESH");
+    replace(control, "WB 1        10.0     0.0", "WB 1        -2.0     0.0   FRESH");
     write_fixture_case(dir, control);
     testing_support::write_file(dir / "lpr_wb1.npt", "an old template that is replaced\n");
 
