@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "grid_test_support.hpp"
 #include "pre_test_support.hpp"
 #include "preprocessor/allocate.hpp"
 #include "preprocessor/card_reader.hpp"
@@ -37,7 +38,13 @@ const std::vector<std::string> kNormalScreen = {
     "   segment bottom friction",
     "   layer thickness",
     "   segment widths",
+    " Bathymetry file checks",
+    "   water surface elevations",
+    "   widths",
+    "   layer thickness",
     " Filenames",
+    " Volume-area-elevation",
+    " Initial conditions",
     "",
     "Number of warnings = 0",
     "Number of errors   = 0",
@@ -47,7 +54,7 @@ const std::vector<std::string> kNormalScreen = {
 
 TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     TempDir dir;
-    write_fixture_case(dir, fixture_lines());
+    write_fixture_case(dir, flat_fixture_lines());
     write_file(dir / "pre.err", "an old error\n");
     write_file(dir / "pre.wrn", "an old warning\n");
 
@@ -62,6 +69,8 @@ TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     EXPECT_TRUE(fs::exists(dir / "pre.opt"));
 }
 
+// The shipped example runs to its normal end. Its bathymetry gives widths to layer 1 and to the
+// boundary segments, which the width checks report; nothing else is found.
 TEST(PreprocessorRun, ExampleInputSetRunsToNormalEnd) {
     const fs::path example = fs::path(TAVRIN_EXAMPLES) / "reservoir";
     if (!fs::exists(example / "y4_con.npt")) GTEST_SKIP() << "example input set not present";
@@ -70,10 +79,15 @@ TEST(PreprocessorRun, ExampleInputSetRunsToNormalEnd) {
 
     RunResult r = run_in(dir);
 
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kNormalScreen);
-    EXPECT_FALSE(fs::exists(dir / "pre.err"));
+    ASSERT_FALSE(r.screen.empty());
+    EXPECT_EQ(r.screen.back(), "Normal termination");
     EXPECT_FALSE(fs::exists(dir / "pre.wrn"));
+    for (const std::string& line : testing_support::read_lines(dir / "pre.err")) {
+        const bool boundary_width = line.rfind("Upstream boundary segment width [B(", 0) == 0 ||
+                                    line.rfind("Downstream boundary segment width [B(", 0) == 0 ||
+                                    line.rfind("Surface boundary layer cell width [B(1,", 0) == 0;
+        EXPECT_TRUE(boundary_width) << line;
+    }
 }
 
 // A run file that cannot be opened stops the run with its message, before the later files exist.
