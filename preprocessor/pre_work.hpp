@@ -102,6 +102,20 @@ struct PreWork {
     RArr2 CIN_AVG, CIN_MAX, CIN_MIN;        // (NCT, NBR)
     RArr2 CTR_AVG, CTR_MAX, CTR_MIN;        // (NCT, NTR)
 
+    // ---- time-varying input-file checks: reading state and record counts ------------------------
+    float DAY = 0.0f;        // Julian day of the record read last; kept at an end of file and
+                             // from one file to the next
+    float PREVDAY = 0.0f;    // day of the previous record (or date) of the current file
+    float TAIRPREV = 0.0f;   // air temperature of the meteorology record read last, any waterbody
+    float CFIRSTDAY = 0.0f;  // day of the first record of the concentration file being read
+    int NQWD = 0;            // records of the withdrawal file (first pass), as NQIN for a branch
+    // The simulation period TMEND - TMSTRT was 0, so the flow averages (the *_AVG arrays, which
+    // divide by it) were left at 0.0 rather than computed.
+    bool FLOW_AVERAGES_UNDEFINED = false;
+    // Switches of the set-up of the checks that the input-file checks read (set there).
+    bool WITHDRAWALS = false, TRIBUTARIES = false, GATES = false, RESTART_IN = false;
+    int NAC = 0;             // number of active constituents, listed in CN
+
     // ---- views, set once by the allocation -------------------------------------------------
     rt::View3<float> SS;                    // C2 planes NSSS .. NSSE
     rt::View2<float> PO4, NH4, NO3, LDOM, RDOM, LPOM, RPOM, DO;
