@@ -4,7 +4,6 @@
 
 namespace pre {
 
-void SET_UP_CHECKS(PreState&) {}
 void CHECK_BATHYMETRY(PreState&) {}
 void CHECK_CONTROL_VALUES(PreState&) {}
 void CHECK_VOLUME_AREA_ELEVATION(PreState&) {}

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "grid_test_support.hpp"
 #include "pre_test_support.hpp"
 #include "preprocessor/allocate.hpp"
 #include "preprocessor/card_reader.hpp"
@@ -16,51 +17,53 @@ using testing_support::write_file;
 
 namespace {
 
-const std::vector<std::string> kNormalScreen = {
-    " Control file",
-    "   title cards",
-    "   array dimensions",
-    "   time control cards",
-    "   grid definition cards",
-    "   initial conditions cards",
-    "   viscosity/friction cards",
-    "   inflow/outflow cards",
-    "   output control cards",
-    "   constituent control cards",
-    "   kinetic coefficient cards",
-    "   input filename cards",
-    "   output filename cards",
-    " Bathymetry file",
-    "   segment lengths",
-    "   water surface elevations",
-    "   segment orientation",
-    "   segment bottom friction",
-    "   layer thickness",
-    "   segment widths",
-    " Input files",
-    "   meteorology",
-    "   outflows",
-    "   withdrawals",
-    "   shading",
-    "   restart",
-    " Filenames",
-    "",
-    "Number of warnings = 0",
-    "Number of errors   = 0",
-    "",
-    "Normal termination",
-};
+// The screen of a run without findings; between the bathymetry and the file-name headings the
+// input files that the case checks.
+std::vector<std::string> normal_screen(const std::vector<std::string>& input_files) {
+    std::vector<std::string> lines = {
+        " Control file",
+        "   title cards",
+        "   array dimensions",
+        "   time control cards",
+        "   grid definition cards",
+        "   initial conditions cards",
+        "   viscosity/friction cards",
+        "   inflow/outflow cards",
+        "   output control cards",
+        "   constituent control cards",
+        "   kinetic coefficient cards",
+        "   input filename cards",
+        "   output filename cards",
+        " Bathymetry file",
+        "   segment lengths",
+        "   water surface elevations",
+        "   segment orientation",
+        "   segment bottom friction",
+        "   layer thickness",
+        "   segment widths",
+        " Input files",
+    };
+    lines.insert(lines.end(), input_files.begin(), input_files.end());
+    for (const char* l : {" Filenames", "", "Number of warnings = 0", "Number of errors   = 0", "", "Normal termination"})
+        lines.emplace_back(l);
+    return lines;
+}
 
 TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     TempDir dir;
-    write_fixture_case(dir, fixture_lines());
+    write_fixture_case(dir, flat_fixture_lines());
     write_file(dir / "pre.err", "an old error\n");
     write_file(dir / "pre.wrn", "an old warning\n");
 
     RunResult r = run_in(dir);
 
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kNormalScreen);
+    EXPECT_EQ(r.screen, normal_screen({"   meteorology", "   inflow", "   inflow temperature",
+                                       "   inflow concentrations", "   distributed tributary inflow",
+                                       "   distributed tributary inflow temperature",
+                                       "   distributed tributary concentrations", "   tributary inflows",
+                                       "   tributary inflow temperatures", "   tributary inflow concentrations",
+                                       "   outflows", "   withdrawals", "   gates", "   shading", "   restart"}));
     EXPECT_EQ(r.title, "TAVRIN-Y4 Version 3.1 preprocessor");
     EXPECT_TRUE(r.maximised);
     EXPECT_FALSE(fs::exists(dir / "pre.err"));
@@ -77,7 +80,8 @@ TEST(PreprocessorRun, ExampleInputSetRunsToNormalEnd) {
     RunResult r = run_in(dir);
 
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kNormalScreen);
+    EXPECT_EQ(r.screen, normal_screen({"   meteorology", "   inflow", "   inflow temperature", "   outflows",
+                                       "   withdrawals", "   shading", "   restart"}));
     EXPECT_FALSE(fs::exists(dir / "pre.err"));
     EXPECT_FALSE(fs::exists(dir / "pre.wrn"));
 }
