@@ -185,4 +185,168 @@ TEST(InputFileChecks, UnreadableFileEndsTheRunNamingFileAndLine) {
     }
 }
 
+// The gate layout restarts at its inner group, whose "/" passes over a line: 20 gate values come
+// from lines 1, 2 and 4 of a record; a record that ends within its first line takes one line.
+TEST(InputFileLayouts, GateRecordsPassOverTheirThirdLine) {
+    for (int ngt : {20, 5}) {
+        SCOPED_TRACE(ngt);
+        InputState st([&](pre::PreState& s) { s.NGT = ngt; });
+        st.s.GATES = true;
+        st.s.QGTFN = "qgt.npt";
+        Lines records;
+        for (float day : {10.0f, 30.0f}) {
+            if (ngt == 20) {
+                records.push_back(fields({day, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+                records.push_back("        " + fields({10, 11, 12, 13, 14, 15, 16, 17, 18}));
+                records.push_back("this line is passed over");
+                records.push_back("        " + fields({19, 20}));
+            } else {
+                records.push_back(fields({day, 1, 2, 3, 4, 5}));
+            }
+        }
+        st.file("qgt.npt", records);
+        pre::check_gates(st.s);
+        EXPECT_EQ(st.errors(), Lines{});
+        EXPECT_EQ(st.s.DAY, 30.0f);
+        for (int jg = 1; jg <= ngt; ++jg) EXPECT_EQ(st.s.GATE_RECORD(jg), static_cast<float>(jg)) << jg;
+        EXPECT_EQ(st.shown(), Lines{"   gates"});
+    }
+}
+
+// An outflow record of twelve structures: nine flows on the first line, three on the second after
+// nine skipped columns (a file written with eight would be read one column off).
+TEST(InputFileLayouts, OutflowContinuationLinesSkipNineColumns) {
+    InputState st([](pre::PreState& s) { s.NST = 12; });
+    st.s.DN_FLOW(1) = true;
+    st.s.NSTR(1) = 12;
+    st.s.QOTFN(1) = "qot.npt";
+    st.file("qot.npt", {fields({10, 1, 1, 1, 1, 1, 1, 1, 1, 1}), "continued" + fields({1, 1, 2}),
+                        fields({30, 1, 1, 1, 1, 1, 1, 1, 1, 1}), "continued" + fields({1, 1, 40})});
+    pre::check_outflows(st.s);
+    EXPECT_EQ(st.errors(), Lines{});
+    EXPECT_EQ(st.s.QOT_MAX(1), 40.0f);           // the second record's, the first does not count
+    EXPECT_EQ(st.s.QOT_SUM(1), 20.0f * 13.0f);   // the first record's flows held until day 30
+}
+
+// A withdrawal record of nine flows fills its first line: the layout's "/" takes the next line too,
+// and its contents are lost. The last record of the file needs no such line.
+TEST(InputFileLayouts, RecordFillingItsFirstLineTakesTheNextOne) {
+    InputState st([](pre::PreState& s) { s.NWD = 9; });
+    st.s.WITHDRAWALS = true;
+    st.s.NWD_IN_BRANCH(1) = 9;
+    st.s.QWDFN = "qwd.npt";
+    st.file("qwd.npt", {fields({10, 1, 1, 1, 1, 1, 1, 1, 1, 1}), fields({20, 99, 99, 99, 99, 99, 99, 99, 99, 99}),
+                        fields({30, 2, 2, 2, 2, 2, 2, 2, 2, 2})});
+    pre::check_withdrawals(st.s);
+    EXPECT_EQ(st.errors(), Lines{});
+    EXPECT_EQ(st.s.DAY, 30.0f);
+    EXPECT_EQ(st.s.QWD_MAX(9, 1), 2.0f);   // day 20 was never read
+    EXPECT_EQ(st.s.QWD_SUM(9, 1), 40.0f);  // day 30 counts, over 20 days from day 10
+}
+
+// A record whose continuation line is missing at the end of the file ends the run naming the file.
+TEST(InputFileLayouts, RecordCutShortByTheEndOfTheFileEndsTheRun) {
+    InputState st([](pre::PreState& s) { s.NWD = 12; });
+    st.s.WITHDRAWALS = true;
+    st.s.QWDFN = "qwd.npt";
+    st.file("qwd.npt", {fields({10, 1, 1, 1, 1, 1, 1, 1, 1, 1})});
+    EXPECT_THROW(pre::check_withdrawals(st.s), rt::InputError);
+}
+
+// A head concentration file holds one record per active constituent and date: a late first date
+// gives one starting error per record; the order check compares each record with the previous date,
+// and a record may continue on the next line.
+TEST(InputFileHeads, ConcentrationRecordsAreGroupedByDate) {
+    InputState st;
+    st.s.UH_EXTERNAL(1) = true;
+    st.s.CONSTITUENTS = true;
+    st.s.NAC = 3;
+    st.s.US(1) = 2;
+    st.s.KB(2) = 3;
+    st.s.EUHFN(1) = "euh.npt";
+    st.s.TUHFN(1) = "tuh.npt";
+    st.s.CUHFN(1) = "cuh.npt";
+    st.file("euh.npt", {fields({10, 0}), fields({30, 0})});
+    st.file("tuh.npt", {fields({10, 5, 5}), fields({30, 5, 5})});
+    st.file("cuh.npt", {"11.0, 1.0, 1.0", "11.0 2.0", "  3.0", "11.0 3 3", "30 1 1", "20 2 2", "31 3 3"});
+    pre::check_branch_files(st.s, 1, 1);
+    const std::string start = "Starting date 11.000] > simulation start date [TMSTRT=10.000] in " + pad72("cuh.npt");
+    EXPECT_EQ(st.errors(), (Lines{start, start, start}));  // day 20 follows the date 11, not the record 30
+    EXPECT_EQ(st.shown(), (Lines{"   upstream head elevations", "   upstream head temperatures",
+                                 "   upstream head concentrations"}));
+}
+
+// The head difference is taken once per file, at its first record dated at or after TMSTRT.
+TEST(InputFileHeads, HeadDifferenceIsComparedOnceFromTheStart) {
+    struct Case {
+        const char* what;
+        Lines records;  // elevations around an initial surface of 50 m
+        int warnings;
+    };
+    for (const Case& c : {Case{"0.05 m, then 1 m later", {fields({5, 49}), fields({10, 50.05f}), fields({30, 51})}, 0},
+                          Case{"0.15 m", {fields({5, 50}), fields({10, 50.15f}), fields({30, 50})}, 1}}) {
+        SCOPED_TRACE(c.what);
+        InputState st;
+        st.s.DH_EXTERNAL(1) = true;
+        st.s.DS(1) = 4;
+        st.s.ELWS(4) = 50.0f;
+        st.s.EDHFN(1) = "edh.npt";
+        st.s.TDHFN(1) = "tdh.npt";
+        st.file("edh.npt", c.records);
+        st.file("tdh.npt", {fields({10}), fields({30})});
+        pre::check_branch_files(st.s, 1, 1);
+        EXPECT_EQ(st.errors(), Lines{});
+        EXPECT_EQ(st.s.NWRN, c.warnings);
+    }
+}
+
+// The shade lines: full shade warns, above 1 errs; a dynamic segment reads its 28 further values
+// from the same line and checks them; a segment outside every waterbody (no bottom layer) has no
+// bank elevation to compare with.
+TEST(InputFileShade, DynamicSegmentsAreReadAndChecked) {
+    InputState st([](pre::PreState& s) { s.IMX = 5; });
+    st.s.SHDFN = "shd.npt";
+    st.s.KB.fill(4);
+    st.s.KB(4) = 0;
+    st.s.EL(4, 3) = 100.0f;
+    auto dynamic = [](int seg, float veg, std::vector<float> topo, float leaf_out, float leaf_off) {
+        std::vector<float> v{-1, veg, veg + 1, 10, 10, 0.5f, 0.5f, 0.5f, 0.5f};
+        v.insert(v.end(), topo.begin(), topo.end());
+        v.push_back(leaf_out);
+        v.push_back(leaf_off);
+        char seg_field[16];
+        std::snprintf(seg_field, sizeof seg_field, "%8d", seg);
+        return seg_field + fields(v);
+    };
+    std::vector<float> flat(18, 0.2f), steep = flat;
+    steep[2] = steep[7] = steep[17] = 1.6f;
+    st.file("shd.npt", {"       1   0.000", "       2   1.200", dynamic(3, 99.0f, steep, 150, 150),
+                        dynamic(4, -5.0f, flat, 200, 150), "       5   0.700"});
+    pre::check_shade(st.s);
+    const std::string topo = "Shading topographic angle < 0 or > 3.1419/2 for segment 3";
+    EXPECT_EQ(st.errors(),
+              (Lines{"shade > 1.0 for segment 2",
+                     "Left bank vegetative shade cover elevation less than bottom channel elevation for segment 3",
+                     topo, topo, topo, "Shade reduction factor JDAY1 (leaf out) > JDAY2 (leaf off) for segment 4"}));
+    EXPECT_EQ(st.warnings(), Lines{"100% shade for segment 1"});
+    EXPECT_EQ(st.s.SRFJD1(4), 200.0f);
+    EXPECT_EQ(st.s.TOPO(3, 18), 1.6f);
+}
+
+// The missing-value test compares with the air temperature read last, also across waterbodies;
+// cloud cover 10 passes, -0.5 does not.
+TEST(InputFileMeteorology, MissingValueAndCloudLimits) {
+    InputState st([](pre::PreState& s) {
+        s.NWB = 2;
+        s.NBR = 2;
+    });
+    st.s.METFN(1) = "met1.npt";
+    st.s.METFN(2) = "met2.npt";
+    st.file("met1.npt", {met(10, 3, 1, 2, 0, 10), met(20, 0, 0, 2, 0, 5), met(30, 12, 1, 2, 0, 5)});
+    st.file("met2.npt", {met(10, 0, 0, 2, 0, -0.5f), met(30, 5, 1, 2, 0, 5)});
+    pre::check_meteorology(st.s);
+    EXPECT_EQ(st.warnings(), Lines{"Possible missing value on day 10.000 in " + pad72("met2.npt")});
+    EXPECT_EQ(st.errors(), Lines{"Cloud cover [CLOUD=-0.500] < 0 or > 10 on day 10.000 in " + pad72("met2.npt")});
+}
+
 }  // namespace
