@@ -4,10 +4,7 @@
 
 namespace pre {
 
-void CHECK_BATHYMETRY(PreState&) {}
 void CHECK_CONTROL_VALUES(PreState&) {}
-void CHECK_VOLUME_AREA_ELEVATION(PreState&) {}
-void CHECK_INITIAL_PROFILES(PreState&) {}
 void WRITE_REPORT(PreState&) {}
 
 }  // namespace pre

@@ -15,23 +15,10 @@ using Floats = std::vector<float>;
 
 namespace {
 
-// The fixture's control file read as the run reads it, then the set-up.
-struct FixtureSetUp {
-    testing_support::TempDir dir;
-    rt::FixedClock clock;
-    rt::Screen screen;
-    pre::PreState s{dir.path(), screen, clock};
-    FixtureSetUp() {
-        testing_support::write_file(dir / "y4_con.npt", join(fixture_lines()));
-        read_control_file(s);
-        s.units.open(pre::ERROR_UNIT, "pre.err", rt::Status::Replace);
-        s.units.open(pre::WARNING_UNIT, "pre.wrn", rt::Status::Replace);
-        pre::SET_UP_CHECKS(s);
-    }
-};
-
 TEST(SetUpChecks, FixtureControlFileGivesItsSwitchesListsAndMaps) {
-    FixtureSetUp f;
+    CheckedFixture f(fixture_lines());
+    f.read();
+    pre::SET_UP_CHECKS(f.s);
     const pre::PreState& s = f.s;
     EXPECT_TRUE(s.WITHDRAWALS && s.TRIBUTARIES && s.PIPES && s.GATES && s.SPILLWAYS && s.PUMPS);
     EXPECT_TRUE(s.ISO_TEMP(1));
