@@ -276,6 +276,26 @@ TEST(InputFileHeads, ConcentrationRecordsAreGroupedByDate) {
                                  "   upstream head concentrations"}));
 }
 
+// A head temperature profile of nine values fills its first line: the upstream layout also takes
+// the next line (here an earlier date, never read), the downstream layout stops at its ":".
+TEST(InputFileHeads, NineValueProfileLinesDifferUpstreamAndDownstream) {
+    for (bool upstream : {true, false}) {
+        SCOPED_TRACE(upstream ? "upstream" : "downstream");
+        InputState st([](pre::PreState& s) { s.KMX = 10; });
+        st.s.US(1) = 2;
+        st.s.DS(1) = 2;
+        st.s.KB(2) = 10;
+        (upstream ? st.s.UH_EXTERNAL : st.s.DH_EXTERNAL)(1) = true;
+        (upstream ? st.s.EUHFN : st.s.EDHFN)(1) = "e.npt";
+        (upstream ? st.s.TUHFN : st.s.TDHFN)(1) = "t.npt";
+        st.file("e.npt", {fields({10, 0}), fields({30, 0})});
+        st.file("t.npt", {fields({10, 5, 5, 5, 5, 5, 5, 5, 5, 5}), fields({5, 5}), fields({30, 5, 5, 5, 5, 5, 5, 5, 5, 5})});
+        pre::check_branch_files(st.s, 1, 1);
+        const Lines order = {"Julian date 5.000 <= previous date 10.000 in " + pad72("t.npt")};
+        EXPECT_EQ(st.errors(), upstream ? Lines{} : order);
+    }
+}
+
 // The head difference is taken once per file, at its first record dated at or after TMSTRT.
 TEST(InputFileHeads, HeadDifferenceIsComparedOnceFromTheStart) {
     struct Case {
