@@ -2,7 +2,9 @@
 // the count test, each fault ending in the card error.
 #include "preprocessor/card_reader.hpp"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "preprocessor/allocate.hpp"
 #include "preprocessor/card_error.hpp"
@@ -37,6 +39,53 @@ std::string card_format(const Card& card) {
 }
 
 [[noreturn]] void card_error(PreState& s) { FATAL_STOP(s, FatalExit::CardError); }
+
+// The largest count of a dimension card, the largest grid and the most values a grid of
+// constituents may hold: beyond them the arrays sized from the cards would not fit in memory.
+constexpr long long kMaxCount = 100000;
+constexpr long long kMaxCells = 10000000;
+constexpr long long kMaxCellValues = 250000000;
+
+// A dimension card just read whose counts could not be held is refused as an input error at its
+// line, naming the count, the limit and the card.
+void check_dimension_counts(PreState& s, const Card& card) {
+    struct Count {
+        const char* name;
+        long long value;
+    };
+    std::vector<Count> counts;
+    switch (card.number) {
+    case 2: counts = {{"NWB", s.NWB}, {"NBR", s.NBR}, {"IMX", s.IMX}, {"KMX", s.KMX}}; break;
+    case 3:
+        counts = {{"NTR", s.NTR}, {"NST", s.NST}, {"NIW", s.NIW}, {"NWD", s.NWD},
+                  {"NGT", s.NGT}, {"NSP", s.NSP}, {"NPI", s.NPI}, {"NPU", s.NPU}};
+        break;
+    case 4: counts = {{"NGC", s.NGC}, {"NSS", s.NSS}, {"NAL", s.NAL}, {"NEP", s.NEP}, {"NBOD", s.NBOD}}; break;
+    case 5: counts = {{"NDAY", s.NDAY}}; break;
+    default: return;
+    }
+    const std::string in_card = " (card " + std::to_string(card.number) + " \"" + std::string(card.label) + "\")";
+    auto refuse = [&](int field, const std::string& what) {
+        throw rt::InputError(rt::Where{CONTROL_UNIT, s.CONFN.trimmed(), s.units.line(CONTROL_UNIT), 9 + 8 * (field - 1)},
+                             what + in_card);
+    };
+    for (std::size_t k = 0; k < counts.size(); ++k)
+        if (counts[k].value > kMaxCount)
+            refuse(static_cast<int>(k) + 1, std::string(counts[k].name) + " = " + std::to_string(counts[k].value) +
+                                                " exceeds the largest count " + std::to_string(kMaxCount) +
+                                                " whose arrays this program can hold");
+    const long long cells = std::max(0LL + s.IMX, 0LL) * std::max(0LL + s.KMX, 0LL);
+    if (card.number == 2 && cells > kMaxCells)
+        refuse(4, "IMX x KMX = " + std::to_string(cells) + " cells exceeds the " + std::to_string(kMaxCells) +
+                      " cells whose arrays this program can hold");
+    if (card.number == 4) {
+        const long long planes = 14LL + s.NGC + s.NSS + s.NAL + s.NBOD + std::max(0, s.NEP) + PreDims::NDC + PreDims::NFL;
+        if (cells * planes > kMaxCellValues)
+            refuse(1, "a grid of " + std::to_string(cells) + " cells with " + std::to_string(planes) +
+                          " constituent, epiphyton, derived and flux planes exceeds the " +
+                          std::to_string(kMaxCellValues) + " values this program can hold");
+    }
+}
 
 }  // namespace
 
@@ -85,6 +134,7 @@ void READ_CARDS(PreState& s, CardStage stage) {
             const bool dimension_stage = card.number <= 5;
             if (dimension_stage != (stage == CardStage::Dimensions)) continue;
             read_card(s, card);
+            if (dimension_stage) check_dimension_counts(s, card);
         }
     }
     if (stage == CardStage::Dimensions) COMPUTE_COUNTS(s);

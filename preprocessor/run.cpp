@@ -3,6 +3,7 @@
 // (a malformed dimension card) leaves as rt::InputError for main to report.
 #include "preprocessor/run.hpp"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "preprocessor/allocate.hpp"
@@ -99,6 +100,9 @@ int run_preprocessor(const std::filesystem::path& dir, const rt::Clock& clock, r
         FINISH_RUN(s);
     } catch (const rt::Stop& stop) {
         s.units.close_all();  // every file written so far is kept
+        // Without a terminal the window is not drawn: the fatal end is said on standard error,
+        // so a script or a log shows why the run stopped.
+        if (!rt::Screen::stdout_is_terminal()) std::fprintf(stderr, "tavrin-y4-pre: %s\n", stop.what());
         return stop.code();
     }
     return s.NO_ERRORS ? 0 : FINDINGS_STATUS;

@@ -97,6 +97,7 @@ std::string word(std::string_view names, int k) {
 // integer day.
 constexpr int kMaxCount = 100000;
 constexpr long long kMaxCells = 10000000;
+constexpr long long kMaxCellValues = 250000000;
 constexpr int kMaxDay = 1000000;
 
 // Reads the cards of unit 10 in order, naming the card, the line and the field in every error.
@@ -303,6 +304,14 @@ void read_control_dimensions(State& s) {
     r.card(4, "CONSTITU");
     r.line(f.ints, {&s.NGC, &s.NSS, &s.NAL, &s.NEP, &s.NBOD}, "NGC NSS NAL NEP NBOD");
     r.counts({s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD}, "NGC NSS NAL NEP NBOD");
+    {
+        const long long planes = 14LL + s.NGC + s.NSS + s.NAL + s.NBOD + std::max(0, s.NEP) + State::NDC + State::NFL;
+        const long long cells = 1LL * s.IMX * s.KMX;
+        if (cells * planes > kMaxCellValues)
+            r.refuse(1, "a grid of " + std::to_string(cells) + " cells with " + std::to_string(planes) +
+                            " constituent, epiphyton, derived and flux planes exceeds the " +
+                            std::to_string(kMaxCellValues) + " values whose arrays this model can hold");
+    }
     r.card(5, "MISCELL ");
     r.line(f.ints, {&s.NDAY}, "NDAY");
     r.counts({s.NDAY}, "NDAY");

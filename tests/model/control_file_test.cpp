@@ -334,6 +334,15 @@ TEST(ControlFile, BadInputsGiveClearErrors) {
         {"a grid no memory holds",
          [](EditedFile& e) { int l = e.header("GRID    ") + 1; e.set_field(l, 3, "99999"); e.set_field(l, 4, "99999"); return l; },
          4, {"IMX x KMX = 9999800001 cells exceeds the 10000000 cells"}},
+        {"a grid of constituents no memory holds",
+         [](EditedFile& e) {
+             e.set_field(e.header("GRID    ") + 1, 3, "3000");
+             e.set_field(e.header("GRID    ") + 1, 4, "3000");
+             int l = e.header("CONSTITU") + 1;
+             e.set_field(l, 3, "99999");
+             return l;
+         },
+         1, {"a grid of 9000000 cells with 100112 constituent", "card 4"}},
         {"TMSTRT of 1e38",
          [](EditedFile& e) { int l = e.header("TIME CON") + 1; e.set_field(l, 1, "1e38"); return l; },
          1, {"TMSTRT = 1e+38 lies outside days -1000000 to 1000000", "card 6"}},

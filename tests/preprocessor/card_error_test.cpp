@@ -149,6 +149,19 @@ TEST(CardError, MalformedDimensionAndEarlyEndAreInputErrorsNotCardErrors) {
              l.resize(line_of(l, "PIPES"));
              return static_cast<int>(l.size());
          }},
+        // Counts whose arrays no memory holds are refused at their card, not allocated.
+        {"a layer count of 99999999",
+         [](Lines& l) {
+             const int data = line_of(l, "GRID") + 1;
+             l[data - 1] = "               1       2      1299999999";
+             return data;
+         }},
+        {"an algal group count of 99999999",
+         [](Lines& l) {
+             const int data = line_of(l, "CONSTITU") + 1;
+             l[data - 1] = "               0       099999999       0       0";
+             return data;
+         }},
         {"file ending inside a dimension card",
          [](Lines& l) {
              l.resize(line_of(l, "CONSTITU"));
