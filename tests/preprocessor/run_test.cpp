@@ -117,10 +117,14 @@ TEST(PreprocessorRun, RunFileThatCannotBeOpenedTakesItsExit) {
             write_file(dir / "y4_con.npt", join(fixture_lines()));
             fs::create_directory(dir / c.blocked);
         }
+        testing::internal::CaptureStderr();
         RunResult r = run_in(dir);
+        const std::string stderr_text = testing::internal::GetCapturedStderr();
         EXPECT_NE(r.status, 0);
         ASSERT_FALSE(r.screen.empty());
         EXPECT_EQ(r.screen.back(), c.message);
+        // No window is drawn here (no terminal): the same message is said on standard error.
+        EXPECT_EQ(stderr_text, "tavrin-y4-pre: " + std::string(c.message).substr(1) + "\n");
         for (const char* f : c.created) EXPECT_TRUE(fs::is_regular_file(dir / f)) << f;
         for (const char* f : c.not_created) EXPECT_FALSE(fs::exists(dir / f)) << f;
     }
