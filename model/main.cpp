@@ -5,5 +5,5 @@
 int main() {
     return rt::run_program("tavrin-y4", [](const rt::Clock& clock, rt::Screen& screen) {
         return y4::run_model(".", clock, screen);
-    });
+    }, "Normal termination");
 }

@@ -7,12 +7,14 @@
 
 namespace rt {
 
-int run_program(const char* program, const std::function<int(const Clock&, Screen&)>& run) {
+int run_program(const char* program, const std::function<int(const Clock&, Screen&)>& run,
+                const char* normal_end) {
     SystemClock clock;
     Screen screen(Screen::stdout_is_terminal());
     try {
         int status = run(clock, screen);
         screen.refresh();
+        if (status == 0 && normal_end) std::printf("%s\n", normal_end);
         return status;
     } catch (const InputError& e) {
         screen.refresh();
