@@ -12,7 +12,14 @@
 
 namespace rt {
 
+struct ProgramEnd {
+    const char* normal_line = nullptr;  // written to stdout at the normal end; none when null
+    // Bad input is reported as "file:line:column: what was wrong"; with this set, the unit number
+    // follows as " (unit N)".
+    bool unit_in_input_errors = true;
+};
+
 int run_program(const char* program, const std::function<int(const Clock&, Screen&)>& run,
-                const char* normal_end = nullptr);
+                const ProgramEnd& end = {});
 
 }  // namespace rt
