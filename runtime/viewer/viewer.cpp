@@ -1,6 +1,7 @@
 // The array viewers as picture files; see viewer.hpp.
 #include "runtime/viewer/viewer.hpp"
 
+#include "runtime/viewer/deflate.hpp"
 #include "runtime/viewer/picture.hpp"
 
 #include <algorithm>
@@ -366,27 +367,18 @@ std::vector<std::uint8_t> encode_png(const IndexedImage& image) {
         chunk(out, "tEXt", data);
     }
 
-    // Scanlines, each led by filter type 0, in a zlib stream of stored blocks.
+    // Scanlines, each led by filter type 0, in a zlib stream.
+    const std::size_t row = static_cast<std::size_t>(image.width) + 1;
     std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(image.width + 1) * image.height);
+    raw.reserve(row * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         raw.push_back(0);
-        const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
-        raw.insert(raw.end(), row, row + image.width);
+        const auto line = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+        raw.insert(raw.end(), line, line + image.width);
     }
     std::vector<std::uint8_t> z = {0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(raw.size() - pos, 65535);
-        const bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<std::uint8_t>(n & 0xFF));
-        z.push_back(static_cast<std::uint8_t>(n >> 8));
-        z.push_back(static_cast<std::uint8_t>(~n & 0xFF));
-        z.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
+    const std::vector<std::uint8_t> packed = deflate_fixed(raw, row);
+    z.insert(z.end(), packed.begin(), packed.end());
     put32(z, adler32(raw));
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});

@@ -108,8 +108,8 @@ std::uint32_t adler32(std::span<const std::uint8_t> bytes);
 struct IndexedImage : Canvas {
     std::vector<std::pair<std::string, std::string>> texts;  // keyword, text
 };
-// The PNG bytes of an image with the fixed palette; the image data is a zlib stream of stored
-// (uncompressed) blocks.
+// The PNG bytes of an image with the fixed palette; the image data is a zlib stream of one
+// block with the fixed Huffman codes (deflate.hpp).
 std::vector<std::uint8_t> encode_png(const IndexedImage& image);
 
 }  // namespace rt::av

@@ -34,12 +34,81 @@ std::uint32_t slow_crc(const std::uint8_t* p, std::size_t n) {
     return ~c;
 }
 
+// Inflates deflate blocks that are stored or use the fixed Huffman codes, from byte `at` of
+// `z`; leaves `at` on the byte after the last block.
+std::vector<std::uint8_t> inflate(const std::vector<std::uint8_t>& z, std::size_t& at, int& blocks) {
+    std::size_t bitpos = at * 8;
+    auto bit = [&]() -> unsigned {
+        const unsigned b = (z.at(bitpos / 8) >> (bitpos % 8)) & 1u;
+        ++bitpos;
+        return b;
+    };
+    auto bits = [&](int n) {  // low bit first
+        unsigned v = 0;
+        for (int k = 0; k < n; ++k) v |= bit() << k;
+        return v;
+    };
+    auto huffman = [&](int n, unsigned start) {  // high bit first, continuing `start`
+        unsigned v = start;
+        for (int k = 0; k < n; ++k) v = (v << 1) | bit();
+        return v;
+    };
+    auto literal = [&]() -> int {
+        const unsigned c7 = huffman(7, 0);
+        if (c7 <= 0x17) return 256 + static_cast<int>(c7);
+        const unsigned c8 = huffman(1, c7);
+        if (c8 >= 0x30 && c8 <= 0xBF) return static_cast<int>(c8 - 0x30);
+        if (c8 >= 0xC0 && c8 <= 0xC7) return 280 + static_cast<int>(c8 - 0xC0);
+        return 144 + static_cast<int>(huffman(1, c8) - 0x190);
+    };
+    static const int lbase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115,
+                                  131, 163, 195, 227, 258};
+    static const int lextra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    std::vector<std::uint8_t> out;
+    for (bool last = false; !last;) {
+        last = bit();
+        const unsigned type = bits(2);
+        ++blocks;
+        if (type == 0) {
+            bitpos = (bitpos + 7) / 8 * 8;
+            const std::size_t p = bitpos / 8;
+            const unsigned n = z.at(p) | (z.at(p + 1) << 8), nn = z.at(p + 2) | (z.at(p + 3) << 8);
+            EXPECT_EQ(n ^ 0xFFFFu, nn);
+            out.insert(out.end(), z.begin() + static_cast<std::ptrdiff_t>(p + 4), z.begin() + static_cast<std::ptrdiff_t>(p + 4 + n));
+            bitpos = (p + 4 + n) * 8;
+            continue;
+        }
+        EXPECT_EQ(type, 1u) << "a stored or fixed-code block";
+        if (type != 1) break;
+        for (;;) {
+            const int sym = literal();
+            if (sym < 256) {
+                out.push_back(static_cast<std::uint8_t>(sym));
+                continue;
+            }
+            if (sym == 256) break;
+            const int l = sym - 257;
+            const std::size_t length = static_cast<std::size_t>(lbase[l]) + bits(lextra[l]);
+            const unsigned dcode = huffman(5, 0);
+            const int dextra = dcode < 4 ? 0 : static_cast<int>(dcode / 2 - 1);
+            const std::size_t dbase = dcode < 4 ? dcode + 1 : ((2u + (dcode & 1u)) << dextra) + 1;
+            const std::size_t distance = dbase + bits(dextra);
+            EXPECT_LE(distance, out.size());
+            if (distance > out.size()) break;
+            for (std::size_t k = 0; k < length; ++k) out.push_back(out[out.size() - distance]);
+        }
+    }
+    at = (bitpos + 7) / 8;
+    return out;
+}
+
 struct Decoded {
     int width = 0, height = 0;
     std::vector<std::uint8_t> pixels;  // palette indices, row by row from the top
     std::vector<av::Rgb> palette;
     std::vector<std::pair<std::string, std::string>> texts;
-    int stored_blocks = 0;
+    int blocks = 0;
+    std::size_t raw_size = 0;
     std::vector<std::string> chunk_order;
 
     int at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y) * width + x); }
@@ -50,8 +119,8 @@ struct Decoded {
     }
 };
 
-// Decodes what the viewer writes (indexed colour, filter 0, stored deflate blocks), checking
-// every checksum on the way.
+// Decodes what the viewer writes (indexed colour, filter 0, deflate blocks), checking every
+// checksum on the way.
 Decoded decode(const std::string& file) {
     const std::vector<std::uint8_t> b(file.begin(), file.end());
     Decoded d;
@@ -87,23 +156,14 @@ Decoded decode(const std::string& file) {
     EXPECT_EQ(d.chunk_order.front(), "IHDR");
     EXPECT_EQ(d.chunk_order.back(), "IEND");
 
-    // zlib: header, stored blocks, Adler-32 of the raw bytes.
+    // zlib: header, deflate blocks, Adler-32 of the raw bytes.
     EXPECT_EQ((zdata.at(0) * 256 + zdata.at(1)) % 31, 0);
     EXPECT_EQ(zdata.at(0) & 0x0F, 8);  // deflate
-    std::vector<std::uint8_t> raw;
     std::size_t z = 2;
-    for (bool last = false; !last;) {
-        last = zdata.at(z) & 1;
-        EXPECT_EQ((zdata.at(z) >> 1) & 3, 0) << "stored block";
-        const unsigned n = zdata.at(z + 1) | (zdata.at(z + 2) << 8);
-        const unsigned nn = zdata.at(z + 3) | (zdata.at(z + 4) << 8);
-        EXPECT_EQ(n ^ 0xFFFFu, nn);
-        raw.insert(raw.end(), zdata.begin() + z + 5, zdata.begin() + z + 5 + n);
-        z += 5 + n;
-        ++d.stored_blocks;
-    }
+    const std::vector<std::uint8_t> raw = inflate(zdata, z, d.blocks);
     EXPECT_EQ(be32(zdata, z), av::adler32(raw));
     EXPECT_EQ(z + 4, zdata.size());
+    d.raw_size = raw.size();
 
     EXPECT_EQ(raw.size(), static_cast<std::size_t>(d.width + 1) * d.height);
     for (int y = 0; y < d.height; ++y) {
@@ -315,9 +375,9 @@ TEST(Viewer, PaletteAutomaticRangeAndRedraw) {
     EXPECT_FALSE(std::filesystem::exists(dir / "p.png.part"));  // the new file replaced the old whole
 }
 
-// Orientation 1 lays dimension 1 across; a picture larger than one stored block (65535 bytes)
-// is split into several, and still decodes to the same cells.
-TEST(Viewer, OrientationOneAndPicturesSpanningManyBlocks) {
+// Orientation 1 lays dimension 1 across; a large picture of cells is written in a small
+// fraction of its raw size and decodes to the same cells.
+TEST(Viewer, OrientationOneAndLargePicturesCompressed) {
     TempDir dir;
     const auto a = watched(40, 30, [](int k, int i) { return static_cast<float>(k + 100 * i); });
     const int h = start(dir / "big.png", a, 1);
@@ -330,7 +390,8 @@ TEST(Viewer, OrientationOneAndPicturesSpanningManyBlocks) {
     const av::PictureLayout L = layout_of(h);
     ASSERT_EQ(L.columns, 40);
     ASSERT_EQ(L.rows, 30);
-    EXPECT_GT(d.stored_blocks, 1);
+    EXPECT_GT(d.raw_size, 300000u);
+    EXPECT_LT(read_file(dir / "big.png").size(), d.raw_size / 20);
     EXPECT_EQ(cell_colour(d, L, 0, 0), 6);   // (1,1) = 101
     EXPECT_EQ(cell_colour(d, L, 0, 39), 8);  // (40,1) = 140, dimension 1 across
     EXPECT_EQ(cell_colour(d, L, 4, 0), 32);  // (1,5) = 501, dimension 2 down
