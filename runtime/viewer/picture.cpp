@@ -46,7 +46,7 @@ std::vector<int> marked(int n, int cell, int room) {
         step = (k % 3 == 0 ? 2 : k % 3 == 1 ? 5 : 10) * decade;
     }
     std::vector<int> out;
-    int last = -1 << 20;
+    int last = -(1 << 20);  // no label yet
     for (int i = 1; i <= n; ++i) {
         if (i != 1 && i % step != 0) continue;
         if ((i - last) * cell < room) continue;
@@ -75,7 +75,7 @@ Picture draw_picture(const PictureSpec& spec) {
     L.cell_width = std::clamp(ceil_div(TARGET_WIDTH, L.columns), 2, 64) * zoom;
     L.cell_height = std::clamp(ceil_div(TARGET_HEIGHT, L.rows), 2, 32) * zoom;
 
-    // The value of the cell at picture row r, column c (both from 0); NaN outside the array.
+    // The storage index of the cell at picture row r, column c (both from 0); -1 outside the array.
     auto index_of = [&](int r, int c) -> long {
         const int i1 = down1 ? r : c, i2 = down1 ? c : r;
         if (i1 >= spec.n1 || i2 >= spec.n2 || !spec.data) return -1;
