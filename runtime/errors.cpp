@@ -1,4 +1,5 @@
-// InputError's one-line report and the "file:line:column" form of a Where.
+// InputError's one-line report and the "file:line:column" form of a Where. The report ends with
+// what was wrong; the unit number stays in where() for callers that want it.
 #include "runtime/errors.hpp"
 
 namespace rt {
@@ -9,7 +10,6 @@ std::string report(const Where& where, const std::string& message) {
     std::string s = describe(where);
     if (!s.empty()) s += ": ";
     s += message;
-    if (where.unit != 0) s += " (unit " + std::to_string(where.unit) + ")";
     return s;
 }
 

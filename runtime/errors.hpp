@@ -15,7 +15,7 @@ struct Where {
 };
 
 // Bad input: a missing file, a malformed number, a missing record, a value past its array.
-// what() is the one-line report "file:line:column: message (unit N)".
+// what() is the one-line report "file:line:column: message", ending with what was wrong.
 class InputError : public std::runtime_error {
 public:
     InputError(Where where, std::string message);

@@ -1,3 +1,4 @@
+// run_program: the common frame of both programs' main(); see program.hpp.
 #include "runtime/program.hpp"
 
 #include <cstdio>
@@ -7,16 +8,21 @@
 
 namespace rt {
 
-int run_program(const char* program, const std::function<int(const Clock&, Screen&)>& run) {
+int run_program(const char* program, const std::function<int(const Clock&, Screen&)>& run,
+                const ProgramEnd& end) {
     SystemClock clock;
     Screen screen(Screen::stdout_is_terminal());
     try {
         int status = run(clock, screen);
         screen.refresh();
+        if (status == 0 && end.normal_line) std::printf("%s\n", end.normal_line);
         return status;
     } catch (const InputError& e) {
         screen.refresh();
-        std::fprintf(stderr, "%s\n", e.what());
+        if (end.unit_in_input_errors && e.where().unit != 0)
+            std::fprintf(stderr, "%s (unit %d)\n", e.what(), e.where().unit);
+        else
+            std::fprintf(stderr, "%s\n", e.what());
         return 2;
     } catch (const Stop& e) {
         screen.refresh();

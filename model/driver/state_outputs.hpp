@@ -20,6 +20,9 @@ struct OutputState {
     // library.
     rt::Array1<int> VIEWER_HANDLE, VIEW_NAMELEN;
     rt::View2<float> VIEW_ARRAY;
+    // (KMX,IMX) 1 on the cells GRAPH_COPY fills, 0 elsewhere: the viewers draw the others as
+    // inactive. Allocated by GRAPH beside VIEW_ARRAY.
+    rt::View2<float> VIEW_ACTIVE;
 
     // (NDAY) real
     rt::Array1<float> DLTMAX, RSOD, RSOF, DLTD, DLTF, TSRD, TSRF, WDOD, WDOF;

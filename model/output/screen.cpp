@@ -1,5 +1,6 @@
 // The run-status windows of the waterbodies: layout and labels at set-up, values at each screen
-// output, the end time and final message at the end of the run.
+// output, the end time and final message at the end of the run. Each entry ends with a refresh
+// of the screen, which draws what changed when the run is on a terminal.
 #include "model/output/screen.hpp"
 
 #include <algorithm>
@@ -154,6 +155,7 @@ void SCREEN_SETUP(State& s) {
         start_array_viewers(s);
         s.START_VIEWERS = false;
     }
+    s.screen->refresh();
 }
 
 void SCREEN_UPDATE(State& s) {
@@ -162,7 +164,7 @@ void SCREEN_UPDATE(State& s) {
     rt::Window* wp = s.screen->find(jw);
     if (!wp) return;
     rt::Window& w = *wp;
-    w.to_front();
+    s.screen->to_front(jw);
     const std::string now = time_of_day(s);
 
     // Time parameters.
@@ -217,6 +219,7 @@ void SCREEN_UPDATE(State& s) {
         update_array_viewers(s);
         s.UPDATE_VIEWERS = false;
     }
+    s.screen->refresh();
 }
 
 void SCREEN_END(State& s, int JW, std::string_view message) {
@@ -224,12 +227,13 @@ void SCREEN_END(State& s, int JW, std::string_view message) {
     rt::Window* wp = s.screen->find(JW);
     if (!wp) return;
     rt::Window& w = *wp;
-    w.to_front();
+    s.screen->to_front(JW);
     const std::string end = time_of_day(s);
     put(w, 4, 60, "End     =");
     put(w, 4, 71, end);
     SCREEN_CURSOR(w, 2, s.SCREEN_ROW + 1);
     w.write_line(message);
+    s.screen->refresh();
 }
 
 }  // namespace y4

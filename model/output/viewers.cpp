@@ -17,6 +17,18 @@ std::string caption(const rt::Text<43>& NAME, int NAMELEN, const std::string& da
     return std::string(NAME.view().substr(0, static_cast<std::size_t>(NAMELEN))) + date;
 }
 
+// The unit of a name "variable, unit": what follows the first comma, blanks trimmed; none
+// when the name has no comma.
+std::string name_units(const rt::Text<43>& NAME) {
+    const std::string_view name = NAME.view();
+    const std::size_t comma = name.find(',');
+    if (comma == std::string_view::npos) return "";
+    std::string units(name.substr(comma + 1));
+    units.erase(0, units.find_first_not_of(' '));
+    units.erase(units.find_last_not_of(' ') + 1);
+    return units;
+}
+
 }  // namespace
 
 int viewer_name_length(const rt::Text<43>& NAME) {
@@ -44,15 +56,21 @@ void GRAPH(State& s) {
     s.VIEWER_HANDLE.fill(0);  // allocated with the state, one slot per variable
     int status = 0;
     rt::av::agl_allocate(s.VIEW_ARRAY, s.KMX, s.IMX, status);
+    rt::av::agl_allocate(s.VIEW_ACTIVE, s.KMX, s.IMX, status);
 }
 
 void GRAPH_COPY(State& s, rt::View2<float> SOURCE, double FILL, float SCALE) {
     const rt::View2<float>& view = s.VIEW_ARRAY;
+    const rt::View2<float>& active = s.VIEW_ACTIVE;
     std::fill_n(view.data(), view.size(), static_cast<float>(FILL));
+    std::fill_n(active.data(), active.size(), 0.0f);
     for (int jw = 1; jw <= s.NWB; ++jw)
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
             for (int i = s.CUS(jb); i <= s.DS(jb); ++i)
-                for (int k = s.KTWB(jw); k <= s.KB(i); ++k) view(k, i) = SCALE * SOURCE(k, i);
+                for (int k = s.KTWB(jw); k <= s.KB(i); ++k) {
+                    view(k, i) = SCALE * SOURCE(k, i);
+                    active(k, i) = 1.0f;
+                }
 }
 
 void GRAPH_START(State& s, int SLOT, rt::View2<float> SOURCE, const rt::Text<43>& NAME, double LOW, double HIGH,
@@ -81,6 +99,11 @@ void GRAPH_START(State& s, int SLOT, rt::View2<float> SOURCE, const rt::Text<43>
     FAVSETSHOWPALETTE(handle, 1, status);
     FAVSETDIMNAME(handle, 2, "Segment number", 14, status);
     FAVSETDIMNAME(handle, 1, "Layer number", 12, status);
+    // Beyond the calls above: the cells outside the active grid, and the unit, for the picture.
+    FAGLSTARTWATCH(s.VIEW_ACTIVE, status);
+    FAVSETACTIVEMASK(handle, s.VIEW_ACTIVE, status);
+    const std::string units = name_units(NAME);
+    FAVSETUNITS(handle, units, static_cast<int>(units.size()), status);
     FAVSHOWWINDOW(handle, 1, status);
 }
 

@@ -2,7 +2,8 @@
 // whose viewer switch is on, each showing its layer-by-segment array with the variable's name and
 // the date as caption. Slots: hydrodynamic variable J is slot J, constituent JC slot NHY+JC,
 // derived constituent JD slot NHY+NCT+JD. All viewers show VIEW_ARRAY, refilled for each one
-// just before it is drawn.
+// just before it is drawn; VIEW_ACTIVE marks the cells filled from the model (the picture draws
+// the others as inactive), and the unit after the name's first comma is given to the picture.
 #pragma once
 
 #include <string>
@@ -14,8 +15,8 @@ namespace y4 {
 
 struct State;
 
-// Clears the viewer handles VIEWER_HANDLE (NHY+NCT+NDC) and allocates VIEW_ARRAY (KMX,IMX), the latter in the viewer
-// library so that its viewers can show it.
+// Clears the viewer handles VIEWER_HANDLE (NHY+NCT+NDC) and allocates VIEW_ARRAY and VIEW_ACTIVE
+// (KMX,IMX) in the viewer library so that its viewers can show them.
 void GRAPH(State& s);
 
 // Opens and configures the viewer of SLOT showing SCALE·SOURCE over the active cells (LOW
@@ -28,7 +29,8 @@ void GRAPH_START(State& s, int SLOT, rt::View2<float> SOURCE, const rt::Text<43>
 void GRAPH_UPDATE(State& s, int SLOT, rt::View2<float> SOURCE, const rt::Text<43>& NAME, double LOW, float SCALE,
                   int NAMELEN);
 
-// VIEW_ARRAY := FILL everywhere, then SCALE·SOURCE(K,I) on the active cells of every branch.
+// VIEW_ARRAY := FILL everywhere, then SCALE·SOURCE(K,I) on the active cells of every branch;
+// VIEW_ACTIVE := 1 on those cells, 0 elsewhere.
 void GRAPH_COPY(State& s, rt::View2<float> SOURCE, double FILL, float SCALE);
 
 // The length of the caption's name part: up to the first comma, or one past a "]" when that is

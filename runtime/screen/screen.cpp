@@ -1,5 +1,6 @@
 // Text windows in memory (the grid of cells a test reads) and their terminal renderer, which
-// draws every window with ANSI escapes at each refresh when drawing is on.
+// draws the windows with ANSI escapes at each refresh when drawing is on, rewriting only the
+// cells that changed since the frame before.
 #include "runtime/screen/screen.hpp"
 
 #include <sys/ioctl.h>
@@ -224,13 +225,36 @@ std::vector<std::string> Window::lines() const {
     return out;
 }
 
+// ---- Terminal -------------------------------------------------------------------------------
+
+void StdoutTerminal::write(std::string_view bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+}
+
+namespace {
+winsize terminal_size() {
+    winsize ws{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) ws = winsize{};
+    return ws;
+}
+}  // namespace
+
+int StdoutTerminal::rows() const { return terminal_size().ws_row; }
+int StdoutTerminal::columns() const { return terminal_size().ws_col; }
+
 // ---- Screen ---------------------------------------------------------------------------------
 
-Screen::Screen(bool draw) : draw_(draw) {}
-
-Screen::~Screen() {
-    if (drawn_) std::fflush(stdout);  // the last frame stays on the terminal
+Screen::Screen(bool draw) {
+    if (draw) {
+        own_terminal_ = std::make_unique<StdoutTerminal>();
+        terminal_ = own_terminal_.get();
+    }
 }
+
+Screen::Screen(Terminal& terminal) : terminal_(&terminal) {}
+
+Screen::~Screen() = default;  // the last frame stays on the terminal
 
 bool Screen::stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
@@ -263,6 +287,11 @@ std::vector<int> Screen::keys() const {
     return k;
 }
 
+void Screen::to_front(int key) {
+    window(key).to_front();
+    front_key_ = key;
+}
+
 namespace {
 // The window palette (black, blue, green, cyan, red, magenta, brown, white, then the bright
 // ones) as ANSI colour numbers 0..7, bright from index 8.
@@ -281,43 +310,93 @@ void put_char(std::string& out, char ch) {
     else out += ch;
 }
 
-int terminal_rows() {
-    winsize ws{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0) return ws.ws_row;
-    return 1 << 20;
-}
+bool same(const Cell& a, const Cell& b) { return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg; }
+
+constexpr int kTitleFg = 0, kTitleBg = 7;  // title bars: black on white
 }  // namespace
 
-void Screen::refresh() {
-    if (!draw_) return;
-    int room = terminal_rows() - 1;
-    std::string out;
-    if (!drawn_) out += "\x1b[2J";
-    out += "\x1b[H";
+// The frame: every window stacked when they fit the terminal's height (less one row for the
+// cursor), else the front window alone; cut to the terminal's size.
+std::vector<Cell> Screen::compose(int& rows, int& columns) const {
+    const int room_rows = terminal_->rows() > 0 ? terminal_->rows() - 1 : 1 << 20;
+    const int room_columns = terminal_->columns() > 0 ? terminal_->columns() : 1 << 20;
+
+    std::vector<const Window*> shown;
+    int total = 0;
     for (const auto& [key, w] : windows_) {
-        if (room <= 0) break;
-        std::string title = w->title().substr(0, static_cast<std::size_t>(w->columns()));
-        title.resize(static_cast<std::size_t>(w->columns()), ' ');
-        out += "\x1b[0;7m" + title + "\x1b[0m\x1b[K\n";
-        --room;
-        for (int r = 1; r <= w->rows() && room > 0; ++r, --room) {
-            int fg = -1, bg = -1;
-            for (int c = 1; c <= w->columns(); ++c) {
-                const Cell& cell = w->cell(r, c);
-                if (cell.fg != fg || cell.bg != bg) {
-                    fg = cell.fg;
-                    bg = cell.bg;
-                    out += "\x1b[" + std::to_string(ansi_colour(fg, false)) + ';' +
-                           std::to_string(ansi_colour(bg, true)) + 'm';
-                }
-                put_char(out, cell.ch);
-            }
-            out += "\x1b[0m\x1b[K\n";
-        }
+        shown.push_back(w.get());
+        total += w->rows() + 1;
     }
-    out += "\x1b[0m\x1b[J";
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    if (total > room_rows && shown.size() > 1) {
+        const Window* front = find(front_key_);
+        shown = {front ? front : windows_.begin()->second.get()};
+    }
+    rows = 0;
+    columns = 0;
+    for (const Window* w : shown) {
+        rows += w->rows() + 1;
+        columns = std::max(columns, w->columns());
+    }
+    rows = std::min(rows, std::max(room_rows, 0));
+    columns = std::min(columns, room_columns);
+
+    std::vector<Cell> frame(static_cast<std::size_t>(rows) * columns, Cell{' ', 7, 0});
+    int r = 0;
+    auto row_of = [&](int row) { return frame.begin() + static_cast<std::ptrdiff_t>(row) * columns; };
+    for (const Window* w : shown) {
+        if (r >= rows) break;
+        const std::string& title = w->title();
+        for (int c = 0; c < columns; ++c)
+            row_of(r)[c] = Cell{c < static_cast<int>(title.size()) ? title[static_cast<std::size_t>(c)] : ' ',
+                                kTitleFg, kTitleBg};
+        ++r;
+        for (int wr = 1; wr <= w->rows() && r < rows; ++wr, ++r)
+            for (int c = 1; c <= std::min(w->columns(), columns); ++c) row_of(r)[c - 1] = w->cell(wr, c);
+    }
+    return frame;
+}
+
+void Screen::refresh() {
+    if (!terminal_ || windows_.empty()) return;  // no window: the terminal is left as it is
+    int rows = 0, columns = 0;
+    const std::vector<Cell> frame = compose(rows, columns);
+    const bool whole = !drawn_ || rows != shown_rows_ || columns != shown_columns_;
+
+    std::string out;
+    int fg = -1, bg = -1;
+    auto put_cells = [&](int row, int first, int last) {
+        out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(first + 1) + 'H';
+        for (int c = first; c <= last; ++c) {
+            const Cell& cell = frame[static_cast<std::size_t>(row) * columns + c];
+            if (cell.fg != fg || cell.bg != bg) {
+                fg = cell.fg;
+                bg = cell.bg;
+                out += "\x1b[" + std::to_string(ansi_colour(fg, false)) + ';' + std::to_string(ansi_colour(bg, true)) +
+                       'm';
+            }
+            put_char(out, cell.ch);
+        }
+    };
+    for (int r = 0; r < rows; ++r) {
+        int first = 0, last = columns - 1;
+        if (!whole) {
+            const auto at = [&](const std::vector<Cell>& f, int c) { return f[static_cast<std::size_t>(r) * columns + c]; };
+            while (first < columns && same(at(frame, first), at(shown_, first))) ++first;
+            while (last >= first && same(at(frame, last), at(shown_, last))) --last;
+        }
+        if (first <= last) put_cells(r, first, last);
+    }
+    if (out.empty() && !whole) return;  // nothing changed
+
+    // Hidden cursor while drawing; afterwards it waits at the start of the row below the frame.
+    std::string bytes = "\x1b[?25l";
+    if (whole) bytes += "\x1b[0m\x1b[H\x1b[2J";
+    bytes += out;
+    bytes += "\x1b[0m\x1b[" + std::to_string(rows + 1) + ";1H\x1b[?25h";
+    terminal_->write(bytes);
+    shown_ = frame;
+    shown_rows_ = rows;
+    shown_columns_ = columns;
     drawn_ = true;
 }
 

@@ -1,6 +1,7 @@
 // Text windows, standing in for the window framework: each window is a grid of character cells
 // with colours, a title, a text position, rectangles and flood fill. A test reads the grid; when
-// standard output is a terminal, the renderer draws the windows with ANSI escapes at each refresh.
+// standard output is a terminal, the renderer draws the windows with ANSI escapes at each refresh,
+// rewriting only what changed.
 #pragma once
 
 #include <map>
@@ -82,12 +83,37 @@ private:
     std::vector<unsigned char> pixels_;  // empty until something is drawn
 };
 
+// What the renderer draws on: a character terminal of some size that takes escape sequences.
+class Terminal {
+public:
+    virtual ~Terminal() = default;
+    virtual void write(std::string_view bytes) = 0;
+    virtual int rows() const = 0;     // 0 when unknown
+    virtual int columns() const = 0;  // 0 when unknown
+};
+
+// Standard output, sized by the terminal driver.
+class StdoutTerminal final : public Terminal {
+public:
+    void write(std::string_view bytes) override;
+    int rows() const override;
+    int columns() const override;
+};
+
 // The windows of one program, keyed by their unit number (never shared with the file units).
+//
+// The renderer composes one frame: every window (its title bar, then its rows) one below the
+// other when they all fit the terminal's height, else the window last brought to the front. The
+// first frame clears the terminal; every later one rewrites only the cells that changed since the
+// frame before, so the picture does not flicker. The cursor is left below the frame, and the last
+// frame stays on the terminal when the program ends.
 class Screen {
 public:
-    // draw: render to the terminal at refresh (true only when standard output is a terminal
-    // and the caller wants it); tests keep it false and read the windows.
+    // draw: render to standard output at each refresh (true only when standard output is a
+    // terminal and the caller wants it); tests keep it false and read the windows.
     explicit Screen(bool draw = false);
+    // Renders to `terminal` at each refresh (a test's fake terminal); it must outlive the screen.
+    explicit Screen(Terminal& terminal);
     ~Screen();
     static bool stdout_is_terminal();
 
@@ -97,13 +123,23 @@ public:
     Window& window(int key);  // the window of key; throws std::out_of_range when none is open
     bool has(int key) const { return windows_.count(key) != 0; }
     std::vector<int> keys() const;
+    // Brings the window of key to the front: it is the one drawn when not all of them fit.
+    void to_front(int key);
 
-    void refresh();  // draws every window when drawing is on
+    void refresh();  // draws what changed when drawing is on
+    bool drawing() const { return terminal_ != nullptr; }
 
 private:
-    bool draw_;
-    bool drawn_ = false;  // a frame is on the terminal
+    std::vector<Cell> compose(int& rows, int& columns) const;
+
+    std::unique_ptr<Terminal> own_terminal_;
+    Terminal* terminal_ = nullptr;
     std::map<int, std::unique_ptr<Window>> windows_;
+    int front_key_ = 0;  // 0: none brought to the front yet
+    // The frame on the terminal, to find what changed.
+    std::vector<Cell> shown_;
+    int shown_rows_ = 0, shown_columns_ = 0;
+    bool drawn_ = false;
 };
 
 }  // namespace rt

@@ -1,6 +1,9 @@
 // The array viewers as picture files; see viewer.hpp.
 #include "runtime/viewer/viewer.hpp"
 
+#include "runtime/viewer/deflate.hpp"
+#include "runtime/viewer/picture.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +26,8 @@ struct Buffer {
 
 struct Viewer {
     ViewerInfo info;
-    std::shared_ptr<Buffer> array;
+    std::shared_ptr<Buffer> array, mask;
+    PictureLayout layout;  // of the last picture written
 };
 
 struct Library {
@@ -42,6 +46,14 @@ std::shared_ptr<Buffer> find_buffer(Library& lib, const View2<float>& a) {
     for (const auto& b : lib.buffers)
         if (b->data.data() == a.data() && b->n1 == a.extent1() && b->n2 == a.extent2()) return b;
     return nullptr;
+}
+
+// The library's buffer behind `a` when viewers may show it (allocated and watched), else null.
+std::shared_ptr<Buffer> watched_buffer(const View2<float>& a) {
+    Library& lib = library();
+    std::lock_guard lock(lib.mutex);
+    auto b = find_buffer(lib, a);
+    return b && b->watched ? b : nullptr;
 }
 
 // Runs `change` on the viewer `handle` under the library's lock, or reports BAD_HANDLE.
@@ -64,81 +76,50 @@ std::string cut(std::string_view text, int length) {
     return s;
 }
 
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::string number_text(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6g", v);
-    return buf;
-}
-
-// Draws the viewer's array into an image and writes it, replacing the file only once the new
+// Draws the viewer's array into a picture and writes it, replacing the file only once the new
 // one is complete so that a picture being looked at is never half-written.
 int draw(Viewer& v) {
     ViewerInfo& info = v.info;
     if (!v.array) return BAD_ARRAY;
     const Buffer& a = *v.array;
-    const bool down1 = info.orientation == 2;
-    const int rows = std::max(down1 ? a.n1 : a.n2, 1), cols = std::max(down1 ? a.n2 : a.n1, 1);
-    const int cell = PIXELS_PER_CELL * info.resolution;
+    PictureSpec spec;
+    spec.data = a.data.data();
+    spec.n1 = a.n1;
+    spec.n2 = a.n2;
+    // A mask of another shape than the array (reallocated since) is not applied.
+    if (v.mask && v.mask->n1 == a.n1 && v.mask->n2 == a.n2) spec.active = v.mask->data.data();
+    spec.orientation = info.orientation;
+    spec.resolution = info.resolution;
+    spec.show_palette = info.show_palette;
+    spec.palette_auto = info.palette_auto;
+    spec.low = info.low;
+    spec.high = info.high;
+    spec.caption = info.caption;
+    spec.units = info.units;
+    spec.dim_names = info.dim_names;
+    Picture pic = draw_picture(spec);
 
-    double low = info.low, high = info.high;
-    if (info.palette_auto) {
-        bool any = false;
-        for (float x : a.data) {
-            if (std::isnan(x)) continue;
-            if (!any) low = high = x;
-            low = std::min(low, static_cast<double>(x));
-            high = std::max(high, static_cast<double>(x));
-            any = true;
-        }
-        if (!any) low = 0.0, high = 1.0;
-    }
-
-    IndexedImage img;
-    const int cells_width = cols * cell;
-    img.width = cells_width + (info.show_palette ? PALETTE_BAR_GAP + PALETTE_BAR_WIDTH : 0);
-    img.height = rows * cell;
-    img.pixels.assign(static_cast<std::size_t>(img.width) * img.height, BACKGROUND_INDEX);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            const int i1 = down1 ? r : c, i2 = down1 ? c : r;
-            float x = (i1 < a.n1 && i2 < a.n2) ? a.data[static_cast<std::size_t>(i1) + static_cast<std::size_t>(i2) * a.n1]
-                                               : std::nanf("");
-            const auto index = static_cast<std::uint8_t>(palette_index(x, low, high));
-            for (int y = r * cell; y < (r + 1) * cell; ++y)
-                std::fill_n(img.pixels.begin() + static_cast<std::ptrdiff_t>(y) * img.width + c * cell, cell, index);
-        }
-    if (info.show_palette)
-        for (int y = 0; y < img.height; ++y) {
-            // The high colour on the top row, the low one on the bottom row.
-            const long span = img.height - 1;
-            const int index = span == 0 ? PALETTE_SIZE - 1
-                                        : PALETTE_SIZE - 1 - static_cast<int>((y * (PALETTE_SIZE - 1L) + span / 2) / span);
-            std::fill_n(img.pixels.begin() + static_cast<std::ptrdiff_t>(y) * img.width + cells_width + PALETTE_BAR_GAP,
-                        PALETTE_BAR_WIDTH, static_cast<std::uint8_t>(index));
-        }
-
-    img.texts.emplace_back("Title", trim_right(info.caption));
-    img.texts.emplace_back("Dimension 1", trim_right(info.dim_names[0]));
-    img.texts.emplace_back("Dimension 2", trim_right(info.dim_names[1]));
-    img.texts.emplace_back("Palette range", number_text(low) + " " + number_text(high));
-
-    const std::vector<std::uint8_t> bytes = encode_png(img);
+    const std::vector<std::uint8_t> bytes = encode_png(pic.image);
     std::filesystem::path temp = info.image;
     temp += ".part";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
         if (!out) return WRITE_FAILED;
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return WRITE_FAILED;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            return WRITE_FAILED;
+        }
     }
     std::error_code ec;
     std::filesystem::rename(temp, info.image, ec);
-    if (ec) return WRITE_FAILED;
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return WRITE_FAILED;
+    }
+    v.layout = pic.layout;
     ++info.drawings;
     return OK;
 }
@@ -158,8 +139,11 @@ void chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<s
 }  // namespace
 
 Rgb palette_colour(int index) {
+    // Outside the palette's blue-to-red run: white, magenta, light grey, black.
     if (index == BACKGROUND_INDEX) return {255, 255, 255};
-    if (index < 0 || index >= PALETTE_SIZE) return {128, 128, 128};
+    if (index == NAN_INDEX) return {255, 0, 255};
+    if (index == INACTIVE_INDEX) return {200, 200, 200};
+    if (index < 0 || index >= PALETTE_SIZE) return {0, 0, 0};
     // Blue, cyan, green, yellow, red at equal steps, linear between them.
     static const Rgb stops[] = {{0, 0, 255}, {0, 255, 255}, {0, 255, 0}, {255, 255, 0}, {255, 0, 0}};
     const double t = static_cast<double>(index) / (PALETTE_SIZE - 1) * 4.0;
@@ -223,13 +207,8 @@ void FAVSETPRECISION(int handle, int precision, int& status) {
 }
 
 void FAVSETARRAY(int handle, const View2<float>& array, int& status) {
-    std::shared_ptr<Buffer> b;
-    {
-        Library& lib = library();
-        std::lock_guard lock(lib.mutex);
-        b = find_buffer(lib, array);
-    }
-    if (!b || !b->watched) {
+    const std::shared_ptr<Buffer> b = watched_buffer(array);
+    if (!b) {
         status = BAD_ARRAY;
         return;
     }
@@ -249,7 +228,7 @@ void FAVSETARRAYNAME(int handle, std::string_view name, int length, int& status)
 }
 
 void FAVSETRESOLUTION(int handle, int resolution, int& status) {
-    if (resolution < 1 || resolution > 64) {
+    if (resolution < 1 || resolution > 8) {
         status = BAD_VALUE;
         return;
     }
@@ -301,6 +280,28 @@ void FAVUPDATE(int handle, int, int& status) {
     });
 }
 
+void FAVSETACTIVEMASK(int handle, const View2<float>& mask, int& status) {
+    const std::shared_ptr<Buffer> b = watched_buffer(mask);
+    if (!b) {
+        status = BAD_ARRAY;
+        return;
+    }
+    with_viewer(handle, status, [&](Viewer& v) {
+        v.mask = b;
+        v.info.masked = true;
+    });
+}
+
+void FAVSETUNITS(int handle, std::string_view units, int length, int& status) {
+    with_viewer(handle, status, [&](Viewer& v) { v.info.units = cut(units, length); });
+}
+
+bool viewer_picture_layout(int handle, PictureLayout& layout) {
+    int status = OK;
+    with_viewer(handle, status, [&](Viewer& v) { layout = v.layout; });
+    return status == OK;
+}
+
 bool viewer_info(int handle, ViewerInfo& info) {
     int status = OK;
     with_viewer(handle, status, [&](Viewer& v) { info = v.info; });
@@ -349,7 +350,7 @@ std::vector<std::uint8_t> encode_png(const IndexedImage& image) {
     chunk(out, "IHDR", ihdr);
 
     std::vector<std::uint8_t> plte;
-    for (int k = 0; k <= NAN_INDEX; ++k) {
+    for (int k = 0; k < COLOUR_COUNT; ++k) {
         const Rgb c = palette_colour(k);
         plte.insert(plte.end(), {c.r, c.g, c.b});
     }
@@ -366,27 +367,18 @@ std::vector<std::uint8_t> encode_png(const IndexedImage& image) {
         chunk(out, "tEXt", data);
     }
 
-    // Scanlines, each led by filter type 0, in a zlib stream of stored blocks.
+    // Scanlines, each led by filter type 0, in a zlib stream.
+    const std::size_t row = static_cast<std::size_t>(image.width) + 1;
     std::vector<std::uint8_t> raw;
-    raw.reserve(static_cast<std::size_t>(image.width + 1) * image.height);
+    raw.reserve(row * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
         raw.push_back(0);
-        const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
-        raw.insert(raw.end(), row, row + image.width);
+        const auto line = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.width;
+        raw.insert(raw.end(), line, line + image.width);
     }
     std::vector<std::uint8_t> z = {0x78, 0x01};
-    std::size_t pos = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(raw.size() - pos, 65535);
-        const bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<std::uint8_t>(n & 0xFF));
-        z.push_back(static_cast<std::uint8_t>(n >> 8));
-        z.push_back(static_cast<std::uint8_t>(~n & 0xFF));
-        z.push_back(static_cast<std::uint8_t>((~n >> 8) & 0xFF));
-        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
+    const std::vector<std::uint8_t> packed = deflate_fixed(raw, row);
+    z.insert(z.end(), packed.begin(), packed.end());
     put32(z, adler32(raw));
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});

@@ -1,8 +1,9 @@
 // The array viewer library: viewers that show a two-dimensional real array as a coloured image.
 // Each viewer is an image file (PNG, indexed colour, a fixed palette) rewritten whenever the
-// window is shown or updated, so a user can open the picture while the run goes on. The caption
-// and the dimension names go into text chunks of the file; the palette bar, when shown, is drawn
-// to the right of the cells with the low value at its foot.
+// window is shown or updated, so a user can open the picture while the run goes on; the new file
+// replaces the old one whole, so a reader never sees half a picture. The picture (picture.hpp)
+// draws the caption, the colour range, axes with the index numbers and the palette bar with its
+// values; the caption, the dimension names, the units and the range also go into text chunks.
 //
 // Every call takes its arguments by reference and ends with a status: 0 on success, nonzero when
 // the handle names no viewer or an argument is out of range (the call then does nothing).
@@ -19,24 +20,27 @@
 #include <vector>
 
 #include "runtime/array.hpp"
+#include "runtime/viewer/font.hpp"
 
 namespace rt::av {
 
 enum Status : int { OK = 0, BAD_HANDLE = 1, BAD_ARRAY = 2, BAD_VALUE = 3, WRITE_FAILED = 4 };
 
-// The fixed palette: PALETTE_SIZE colours from low (index 0) to high, then the colours of the
-// background and of values that are not numbers.
+// The fixed palette: PALETTE_SIZE colours from low (index 0, blue) to high (red), then colours
+// outside it: the background, values that are not numbers, inactive cells, and the ink of text
+// and axes.
 inline constexpr int PALETTE_SIZE = 64;
 inline constexpr int BACKGROUND_INDEX = PALETTE_SIZE;
 inline constexpr int NAN_INDEX = PALETTE_SIZE + 1;
-inline constexpr int PIXELS_PER_CELL = 4;  // at resolution 1
-inline constexpr int PALETTE_BAR_GAP = 4, PALETTE_BAR_WIDTH = 12;
+inline constexpr int INACTIVE_INDEX = PALETTE_SIZE + 2;
+inline constexpr int INK_INDEX = PALETTE_SIZE + 3;
+inline constexpr int COLOUR_COUNT = PALETTE_SIZE + 4;
 
 struct Rgb {
     std::uint8_t r, g, b;
     bool operator==(const Rgb&) const = default;
 };
-// Colour of palette entry `index` (0..NAN_INDEX).
+// Colour of palette entry `index` (0..COLOUR_COUNT-1).
 Rgb palette_colour(int index);
 // The palette entry of value v in the range [low, high]: values beyond the range take the end
 // colours; an empty or reversed range shows everything above low in the high colour.
@@ -60,7 +64,7 @@ void FAVSETARRAY(int handle, const View2<float>& array, int& status);
 void FAVSETIMAGEORIENTATION(int handle, int orientation, int& status);
 // The caption: the first `length` characters of `name` (blank-padded when it is shorter).
 void FAVSETARRAYNAME(int handle, std::string_view name, int length, int& status);
-// Zoom level: a cell is PIXELS_PER_CELL·resolution pixels square.
+// Zoom level: the cell size chosen for the grid (picture.hpp) times `resolution` (1..8).
 void FAVSETRESOLUTION(int handle, int resolution, int& status);
 void FAVSETRESOLUTIONAUTOADJUST(int handle, int on, int& status);
 // 2: filled cells (the only type drawn).
@@ -75,13 +79,20 @@ void FAVSHOWWINDOW(int handle, int on, int& status);
 // Redraws a shown viewer from the current contents of its array.
 void FAVUPDATE(int handle, int on, int& status);
 
+// Our own additions to the calls above:
+// The cells to show: a watched array of the viewer array's shape, nonzero on the active cells;
+// the others are drawn in the inactive colour and left out of an automatic palette range.
+void FAVSETACTIVEMASK(int handle, const View2<float>& mask, int& status);
+// The unit of the values, written by the colour bar and the range (the first `length` characters).
+void FAVSETUNITS(int handle, std::string_view units, int length, int& status);
+
 // What a viewer holds, for callers that want to look (tests, the end-of-run summary).
 struct ViewerInfo {
     std::filesystem::path image;
-    std::string caption;
+    std::string caption, units;
     std::array<std::string, 2> dim_names;
     int orientation = 1, resolution = 1, graph_type = 2, precision = 1;
-    bool palette_auto = true, show_palette = false, shown = false;
+    bool palette_auto = true, show_palette = false, shown = false, masked = false;
     double low = 0.0, high = 1.0;
     int drawings = 0;  // pictures written so far
 };
@@ -93,13 +104,12 @@ bool viewer_info(int handle, ViewerInfo& info);
 std::uint32_t crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0);
 std::uint32_t adler32(std::span<const std::uint8_t> bytes);
 
-struct IndexedImage {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;  // row by row from the top, one palette index each
+// The canvas's pixels are palette indices, row by row from the top.
+struct IndexedImage : Canvas {
     std::vector<std::pair<std::string, std::string>> texts;  // keyword, text
 };
-// The PNG bytes of an image with the fixed palette; the image data is a zlib stream of stored
-// (uncompressed) blocks.
+// The PNG bytes of an image with the fixed palette; the image data is a zlib stream of one
+// block with the fixed Huffman codes (deflate.hpp).
 std::vector<std::uint8_t> encode_png(const IndexedImage& image);
 
 }  // namespace rt::av

@@ -11,6 +11,7 @@
 #include "model/driver/state.hpp"
 #include "model/output/screen.hpp"
 #include "runtime/errors.hpp"
+#include "support/fake_terminal.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
@@ -177,6 +178,41 @@ TEST(RunStatusWindow, BlockHoldsTheShownListsInOrder) {
     EXPECT_EQ(s.SCREEN_ROW, 25);
     y4::SCREEN_END(s, 1, " Normal termination");
     EXPECT_EQ(w.row_text(26), "  Normal termination");
+}
+
+// A whole run on a terminal: the window is drawn at set-up and at every screen output the
+// schedule makes, each later frame rewriting only what changed, and the last frame, with the
+// normal end, stays on the terminal.
+TEST(RunStatusWindow, TerminalShowsEveryRefreshWithoutClearing) {
+    testing_support::TempDir dir;
+    testing_support::copy_dir(hydro_fixture::fixture("basin"), dir.path());
+    screen_on(dir.path());
+    testing_support::FakeTerminal term(40, 100);
+    rt::Screen screen(term);
+    const rt::FixedClock clock;
+    ASSERT_EQ(y4::run_model(dir.path(), clock, screen), 0);
+
+    const auto& frames = term.frames();
+    ASSERT_GE(frames.size(), 3u);  // set-up, the refreshes, the end
+    EXPECT_EQ(term.clears(), 1);
+    // Terminal row r shows window row r (row 0 is the title bar).
+    EXPECT_EQ(frames.front().rows[0], "TAVRIN-Y4 V3.1 - Run parameters for waterbody 1");
+    EXPECT_EQ(frames.front().rows[10].substr(0, 25), " [NIT]    =              ");
+    int changes = 0;
+    for (std::size_t k = 2; k + 1 < frames.size(); ++k) {
+        EXPECT_NE(frames[k].rows[4], frames[k - 1].rows[4]) << "JDAY moves on between refreshes " << k;
+        EXPECT_LT(frames[k].bytes.size(), frames.front().bytes.size() / 2) << "a partial redraw " << k;
+        changes += frames[k].rows[10] != frames[k - 1].rows[10];
+    }
+    EXPECT_GT(changes, 0) << "NIT changes between refreshes";
+    const rt::Window& w = screen.window(1);
+    for (int r = 1; r <= w.rows(); ++r) {
+        std::string text = w.row_text(r);  // the degree sign is drawn as its UTF-8 form
+        for (auto at = text.find('\xF8'); at != std::string::npos; at = text.find('\xF8')) text.replace(at, 1, "\xC2\xB0");
+        EXPECT_EQ(term.row(r), text) << "row " << r;
+    }
+    EXPECT_EQ(term.row(19), "  Normal termination");
+    EXPECT_EQ(term.cursor_row(), w.rows() + 1);
 }
 
 // Without a screen the entries do nothing and the run still ends normally.

@@ -1,6 +1,6 @@
 // The array viewers of a run: the copy into the shown array (scale on the active cells, the
-// palette's low value elsewhere), the name part of the caption, the date text, and the start and
-// refresh of one viewer picture per shown variable.
+// palette's low value elsewhere, the mask of active cells), the name part of the caption, the
+// date text, and the start and refresh of one viewer picture per shown variable with its unit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "model/driver/allocate.hpp"
 #include "model/driver/state.hpp"
 #include "model/output/viewers.hpp"
+#include "runtime/viewer/picture.hpp"
 #include "runtime/viewer/viewer.hpp"
 #include "support/test_support.hpp"
 
@@ -70,6 +71,7 @@ TEST(GraphCopy, ScalesActiveCellsAndFillsTheRest) {
         for (int k = 1; k <= s.KMX; ++k) {
             const float want = active(s, k, i) ? 2.5f * source(k, i) : 0.1f;
             EXPECT_EQ(s.VIEW_ARRAY(k, i), want) << "k=" << k << " i=" << i;
+            EXPECT_EQ(s.VIEW_ACTIVE(k, i), active(s, k, i) ? 1.0f : 0.0f) << "k=" << k << " i=" << i;
             shown += active(s, k, i);
         }
     EXPECT_EQ(shown, 4 + 3 + 2 + 4 + 3);  // segments 3, 4, 7, 8, 9
@@ -126,6 +128,26 @@ TEST(ArrayViewers, StartWritesOnePicturePerShownVariableAndRefreshRedraws) {
     }
     EXPECT_EQ(s.VIEW_NAMELEN(1), 20);
     EXPECT_EQ(s.VIEW_NAMELEN(slot_c), 15);
+
+    // The picture: the cells outside the active grid in the inactive colour, the unit after the
+    // name's comma by the colour bar, the name part drawn as caption.
+    {
+        rt::av::ViewerInfo info;
+        ASSERT_TRUE(rt::av::viewer_info(s.VIEWER_HANDLE(1), info));
+        EXPECT_TRUE(info.masked);
+        EXPECT_EQ(info.units, "m/s");
+        ASSERT_TRUE(rt::av::viewer_info(s.VIEWER_HANDLE(slot_c), info));
+        EXPECT_EQ(info.units, "");  // "Tracer [g/m^3]" has no comma
+        rt::av::PictureLayout L;
+        ASSERT_TRUE(rt::av::viewer_picture_layout(s.VIEWER_HANDLE(1), L));
+        EXPECT_EQ(L.rows, s.KMX);
+        EXPECT_EQ(L.columns, s.IMX);
+        EXPECT_EQ(L.title.rfind("Horizontal velocity,   Julian day = 123.46 June   5, 2026", 0), 0u) << L.title;
+        const std::string png = testing_support::read_file(dir / "viewer_1.png");
+        EXPECT_NE(png.find("Units"), std::string::npos);
+        EXPECT_EQ(s.VIEW_ACTIVE(1, 3), 0.0f);  // above the surface
+        EXPECT_EQ(s.VIEW_ACTIVE(2, 3), 1.0f);
+    }
 
     struct Want {
         int slot;

@@ -108,10 +108,10 @@ TEST(ListDirected, Errors) {
         const char* report;
     };
     const Case cases[] = {
-        {{"1 1.5"}, "rst.opt:1:3: expected an integer in column 3, found \"1.5\" (unit 11)"},
-        {{"1 'x'"}, "rst.opt:1:3: expected an integer in column 3, found \"'x'\" (unit 11)"},
-        {{"1", "2"}, "rst.opt:2: missing record: the file ends after line 2 (expected 1 more value) (unit 11)"},
-        {{"1 'open"}, "rst.opt:1:3: expected a closing quote in column 3, found \"'open\" (unit 11)"},
+        {{"1 1.5"}, "rst.opt:1:3: expected an integer in column 3, found \"1.5\""},
+        {{"1 'x'"}, "rst.opt:1:3: expected an integer in column 3, found \"'x'\""},
+        {{"1", "2"}, "rst.opt:2: missing record: the file ends after line 2 (expected 1 more value)"},
+        {{"1 'open"}, "rst.opt:1:3: expected a closing quote in column 3, found \"'open\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);

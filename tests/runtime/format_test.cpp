@@ -175,18 +175,18 @@ TEST(FormatRead, MalformedFieldNamesFileLineAndColumns) {
     };
     const Case cases[] = {
         {"(8X,F8.0)", "LABEL       12a4",
-         "y4_con.npt:2:9: expected a real number in columns 9-16, found \"12a4\" (unit 10)"},
-        {"(I4)", "12.5", "y4_con.npt:2:1: expected an integer in columns 1-4, found \"12.5\" (unit 10)"},
-        {"(2X,L3)", "   x", "y4_con.npt:2:3: expected a logical value (T or F) in columns 3-5, found \"x\" (unit 10)"},
+         "y4_con.npt:2:9: expected a real number in columns 9-16, found \"12a4\""},
+        {"(I4)", "12.5", "y4_con.npt:2:1: expected an integer in columns 1-4, found \"12.5\""},
+        {"(2X,L3)", "   x", "y4_con.npt:2:3: expected a logical value (T or F) in columns 3-5, found \"x\""},
         {"(F8.0)", "   1e999",
-         "y4_con.npt:2:1: expected a real number in range in columns 1-8, found \"1e999\" (unit 10)"},
-        {"(F8.0)", "1.5E", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"1.5E\" (unit 10)"},
-        {"(F8.0)", "-", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"-\" (unit 10)"},
+         "y4_con.npt:2:1: expected a real number in range in columns 1-8, found \"1e999\""},
+        {"(F8.0)", "1.5E", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"1.5E\""},
+        {"(F8.0)", "-", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"-\""},
         // Not-a-number and infinity are no values; control bytes are shown escaped.
-        {"(F8.0)", "     NaN", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"NaN\" (unit 10)"},
-        {"(F8.0)", "    -inf", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"-inf\" (unit 10)"},
+        {"(F8.0)", "     NaN", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"NaN\""},
+        {"(F8.0)", "    -inf", "y4_con.npt:2:1: expected a real number in columns 1-8, found \"-inf\""},
         {"(F8.0)", "1.5\x01\x1b[2J",
-         "y4_con.npt:2:1: expected a real number in columns 1-8, found \"1.5\\x01\\x1B[2J\" (unit 10)"},
+         "y4_con.npt:2:1: expected a real number in columns 1-8, found \"1.5\\x01\\x1B[2J\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -219,7 +219,7 @@ TEST(FormatRead, MissingRecordNamesTheLastLine) {
     } catch (const rt::InputError& e) {
         EXPECT_STREQ(e.what(),
                      "met.npt:2: missing record: the file ends after line 2 (expected another record "
-                     "for the format \"(A/A/A)\") (unit 41)");
+                     "for the format \"(A/A/A)\")");
         EXPECT_EQ(e.where().file, "met.npt");
     }
     LineSource empty({}, "empty.npt");
@@ -254,7 +254,9 @@ TEST(FormatErrors, MalformedFormatsAndProgramFaults) {
 }
 
 TEST(FormatErrors, ReportLeavesOutUnknownParts) {
-    EXPECT_STREQ(rt::InputError({3, "a.npt", 4, 9}, "bad").what(), "a.npt:4:9: bad (unit 3)");
+    // The report ends with what was wrong; the unit is kept in where() only.
+    EXPECT_STREQ(rt::InputError({3, "a.npt", 4, 9}, "bad").what(), "a.npt:4:9: bad");
+    EXPECT_EQ(rt::InputError({3, "a.npt", 4, 9}, "bad").where().unit, 3);
     EXPECT_STREQ(rt::InputError({0, "a.npt", 0, 0}, "gone").what(), "a.npt: gone");
     EXPECT_STREQ(rt::InputError({}, "plain").what(), "plain");
     EXPECT_EQ(rt::describe({0, "", 7, 0}), "7");

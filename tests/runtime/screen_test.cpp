@@ -1,8 +1,9 @@
 // Text windows: text position, wrap, scroll with history, pixel rectangles and flood fill, the
-// window table, and the terminal renderer.
+// window table, and the terminal renderer with its redraw of what changed.
 #include <gtest/gtest.h>
 
 #include "runtime/screen/screen.hpp"
+#include "support/fake_terminal.hpp"
 
 TEST(Window, TextAtPositionWrapsAndCarriesColours) {
     rt::Window w("t", 4, 10);
@@ -141,4 +142,56 @@ TEST(Screen, WindowsByKeyAndTheRenderer) {
     EXPECT_EQ(&again, &w);
     EXPECT_EQ(w.row_text(1), "");
     EXPECT_EQ(w.title(), "status 2");
+}
+
+// The renderer on a terminal: the first frame clears and draws everything; a later one rewrites
+// only the cells that changed (no clear, so no flicker) and leaves the cursor below the frame;
+// with nothing changed nothing is written.
+TEST(Screen, RendererRedrawsOnlyWhatChanged) {
+    testing_support::FakeTerminal term(30, 100);
+    rt::Screen screen(term);
+    rt::Window& w = screen.open(1, "status", 3, 20);
+    w.set_text_position(2, 3);
+    w.write_text("NIT = 1");
+    screen.refresh();
+    ASSERT_EQ(term.frames().size(), 1u);
+    EXPECT_EQ(term.clears(), 1);
+    EXPECT_EQ(term.row(0), "status");
+    EXPECT_EQ(term.row(2), "  NIT = 1");
+    EXPECT_EQ(term.cursor_row(), 4);  // below the title and the window's three rows
+
+    w.set_text_position(2, 9);
+    w.write_text("2");
+    screen.refresh();
+    ASSERT_EQ(term.frames().size(), 2u);
+    EXPECT_EQ(term.clears(), 1);
+    EXPECT_EQ(term.row(2), "  NIT = 2");
+    EXPECT_EQ(term.row(0), "status");
+    EXPECT_LT(term.frames()[1].bytes.size(), 40u) << "only the changed cell is rewritten";
+
+    screen.refresh();
+    EXPECT_EQ(term.frames().size(), 2u);
+}
+
+// Windows that do not fit the terminal's height together: the one last brought to the front is
+// drawn, cut to the terminal's width; a change of frame size redraws the whole.
+TEST(Screen, RendererShowsTheFrontWindowWhenNotAllFit) {
+    testing_support::FakeTerminal term(8, 10);
+    rt::Screen screen(term);
+    screen.open(1, "one", 4, 20).write_text("first window text");
+    screen.open(2, "two", 4, 20).write_text("second window");
+    screen.refresh();
+    EXPECT_EQ(term.row(0), "one");
+    EXPECT_EQ(term.row(1), "first wind");
+    screen.to_front(2);
+    screen.refresh();
+    EXPECT_EQ(term.row(0), "two");
+    EXPECT_EQ(term.row(1), "second win");
+
+    term.resize(12, 30);
+    screen.refresh();
+    EXPECT_EQ(term.row(0), "one");
+    EXPECT_EQ(term.row(1), "first window text");
+    EXPECT_EQ(term.row(5), "two");
+    EXPECT_EQ(term.clears(), 2);
 }
