@@ -15,6 +15,7 @@
 #include "model/driver/allocate.hpp"
 #include "model/driver/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/structures/dissolved_gas.hpp"
 #include "model/structures/pipes.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/hydro_fixture.hpp"
@@ -272,6 +273,90 @@ TEST_F(BasinStructures, PumpBackWithItsLayersAboveTheSurfaceSpreadsNothing) {
     EXPECT_EQ(s.TOUT(1), tout);
     EXPECT_TRUE(s.PUMPBACK_DN(1));
     EXPECT_TRUE(std::isfinite(s.TIN(1)));
+}
+
+// ---- two basins side by side in one waterbody: branch 1 (segments 2-6, surface 109.8 m) and
+// branch 2 (segments 9-13, surface 109.2 m) ----
+
+// Two spillways in line at the downstream end of branch 1, delivering into the upstream inflow
+// of branch 2; crests at 109.5 m and 109.6 m, free flow 5 h^1.5.
+void two_spillways(const fs::path& dir) {
+    hydro_fixture::set_card(dir, "IN/OUTFL", card_line("", {"0", "0", "0", "0", "0", "2", "0", "0"}));
+    hydro_fixture::set_card(dir, "SPILLWAY",
+                            card_line("SP1", {"6", "9", "109.5", "5.0", "1.5", "0.0", "1.5", "DOWN"}) + "\n" +
+                                card_line("SP2", {"6", "9", "109.6", "5.0", "1.5", "0.0", "1.5", "DOWN"}));
+    const std::string place = card_line("", {"DENSITY", "0.0", "0.0", "2", "11"});
+    for (const char* card : {"SPILL UP", "SPILL DO"}) hydro_fixture::set_card(dir, card, place + "\n" + place);
+    const std::string gas = card_line("", {"OFF", "1", "1.0", "100.0", "0.0"});
+    hydro_fixture::set_card(dir, "SPILL GA", gas + "\n" + gas);
+}
+
+struct TwoBasins : ::testing::Test {
+    FixtureRun run{"two_basins", two_spillways};
+    y4::State& s = *run.s;
+    void pass() {
+        y4::clear_pass_arrays(s);
+        rt::fill_zero(s.QSS);
+        y4::structure_transfers(s);
+    }
+};
+
+TEST_F(TwoBasins, InLineSpillwaysTakeTheNextOutletSlotsAndFeedTheDownstreamBranch) {
+    EXPECT_EQ(s.NST, 2);  // raised from 0 for the two structures released in line
+    pass();
+    const float hu = static_cast<float>(s.EL(s.KTWB(1), 6) - s.Z(6));
+    ASSERT_NEAR(hu, 109.8f, 1.0E-4f);
+    const float q1 = 5.0f * std::pow(hu - 109.5f, 1.5f), q2 = 5.0f * std::pow(hu - 109.6f, 1.5f);
+    EXPECT_EQ(s.NSTR_W(1), 2);
+    EXPECT_FLOAT_EQ(s.QSTR(1, 1), q1);
+    EXPECT_FLOAT_EQ(s.QSTR(2, 1), q2);
+    EXPECT_FLOAT_EQ(s.QSUM(1), q1 + q2);
+    float layers = 0.0f;
+    for (int k = 1; k <= s.KMX; ++k) layers += s.QOUT(k, 1);
+    EXPECT_FLOAT_EQ(layers, q1 + q2);
+    EXPECT_FLOAT_EQ(s.QINSTR(2), q1 + q2);
+    EXPECT_FLOAT_EQ(s.TINSTR(2), s.T1(s.KTWB(1), 6));  // an isothermal basin
+    EXPECT_EQ(s.JWD, s.NWD);  // no side withdrawal, no tributary
+    EXPECT_EQ(s.JTT, s.NTR);
+}
+
+TEST_F(TwoBasins, WhatLeavesBranchOneArrivesInBranchTwoAndBothBalancesClose) {
+    VolumeWatch watch;
+    run.loop(&watch);
+    const auto& b1 = watch.branches.at(0).back();
+    const auto& b2 = watch.branches.at(1).back();
+    ASSERT_LT(b1.out, -1000.0);
+    EXPECT_NEAR(s.VOLINBR(2), -b1.out, 1.0E-6 * std::fabs(b1.out));
+    for (const auto* b : {&b1, &b2}) EXPECT_LT(std::fabs(b->spatial - b->temporal), 1.0E-3 * std::fabs(b1.out));
+    EXPECT_LT(b1.spatial, 0.0);
+    EXPECT_GT(b2.spatial, 0.0);
+}
+
+// With the gas computation on and dissolved oxygen active, the water delivered below the
+// spillway carries the concentration of its gas relation at the pressure-altitude factor of
+// the upstream surface; a lateral spillway releasing out of the model marks its withdrawal.
+TEST_F(TwoBasins, DissolvedGasBelowASpillway) {
+    s.NAC = 1;
+    s.CN(1) = s.NDO;
+    for (int i = 1; i <= s.IMX; ++i)
+        for (int k = 1; k <= s.KMX; ++k) s.CONC_KIN(k, i, s.NDO) = 6.0f;
+    s.GASSPC(1) = "      ON";
+    pass();
+    const double e = static_cast<float>(s.EL(s.KTWB(1), 6) - s.Z(6));
+    const float palt = static_cast<float>(std::pow(1.0 - e / 1000.0 / static_cast<double>(44.3f), 5.25));
+    EXPECT_EQ(s.PALT, palt);
+    float below = 6.0f;
+    y4::TOTAL_DISSOLVED_GAS(s, y4::GAS_SPILLWAY, 1, s.T1(s.KTWB(1), 6), below);
+    ASSERT_GT(below, 6.0f);  // supersaturated
+    const float q1 = s.QSTR(1, 1), q2 = s.QSTR(2, 1);
+    EXPECT_FLOAT_EQ(s.CINSTR(s.NDO, 2), (q1 * below + q2 * 6.0f) / (q1 + q2));
+
+    s.IDSP(1) = 0;
+    s.LATSPC_ON(1) = true;
+    pass();
+    EXPECT_EQ(s.JWD, s.NWD + 1);
+    EXPECT_TRUE(s.SPILL_GAS_WD(s.JWD, 1));
+    EXPECT_FALSE(s.SPILL_GAS_WD(s.JWD, 2));
 }
 
 }  // namespace
