@@ -255,6 +255,29 @@ TEST_F(BasinStructures, RejectedStepAfterAPipesFirstSolutionRepeatsFromTheSavedP
     EXPECT_EQ(s.JTT, s.NTR);
 }
 
+// Over the whole run the pump moves water within the basin for its day and the pipe drains it
+// out of the model: the balance closes, and the volume taken equals the pump's and the pipe's.
+TEST_F(BasinStructures, PumpAndPipeOverTheRunKeepTheBalance) {
+    s.WPI(1) = 0.5f;
+    s.EUPI(1) = s.EDPI(1) = surface3 - 1.0f;
+    struct Taken : VolumeWatch {
+        double pumped = 0.0, piped = 0.0;
+        float dlt = 0.0f;
+        void pass_begins(const y4::State& s) override { dlt = s.DLT; }
+        void step_ends(const y4::State& s) override {
+            VolumeWatch::step_ends(s);
+            for (int j = s.NWD + 1; j <= s.JWD; ++j) (s.IWD(j) == 3 && s.QWD(j) == 2.0f ? pumped : piped) += s.QWD(j) * dlt;
+        }
+    } watch;
+    run.loop(&watch);
+    const auto& b = watch.branches.at(0).back();
+    EXPECT_NEAR(watch.pumped, 86400.0 * 2.0, 86400.0 * 2.0 * 1.0E-3);
+    EXPECT_GT(watch.piped, 1000.0);
+    EXPECT_NEAR(b.tributary, watch.pumped, 1.0E-3 * watch.pumped);
+    EXPECT_NEAR(-b.withdrawn, watch.pumped + watch.piped, 1.0E-3 * (watch.pumped + watch.piped));
+    EXPECT_LT(std::fabs(b.spatial - b.temporal), 1.0E-4 * watch.piped);
+}
+
 // A negative structure flow with the pump-back layers above the water surface: nothing is
 // spread and nothing divides by an empty layer count.
 TEST_F(BasinStructures, PumpBackWithItsLayersAboveTheSurfaceSpreadsNothing) {
@@ -330,6 +353,34 @@ TEST_F(TwoBasins, WhatLeavesBranchOneArrivesInBranchTwoAndBothBalancesClose) {
     for (const auto* b : {&b1, &b2}) EXPECT_LT(std::fabs(b->spatial - b->temporal), 1.0E-3 * std::fabs(b1.out));
     EXPECT_LT(b1.spatial, 0.0);
     EXPECT_GT(b2.spatial, 0.0);
+}
+
+// A spillway whose downstream side stands higher runs back: the water is taken from the side of
+// its downstream segment and delivered as a tributary at its upstream segment, with no gas step.
+TEST_F(TwoBasins, ReverseFlowIsTakenAtTheDownstreamSegmentAndDeliveredUpstream) {
+    s.IUSP(1) = 11; s.JBUSP(1) = 2;
+    s.IDSP(1) = 4; s.JBDSP(1) = 1;
+    s.LATSPC_ON(1) = true;
+    s.ESP(1) = 109.0f;
+    s.ESP(2) = 200.0f;  // the second spillway stays dry
+    s.GASSPC(1) = "      ON";
+    pass();
+    const float q = s.SPILL_FLOW_Q(1);
+    ASSERT_LT(q, 0.0f);
+    ASSERT_EQ(s.JWD, s.NWD + 1);
+    ASSERT_EQ(s.JTT, s.NTR + 1);
+    EXPECT_EQ(s.IWD(s.JWD), 4);
+    EXPECT_EQ(s.JBWD(s.JWD), 1);
+    EXPECT_EQ(s.QWD(s.JWD), -q);
+    EXPECT_EQ(s.ITR(s.JTT), 11);
+    EXPECT_EQ(s.JBTR(s.JTT), 2);
+    EXPECT_EQ(s.QTR(s.JTT), -q);
+    EXPECT_TRUE(s.PLACE_DENSITY(s.JTT));
+    EXPECT_FLOAT_EQ(s.TTR(s.JTT), s.T1(s.KTWB(1), 4));
+    EXPECT_FALSE(s.SPILL_GAS_WD(s.JWD, 1));
+    float taken = 0.0f;
+    for (int k = 1; k <= s.KMX; ++k) taken -= s.QSS(k, 4);
+    EXPECT_NEAR(taken, -q, 1.0E-5f * -q);
 }
 
 // With the gas computation on and dissolved oxygen active, the water delivered below the
