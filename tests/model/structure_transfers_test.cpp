@@ -385,7 +385,8 @@ TEST_F(TwoBasins, ReverseFlowIsTakenAtTheDownstreamSegmentAndDeliveredUpstream) 
 
 // With the gas computation on and dissolved oxygen active, the water delivered below the
 // spillway carries the concentration of its gas relation at the pressure-altitude factor of
-// the upstream surface; a lateral spillway releasing out of the model marks its withdrawal.
+// the upstream surface, whether it is taken in line or from the side; a lateral spillway
+// releasing out of the model marks its withdrawal for the withdrawal outputs.
 TEST_F(TwoBasins, DissolvedGasBelowASpillway) {
     s.NAC = 1;
     s.CN(1) = s.NDO;
@@ -401,6 +402,12 @@ TEST_F(TwoBasins, DissolvedGasBelowASpillway) {
     ASSERT_GT(below, 6.0f);  // supersaturated
     const float q1 = s.QSTR(1, 1), q2 = s.QSTR(2, 1);
     EXPECT_FLOAT_EQ(s.CINSTR(s.NDO, 2), (q1 * below + q2 * 6.0f) / (q1 + q2));
+
+    s.LATSPC_ON(1) = true;  // taken from the side, still delivered into the inflow
+    pass();
+    EXPECT_EQ(s.WD_INSTR(s.JWD), 1);
+    EXPECT_FLOAT_EQ(s.CINSTR(s.NDO, 2), (q1 * below + q2 * 6.0f) / (q1 + q2));
+    EXPECT_FALSE(s.SPILL_GAS_WD(s.JWD, 1));
 
     s.IDSP(1) = 0;
     s.LATSPC_ON(1) = true;
