@@ -17,6 +17,7 @@
 #include "model/driver/time_loop.hpp"
 #include "model/structures/dissolved_gas.hpp"
 #include "model/structures/pipes.hpp"
+#include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
@@ -162,6 +163,23 @@ TEST(StructureRuns, SpillwayBetweenTwoBranchesMovesWaterFromOneToTheOther) {
     ASSERT_GT(std::fabs(into1), 100.0);  // water did pass the spillway
     EXPECT_NEAR(into2, -into1, 1.0E-6 * std::fabs(into1));
     for (const auto* b : {&b1, &b2}) EXPECT_LT(std::fabs(b->spatial - b->temporal), 1.0E-3 * std::fabs(into1));
+}
+
+// A structure end outside every branch (here the boundary column 1 of the basin) is refused at
+// start-up, naming the structure and the segment.
+TEST(StructureRuns, StructureEndOutsideEveryBranchIsRefused) {
+    try {
+        FixtureRun run("basin", [](const fs::path& dir) {
+            hydro_fixture::set_card(dir, "IN/OUTFL", card_line("", {"0", "1", "0", "0", "0", "0", "0", "1"}));
+            hydro_fixture::set_card(
+                dir, "PUMPS 1", card_line("PU1", {"3", "1", "0.0", "100.0", "101.0", "0.0", "0.0", "2.0", "ON"}));
+            hydro_fixture::set_card(dir, "PUMPS 2", card_line("PU1", {"DENSITY", "0.0", "0.0", "2", "9"}));
+        });
+        FAIL() << "start-up accepted a pump into segment 1";
+    } catch (const rt::InputError& e) {
+        EXPECT_EQ(e.where().file, "y4_con.npt");
+        EXPECT_EQ(e.message(), "pump 1: downstream segment = 1 lies in no branch of the grid");
+    }
 }
 
 // ---- one pass on the closed basin (branch 2..7, one waterbody) ----
