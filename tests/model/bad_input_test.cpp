@@ -167,6 +167,12 @@ TEST(BadInput, MutatedExampleEndsClearly) {
              set_inflow(d, "300.0");
          },
          End::Normal, {}},
+        {"a downstream boundary column of zero widths under a falling surface",
+         [](const fs::path& d) {
+             set_widths(d, 20, std::vector<float>(20, 0.0f));
+             set_inflow(d, "0.0");
+         },
+         End::Normal, {}},
         {"a cell wider than the cell above it",
          [](const fs::path& d) {
              auto w = widths_of(d, 10);
