@@ -23,6 +23,8 @@ struct Basin : FixtureRun {
         s->T2.fill(20.0f);
         kt = s->KT;
         kb = s->KB(SEG);
+        EXPECT_GT(s->BHKTOLD(SEG), 0.0f);
+        EXPECT_GT(s->HKTOLD(SEG), 0.0f);
     }
     void rates() {
         TEMPERATURE_FACTORS(*s);
