@@ -1,13 +1,23 @@
-// Structure transfers: the active-constituent lists of the start-up build.
+// Structure transfers: the active-constituent lists of the start-up build; whole runs with an
+// outlet (the example) and a spillway between two branches; pumps switched by their elevations
+// and dates; the pipe state of a rejected step; the pump-back with an empty layer range.
 #include "model/structures/structure_transfers.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/driver/allocate.hpp"
 #include "model/driver/state.hpp"
+#include "model/driver/time_loop.hpp"
+#include "model/structures/pipes.hpp"
+#include "support/test_support.hpp"
+#include "tests/model/hydro_fixture.hpp"
 
 namespace {
 
@@ -80,6 +90,188 @@ TEST_F(ActiveLists, StayEmptyWhenConstituentsAreOff) {
     EXPECT_EQ(s.NACTR(1), 0);
     EXPECT_EQ(s.NACD(1), 0);
     EXPECT_EQ(s.NAF(1), 0);
+}
+
+// ---- whole runs ----
+
+namespace fs = std::filesystem;
+using hydro_fixture::FixtureRun;
+
+// A control-file data line: the label in columns 1-8, then each field right-aligned in 8.
+std::string card_line(const std::string& label, std::initializer_list<std::string> fields) {
+    std::string l = label;
+    l.resize(8, ' ');
+    for (const auto& f : fields) l += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
+    return l;
+}
+
+// The per-branch volume accounts at the end of every accepted step.
+struct VolumeWatch : y4::LoopObserver {
+    struct Step {
+        double spatial, temporal, withdrawn, tributary, out;
+    };
+    std::vector<std::vector<Step>> branches;
+    void step_ends(const y4::State& s) override {
+        branches.resize(s.NBR);
+        for (int jb = 1; jb <= s.NBR; ++jb)
+            branches[jb - 1].push_back({s.VOLSBR(jb), s.VOLTBR(jb), s.VOLWDBR(jb), s.VOLTRBR(jb), s.VOLOUTBR(jb)});
+    }
+};
+
+// The example reservoir: the outlet releases the outflow file's flow (a step function: 10, 11, 14
+// m^3/s on days 100, 101, 102), and the volume changes by inflow minus outflow.
+TEST(StructureRuns, ExampleOutletReleasesTheOutflowFileAndTheVolumeBalanceCloses) {
+    FixtureRun run(std::string(TAVRIN_EXAMPLES) + "/reservoir");
+    VolumeWatch watch;
+    run.loop(&watch);
+
+    std::vector<std::string> totals;
+    for (const auto& l : testing_support::read_lines(run.dir() / "snp.opt"))
+        if (l.find("Total outflow [QOUT]") != std::string::npos) totals.push_back(l);
+    const std::vector<std::string> want = {"   Total outflow [QOUT] =   10.00 m^3/s", "   Total outflow [QOUT] =   10.00 m^3/s",
+                                           "   Total outflow [QOUT] =   11.00 m^3/s", "   Total outflow [QOUT] =   14.00 m^3/s"};
+    EXPECT_EQ(totals, want);
+
+    const auto& end = watch.branches.at(0).back();
+    EXPECT_NEAR(end.out, -(10.0 + 11.0 + 14.0) * 86400.0, 1.0E-5 * (10.0 + 11.0 + 14.0) * 86400.0);
+    EXPECT_LT(std::fabs(end.spatial - end.temporal), 1.0E-6 * std::fabs(end.out));
+    EXPECT_GT(std::fabs(end.spatial), 1.0E4);  // the reservoir does change its volume
+}
+
+// A lateral spillway from segment 4 of branch 1 (waterbody 1) to segment 11 of branch 2
+// (waterbody 2), its crest below both surfaces so that it passes the level difference either
+// way: each branch's balance closes, and what leaves one branch arrives in the other.
+TEST(StructureRuns, SpillwayBetweenTwoBranchesMovesWaterFromOneToTheOther) {
+    FixtureRun run("linked_channel", [](const fs::path& dir) {
+        hydro_fixture::set_card(dir, "IN/OUTFL", card_line("", {"0", "0", "0", "0", "0", "1", "0", "0"}));
+        hydro_fixture::set_card(dir, "SPILLWAY",
+                                card_line("SP1", {"4", "11", "0.0", "500.0", "1.0", "0.0", "1.5", "ON"}));
+        hydro_fixture::set_card(dir, "SPILL UP", card_line("SP1", {"DENSITY", "0.0", "0.0", "2", "20"}));
+        hydro_fixture::set_card(dir, "SPILL DO", card_line("SP1", {"DENSITY", "0.0", "0.0", "2", "20"}));
+        hydro_fixture::set_card(dir, "SPILL GA", card_line("SP1", {"OFF", "0", "0.0", "0.0", "0.0"}));
+    });
+    auto& s = *run.s;
+    s.ESP(1) = static_cast<float>(s.EL(s.KTWB(1), 4) - s.Z(4)) - 1.0f;
+    VolumeWatch watch;
+    run.loop(&watch);
+
+    const auto& b1 = watch.branches.at(0).back();
+    const auto& b2 = watch.branches.at(1).back();
+    const double into1 = b1.withdrawn + b1.tributary, into2 = b2.withdrawn + b2.tributary;
+    ASSERT_GT(std::fabs(into1), 100.0);  // water did pass the spillway
+    EXPECT_NEAR(into2, -into1, 1.0E-6 * std::fabs(into1));
+    for (const auto* b : {&b1, &b2}) EXPECT_LT(std::fabs(b->spatial - b->temporal), 1.0E-3 * std::fabs(into1));
+}
+
+// ---- one pass on the closed basin (branch 2..7, one waterbody) ----
+
+// The basin with a lateral pump from segment 3 to segment 6 and a pipe from segment 3 that
+// releases out of the model; the pass is run by hand after the start-up.
+struct BasinStructures : ::testing::Test {
+    FixtureRun run{"basin", [](const fs::path& dir) {
+                       hydro_fixture::set_card(dir, "IN/OUTFL", card_line("", {"0", "1", "0", "0", "0", "0", "1", "1"}));
+                       hydro_fixture::set_card(
+                           dir, "PIPES", card_line("PI1", {"3", "0", "0.0", "0.0", "0.5", "20.0", "0.015", "0.5", "ON"}));
+                       hydro_fixture::set_card(dir, "PIPE UP", card_line("PI1", {"DENSITY", "0.0", "0.0", "2", "9"}));
+                       hydro_fixture::set_card(dir, "PIPE DOW", card_line("PI1", {"DENSITY", "0.0", "0.0", "2", "9"}));
+                       hydro_fixture::set_card(
+                           dir, "PUMPS 1",
+                           card_line("PU1", {"3", "6", "0.0", "100.0", "101.0", "0.0", "0.0", "2.0", "ON"}));
+                       hydro_fixture::set_card(dir, "PUMPS 2", card_line("PU1", {"DENSITY", "0.0", "0.0", "2", "9"}));
+                   }};
+    y4::State& s = *run.s;
+    float surface3 = 0.0f;
+
+    void SetUp() override {
+        surface3 = static_cast<float>(s.EL(s.KTWB(1), 3) - s.Z(3) * s.COSA(1));
+        s.QPI(1) = 0.0f;
+        s.WPI(1) = 0.0f;  // the pipe is switched off unless a test opens it
+    }
+    void pass() {
+        y4::clear_pass_arrays(s);
+        rt::fill_zero(s.QSS);
+        y4::structure_transfers(s);
+    }
+};
+
+TEST_F(BasinStructures, PumpRunsOnlyInsideItsDatesAndBetweenItsLevels) {
+    struct Case {
+        const char* what;
+        float jday, on_below, off_below, q;  // switch levels as depths below the intake level
+        bool runs;
+    };
+    const Case cases[] = {
+        {"on from its start day", 100.0f, 0.1f, 0.2f, 2.0f, true},
+        {"within its dates", 100.5f, 0.1f, 0.2f, 2.0f, true},
+        {"not on its end day", 101.0f, 0.1f, 0.2f, 2.0f, false},
+        {"not before its start", 99.9f, 0.1f, 0.2f, 2.0f, false},
+        {"intake between off and on levels", 100.5f, -0.1f, 0.2f, 2.0f, false},
+        {"intake at the on level", 100.5f, 0.0f, 0.2f, 2.0f, true},
+        {"intake at the off level", 100.5f, 0.1f, 0.0f, 2.0f, false},
+        {"no flow", 100.5f, 0.1f, 0.2f, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.JDAY = c.jday;
+        s.EONPU(1) = surface3 - c.on_below;
+        s.EOFFPU(1) = surface3 - c.off_below;
+        s.QPU(1) = c.q;
+        pass();
+        ASSERT_EQ(s.JWD, s.NWD + (c.runs ? 1 : 0));
+        ASSERT_EQ(s.JTT, s.NTR + (c.runs ? 1 : 0));
+        if (!c.runs) continue;
+        EXPECT_EQ(s.QWD(s.JWD), 2.0f);
+        EXPECT_EQ(s.IWD(s.JWD), 3);
+        EXPECT_EQ(s.QTR(s.JTT), 2.0f);
+        EXPECT_EQ(s.ITR(s.JTT), 6);
+        float taken = 0.0f;
+        for (int k = 1; k <= s.KMX; ++k) taken -= s.QSS(k, 3);
+        EXPECT_NEAR(taken, 2.0f, 1.0E-5f);
+        EXPECT_EQ(s.TTR(s.JTT), s.T1(s.KTWB(1), 3));  // an isothermal basin
+    }
+}
+
+// A rejected step after a pipe's first solution repeats from the saved pipe state, flags
+// included: the repeat is the first solution again, bit for bit.
+TEST_F(BasinStructures, RejectedStepAfterAPipesFirstSolutionRepeatsFromTheSavedPipeState) {
+    s.JDAY = 99.0f;  // the pump is off
+    s.WPI(1) = 0.5f;
+    s.EUPI(1) = s.EDPI(1) = surface3 - 1.0f;
+    s.NIT = 5;
+    pass();
+    const float first = s.QPI(1);
+    ASSERT_GT(first, 0.0f);  // it drains out of the model
+    EXPECT_FALSE(s.pipes->PIPE_FIRST(1));
+
+    y4::restore_saved_state(s);
+    EXPECT_TRUE(s.pipes->PIPE_FIRST(1));
+    EXPECT_TRUE(s.pipes->PIPE_RESTART(1));
+    EXPECT_EQ(s.pipes->PIPE_VMAX(1), 0.01f);
+    EXPECT_EQ(s.YPI(4, 1), 0.0f);
+    pass();
+    EXPECT_EQ(s.QPI(1), first);
+    EXPECT_EQ(s.JWD, s.NWD + 1);  // taken from the side of segment 3, delivered nowhere
+    EXPECT_EQ(s.JTT, s.NTR);
+}
+
+// A negative structure flow with the pump-back layers above the water surface: nothing is
+// spread and nothing divides by an empty layer count.
+TEST_F(BasinStructures, PumpBackWithItsLayersAboveTheSurfaceSpreadsNothing) {
+    s.JDAY = 99.0f;
+    s.BG = s.BP = 1;
+    s.JWP = 1;
+    s.KTG = s.KTP = 1;
+    s.KBG = s.KBP = 1;  // the surface layer is below layer 1
+    ASSERT_GT(s.KTWB(1), 1);
+    s.NSTR(1) = 1;
+    s.QSTR(1, 1) = -3.0f;
+    const float tout = s.TOUT(1);
+    pass();
+    for (int k = 1; k <= s.KMX; ++k) EXPECT_EQ(s.QOUT(k, 1), 0.0f) << k;
+    EXPECT_EQ(s.QSUM(1), 0.0f);
+    EXPECT_EQ(s.TOUT(1), tout);
+    EXPECT_TRUE(s.PUMPBACK_DN(1));
+    EXPECT_TRUE(std::isfinite(s.TIN(1)));
 }
 
 }  // namespace
