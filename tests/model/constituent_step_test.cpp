@@ -222,13 +222,20 @@ TEST(ConstituentStep, OutputsShowTheFluxesAndTheDerivedQuantities) {
     }
 }
 
+// The example: inflow, outlet, heat exchange, decay and settling, and every constituent's mass
+// balance closes at every step.
 TEST(ConstituentStep, ExampleRunsAndShowsItsConstituents) {
     testing_support::TempDir dir;
     testing_support::copy_dir(fs::path(TAVRIN_EXAMPLES) / "constituents", dir.path());
     rt::Screen screen;
-    ASSERT_EQ(y4::run_model(dir.path(), rt::FixedClock(), screen), 0);
+    double worst = 0.0;
+    StepWatcher watch([&](const y4::State& s) {
+        for (int jc : {1, GEN1, GEN2, ISS1}) worst = std::max(worst, relative(s.CMBRS(jc, 1), s.CMBRT(jc, 1)));
+    });
+    ASSERT_EQ(y4::run_model(dir.path(), rt::FixedClock(), screen, &watch), 0);
+    EXPECT_LT(worst, 1.0e-6);
     const std::string snp = testing_support::read_file(dir / "snp.opt");
-    for (const char* title : {"Generic constituent 1, g/m^3", "Generic constituent 2, g/m^3", "Suspended solids, mg/l",
+    for (const char* title : {"Conservative tracer, g/m^3", "Decaying constituent, g/m^3", "Suspended solids, mg/l",
                               "Total suspended solids, g/m^3"})
         EXPECT_NE(snp.find(title), std::string::npos) << title;
     const std::string spr = testing_support::read_file(dir / "spr.opt");
