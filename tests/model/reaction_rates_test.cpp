@@ -190,3 +190,16 @@ TEST(DerivedQuantities, ChlorophyllSaturationAndTotals) {
 }
 
 }  // namespace
+
+// The altitude factor of a branch is the standard atmosphere's pressure ratio at the water
+// surface of its middle segment: 1 at sea level, 0.8870 at 1000 m (89.87 kPa over 101.325 kPa).
+TEST(DerivedQuantities, AltitudeFactorOfTheMiddleSegment) {
+    Basin b;
+    y4::State& s = *b.s;
+    const int iu = s.CUS(1), id = s.DS(1), im = (iu + id) / 2;
+    for (double elws : {0.0, 1000.0}) {
+        s.Z(im) = 0.25;
+        s.EL(b.kt, im) = static_cast<float>(elws + 0.25 * s.COSA(1));
+        EXPECT_NEAR(y4::altitude_factor(s, 1, iu, id), elws == 0.0 ? 1.0 : 0.8870, 1.0e-4) << elws;
+    }
+}
