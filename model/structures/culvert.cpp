@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "model/driver/state.hpp"
 #include "model/structures/circular_section.hpp"
 #include "model/structures/lu_solution.hpp"
 #include "model/structures/pipes.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {
@@ -19,7 +21,13 @@ CulvertSolver::CulvertSolver() {
     PIV.allocate(NNMAX);
 }
 
-void OPEN_CHANNEL_INITIALIZE(State& s) { s.culvert = std::make_unique<CulvertSolver>(); }
+void OPEN_CHANNEL_INITIALIZE(State& s) {
+    try {
+        s.culvert = std::make_unique<CulvertSolver>();
+    } catch (const std::bad_alloc&) {
+        throw rt::Stop("out of memory: cannot allocate the culvert solver's work arrays");
+    }
+}
 
 namespace {
 

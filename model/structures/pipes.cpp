@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "model/driver/state.hpp"
 #include "model/structures/circular_section.hpp"
 #include "model/structures/culvert.hpp"
+#include "runtime/errors.hpp"
 
 namespace y4 {
 
@@ -21,7 +23,11 @@ Pipes::Pipes(int npi) {
 }
 
 void PIPE_FLOW_INITIALIZE(State& s) {
-    s.pipes = std::make_unique<Pipes>(s.NPI);
+    try {
+        s.pipes = std::make_unique<Pipes>(s.NPI);
+    } catch (const std::bad_alloc&) {
+        throw rt::Stop("out of memory: cannot allocate the pipe work arrays");
+    }
     s.QPIOLD.fill(0.01f);
 }
 

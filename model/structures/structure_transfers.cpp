@@ -339,10 +339,11 @@ void forward(State& s, const Link& l) {
         // the grid.
         branch_release(s, l.jbu, ktu, l.iu, g);
         if (l.ids != 0 && !to_inflow) {
+            // The release's oxygen already passed the structure's gas relation above; the
+            // water crosses the structure once, so it is not applied again.
             const int jt = new_tributary(s, l.ids, l.jbd, l.q, *l.place, l.et, l.eb);
             s.TTR(jt) = s.TOUT(l.jbu);
             for (int j = 1; j <= s.NAC; ++j) s.CTR(s.CN(j), jt) = s.COUT(s.CN(j), l.jbu);
-            if (gas) TOTAL_DISSOLVED_GAS(s, g.kind, g.j, s.TTR(jt), s.CTR(s.NDO, jt));
         }
         return;
     }
@@ -352,12 +353,15 @@ void forward(State& s, const Link& l) {
         if (gas) mark_gas(s, g, jwd);
         return;
     }
-    const Sums r = layer_sums(s, [&](int k) { return s.QSW(k, jwd); }, s.KTW(jwd), s.KBW(jwd), iw);
+    auto side = [&](int k) { return s.QSW(k, jwd); };
     if (to_inflow) {
+        // Water over a spillway or through a gate carries its gas into the inflow as it does in
+        // line; the withdrawal outputs leave such a slot out, so it gets no mark.
         s.WD_INSTR(jwd) = 1;
-        mix_into_inflow(s, l.jbd, r);
+        mix_into_inflow(s, l.jbd, layer_sums(s, side, s.KTW(jwd), s.KBW(jwd), iw, g));
         return;
     }
+    const Sums r = layer_sums(s, side, s.KTW(jwd), s.KBW(jwd), iw);
     const int jt = new_tributary(s, l.ids, l.jbd, l.q, *l.place, l.et, l.eb);
     tributary_quality(s, jt, r, s.KTW(jwd), iw);
     if (gas) {

@@ -70,8 +70,10 @@ TEST_F(Culvert, EqualLevelsGiveNoFlow) {
 }
 
 // A downstream level below the pipe's outlet: the straight profile starts negative, the depths
-// are smoothed and each such solution writes one line.
+// are smoothed and each such solution writes one line; a culvert.wrn of an earlier run is
+// written again from its beginning.
 TEST_F(Culvert, ForcedNegativeDepthWritesTheWarningLine) {
+    testing_support::write_file(dir.path() / "culvert.wrn", std::string(20, 'x') + "\n" + std::string(300, 'y') + "\n");
     float q = 0.0f;
     y4::CULVERT_SOLVE(s, 0.05f, -0.5f, q, 3, 0.1f, 125.5f);
     y4::CULVERT_SOLVE(s, 0.05f, -0.5f, q, 3, 0.1f, 125.75f);

@@ -15,7 +15,9 @@
 #include "model/driver/allocate.hpp"
 #include "model/driver/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/structures/dissolved_gas.hpp"
 #include "model/structures/pipes.hpp"
+#include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
@@ -163,6 +165,23 @@ TEST(StructureRuns, SpillwayBetweenTwoBranchesMovesWaterFromOneToTheOther) {
     for (const auto* b : {&b1, &b2}) EXPECT_LT(std::fabs(b->spatial - b->temporal), 1.0E-3 * std::fabs(into1));
 }
 
+// A structure end outside every branch (here the boundary column 1 of the basin) is refused at
+// start-up, naming the structure and the segment.
+TEST(StructureRuns, StructureEndOutsideEveryBranchIsRefused) {
+    try {
+        FixtureRun run("basin", [](const fs::path& dir) {
+            hydro_fixture::set_card(dir, "IN/OUTFL", card_line("", {"0", "1", "0", "0", "0", "0", "0", "1"}));
+            hydro_fixture::set_card(
+                dir, "PUMPS 1", card_line("PU1", {"3", "1", "0.0", "100.0", "101.0", "0.0", "0.0", "2.0", "ON"}));
+            hydro_fixture::set_card(dir, "PUMPS 2", card_line("PU1", {"DENSITY", "0.0", "0.0", "2", "9"}));
+        });
+        FAIL() << "start-up accepted a pump into segment 1";
+    } catch (const rt::InputError& e) {
+        EXPECT_EQ(e.where().file, "y4_con.npt");
+        EXPECT_EQ(e.message(), "pump 1: downstream segment = 1 lies in no branch of the grid");
+    }
+}
+
 // ---- one pass on the closed basin (branch 2..7, one waterbody) ----
 
 // The basin with a lateral pump from segment 3 to segment 6 and a pipe from segment 3 that
@@ -254,6 +273,29 @@ TEST_F(BasinStructures, RejectedStepAfterAPipesFirstSolutionRepeatsFromTheSavedP
     EXPECT_EQ(s.JTT, s.NTR);
 }
 
+// Over the whole run the pump moves water within the basin for its day and the pipe drains it
+// out of the model: the balance closes, and the volume taken equals the pump's and the pipe's.
+TEST_F(BasinStructures, PumpAndPipeOverTheRunKeepTheBalance) {
+    s.WPI(1) = 0.5f;
+    s.EUPI(1) = s.EDPI(1) = surface3 - 1.0f;
+    struct Taken : VolumeWatch {
+        double pumped = 0.0, piped = 0.0;
+        float dlt = 0.0f;
+        void pass_begins(const y4::State& s) override { dlt = s.DLT; }
+        void step_ends(const y4::State& s) override {
+            VolumeWatch::step_ends(s);
+            for (int j = s.NWD + 1; j <= s.JWD; ++j) (s.IWD(j) == 3 && s.QWD(j) == 2.0f ? pumped : piped) += s.QWD(j) * dlt;
+        }
+    } watch;
+    run.loop(&watch);
+    const auto& b = watch.branches.at(0).back();
+    EXPECT_NEAR(watch.pumped, 86400.0 * 2.0, 86400.0 * 2.0 * 1.0E-3);
+    EXPECT_GT(watch.piped, 1000.0);
+    EXPECT_NEAR(b.tributary, watch.pumped, 1.0E-3 * watch.pumped);
+    EXPECT_NEAR(-b.withdrawn, watch.pumped + watch.piped, 1.0E-3 * (watch.pumped + watch.piped));
+    EXPECT_LT(std::fabs(b.spatial - b.temporal), 1.0E-4 * watch.piped);
+}
+
 // A negative structure flow with the pump-back layers above the water surface: nothing is
 // spread and nothing divides by an empty layer count.
 TEST_F(BasinStructures, PumpBackWithItsLayersAboveTheSurfaceSpreadsNothing) {
@@ -272,6 +314,125 @@ TEST_F(BasinStructures, PumpBackWithItsLayersAboveTheSurfaceSpreadsNothing) {
     EXPECT_EQ(s.TOUT(1), tout);
     EXPECT_TRUE(s.PUMPBACK_DN(1));
     EXPECT_TRUE(std::isfinite(s.TIN(1)));
+}
+
+// ---- two basins side by side in one waterbody: branch 1 (segments 2-6, surface 109.8 m) and
+// branch 2 (segments 9-13, surface 109.2 m) ----
+
+// Two spillways in line at the downstream end of branch 1, delivering into the upstream inflow
+// of branch 2; crests at 109.5 m and 109.6 m, free flow 5 h^1.5.
+void two_spillways(const fs::path& dir) {
+    hydro_fixture::set_card(dir, "IN/OUTFL", card_line("", {"0", "0", "0", "0", "0", "2", "0", "0"}));
+    hydro_fixture::set_card(dir, "SPILLWAY",
+                            card_line("SP1", {"6", "9", "109.5", "5.0", "1.5", "0.0", "1.5", "DOWN"}) + "\n" +
+                                card_line("SP2", {"6", "9", "109.6", "5.0", "1.5", "0.0", "1.5", "DOWN"}));
+    const std::string place = card_line("", {"DENSITY", "0.0", "0.0", "2", "11"});
+    for (const char* card : {"SPILL UP", "SPILL DO"}) hydro_fixture::set_card(dir, card, place + "\n" + place);
+    const std::string gas = card_line("", {"OFF", "1", "1.0", "100.0", "0.0"});
+    hydro_fixture::set_card(dir, "SPILL GA", gas + "\n" + gas);
+}
+
+struct TwoBasins : ::testing::Test {
+    FixtureRun run{"two_basins", two_spillways};
+    y4::State& s = *run.s;
+    void pass() {
+        y4::clear_pass_arrays(s);
+        rt::fill_zero(s.QSS);
+        y4::structure_transfers(s);
+    }
+};
+
+TEST_F(TwoBasins, InLineSpillwaysTakeTheNextOutletSlotsAndFeedTheDownstreamBranch) {
+    EXPECT_EQ(s.NST, 2);  // raised from 0 for the two structures released in line
+    pass();
+    const float hu = static_cast<float>(s.EL(s.KTWB(1), 6) - s.Z(6));
+    ASSERT_NEAR(hu, 109.8f, 1.0E-4f);
+    const float q1 = 5.0f * std::pow(hu - 109.5f, 1.5f), q2 = 5.0f * std::pow(hu - 109.6f, 1.5f);
+    EXPECT_EQ(s.NSTR_W(1), 2);
+    EXPECT_FLOAT_EQ(s.QSTR(1, 1), q1);
+    EXPECT_FLOAT_EQ(s.QSTR(2, 1), q2);
+    EXPECT_FLOAT_EQ(s.QSUM(1), q1 + q2);
+    float layers = 0.0f;
+    for (int k = 1; k <= s.KMX; ++k) layers += s.QOUT(k, 1);
+    EXPECT_FLOAT_EQ(layers, q1 + q2);
+    EXPECT_FLOAT_EQ(s.QINSTR(2), q1 + q2);
+    EXPECT_FLOAT_EQ(s.TINSTR(2), s.T1(s.KTWB(1), 6));  // an isothermal basin
+    EXPECT_EQ(s.JWD, s.NWD);  // no side withdrawal, no tributary
+    EXPECT_EQ(s.JTT, s.NTR);
+}
+
+TEST_F(TwoBasins, WhatLeavesBranchOneArrivesInBranchTwoAndBothBalancesClose) {
+    VolumeWatch watch;
+    run.loop(&watch);
+    const auto& b1 = watch.branches.at(0).back();
+    const auto& b2 = watch.branches.at(1).back();
+    ASSERT_LT(b1.out, -1000.0);
+    EXPECT_NEAR(s.VOLINBR(2), -b1.out, 1.0E-6 * std::fabs(b1.out));
+    for (const auto* b : {&b1, &b2}) EXPECT_LT(std::fabs(b->spatial - b->temporal), 1.0E-3 * std::fabs(b1.out));
+    EXPECT_LT(b1.spatial, 0.0);
+    EXPECT_GT(b2.spatial, 0.0);
+}
+
+// A spillway whose downstream side stands higher runs back: the water is taken from the side of
+// its downstream segment and delivered as a tributary at its upstream segment, with no gas step.
+TEST_F(TwoBasins, ReverseFlowIsTakenAtTheDownstreamSegmentAndDeliveredUpstream) {
+    s.IUSP(1) = 11; s.JBUSP(1) = 2;
+    s.IDSP(1) = 4; s.JBDSP(1) = 1;
+    s.LATSPC_ON(1) = true;
+    s.ESP(1) = 109.0f;
+    s.ESP(2) = 200.0f;  // the second spillway stays dry
+    s.GASSPC(1) = "      ON";
+    pass();
+    const float q = s.SPILL_FLOW_Q(1);
+    ASSERT_LT(q, 0.0f);
+    ASSERT_EQ(s.JWD, s.NWD + 1);
+    ASSERT_EQ(s.JTT, s.NTR + 1);
+    EXPECT_EQ(s.IWD(s.JWD), 4);
+    EXPECT_EQ(s.JBWD(s.JWD), 1);
+    EXPECT_EQ(s.QWD(s.JWD), -q);
+    EXPECT_EQ(s.ITR(s.JTT), 11);
+    EXPECT_EQ(s.JBTR(s.JTT), 2);
+    EXPECT_EQ(s.QTR(s.JTT), -q);
+    EXPECT_TRUE(s.PLACE_DENSITY(s.JTT));
+    EXPECT_FLOAT_EQ(s.TTR(s.JTT), s.T1(s.KTWB(1), 4));
+    EXPECT_FALSE(s.SPILL_GAS_WD(s.JWD, 1));
+    float taken = 0.0f;
+    for (int k = 1; k <= s.KMX; ++k) taken -= s.QSS(k, 4);
+    EXPECT_NEAR(taken, -q, 1.0E-5f * -q);
+}
+
+// With the gas computation on and dissolved oxygen active, the water delivered below the
+// spillway carries the concentration of its gas relation at the pressure-altitude factor of
+// the upstream surface, whether it is taken in line or from the side; a lateral spillway
+// releasing out of the model marks its withdrawal for the withdrawal outputs.
+TEST_F(TwoBasins, DissolvedGasBelowASpillway) {
+    s.NAC = 1;
+    s.CN(1) = s.NDO;
+    for (int i = 1; i <= s.IMX; ++i)
+        for (int k = 1; k <= s.KMX; ++k) s.CONC_KIN(k, i, s.NDO) = 6.0f;
+    s.GASSPC(1) = "      ON";
+    pass();
+    const double e = static_cast<float>(s.EL(s.KTWB(1), 6) - s.Z(6));
+    const float palt = static_cast<float>(std::pow(1.0 - e / 1000.0 / static_cast<double>(44.3f), 5.25));
+    EXPECT_EQ(s.PALT, palt);
+    float below = 6.0f;
+    y4::TOTAL_DISSOLVED_GAS(s, y4::GAS_SPILLWAY, 1, s.T1(s.KTWB(1), 6), below);
+    ASSERT_GT(below, 6.0f);  // supersaturated
+    const float q1 = s.QSTR(1, 1), q2 = s.QSTR(2, 1);
+    EXPECT_FLOAT_EQ(s.CINSTR(s.NDO, 2), (q1 * below + q2 * 6.0f) / (q1 + q2));
+
+    s.LATSPC_ON(1) = true;  // taken from the side, still delivered into the inflow
+    pass();
+    EXPECT_EQ(s.WD_INSTR(s.JWD), 1);
+    EXPECT_FLOAT_EQ(s.CINSTR(s.NDO, 2), (q1 * below + q2 * 6.0f) / (q1 + q2));
+    EXPECT_FALSE(s.SPILL_GAS_WD(s.JWD, 1));
+
+    s.IDSP(1) = 0;
+    s.LATSPC_ON(1) = true;
+    pass();
+    EXPECT_EQ(s.JWD, s.NWD + 1);
+    EXPECT_TRUE(s.SPILL_GAS_WD(s.JWD, 1));
+    EXPECT_FALSE(s.SPILL_GAS_WD(s.JWD, 2));
 }
 
 }  // namespace
