@@ -8,15 +8,22 @@
 #include <string_view>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/driver/balances.hpp"
-#include "model/driver/control_file.hpp"
-#include "model/driver/messages.hpp"
-#include "model/driver/output_schedule.hpp"
-#include "model/driver/stages.hpp"
-#include "model/driver/state.hpp"
-#include "model/driver/velocities.hpp"
-#include "model/driver/water_surface.hpp"
+#include "model/heat/heat_step.hpp"
+#include "model/hydro/balances.hpp"
+#include "model/hydro/branch_boundaries.hpp"
+#include "model/hydro/eddy_viscosity.hpp"
+#include "model/hydro/layer_changes.hpp"
+#include "model/hydro/momentum.hpp"
+#include "model/hydro/surface_budget.hpp"
+#include "model/setup/control_file.hpp"
+#include "model/state/messages.hpp"
+#include "model/output/output_schedule.hpp"
+#include "model/state/state.hpp"
+#include "model/structures/structure_transfers.hpp"
+#include "model/hydro/velocities.hpp"
+#include "model/hydro/water_surface.hpp"
 #include "model/output/gregorian_date.hpp"
+#include "model/quality/constituent_step.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 #include "runtime/text.hpp"
@@ -124,7 +131,7 @@ void clear_pass_arrays(State& s) {
 
 void hydrodynamic_pass(State& s) {
     structure_transfers(s);
-    surface_water_budget(s);
+    surface_budget(s);
     auto each_branch = [&](auto&& work) {
         for (s.JW = 1; s.JW <= s.NWB; ++s.JW) {
             s.KT = s.KTWB(s.JW);
@@ -136,10 +143,10 @@ void hydrodynamic_pass(State& s) {
         }
     };
     each_branch([&] {
-        branch_inflows_and_heads(s);
-        wind_and_junction_terms(s);
-        vertical_eddy_viscosity(s);
-        momentum_terms(s);
+        BRANCH_BOUNDARIES(s);
+        WIND_AND_JUNCTION_TERMS(s);
+        VERTICAL_EDDY_VISCOSITY(s);
+        MOMENTUM_TERMS(s);
     });
     each_branch([&] {
         WATER_SURFACE(s);
@@ -298,9 +305,9 @@ void TIME_LOOP(State& s, TIME_VARYING_DATA* tvd, LoopObserver* observer) {
             hydrodynamic_pass(s);
         } while (!time_step_limit(s));
         accepted_depths(s);
-        heat_step(s);
+        TEMPERATURE_STEP(s);
         constituent_step(s);
-        layer_changes(s);
+        surface_layer_changes(s);
         BALANCES(s);
         end_of_step_update(s);
         end_of_step(s);

@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/transport_setup.hpp"
 #include "runtime/errors.hpp"
 

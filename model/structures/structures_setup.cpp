@@ -2,7 +2,7 @@
 // arrays come with their own subsystems; the shared pipe flows get their first value here.
 #include "model/structures/structures_setup.hpp"
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace y4 {
 

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/driver/stages.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/structures/structures_setup.hpp"
 
 namespace y4 {

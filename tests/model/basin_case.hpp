@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
 #include "support/test_support.hpp"
 

@@ -1,13 +1,13 @@
 // Sun position, short-wave radiation, equilibrium temperature and the surface heat terms against
 // published values and against the formulas evaluated independently in double.
-#include "model/boundary/heat_exchange.hpp"
+#include "model/heat/heat_exchange.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "model/boundary/time_varying_data.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/screen/screen.hpp"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "model/driver/layer_changes.hpp"
-#include "model/driver/messages.hpp"
+#include "model/hydro/layer_changes.hpp"
+#include "model/state/messages.hpp"
 #include "runtime/errors.hpp"
 #include "tests/model/hydro_fixture.hpp"
 

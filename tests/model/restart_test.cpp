@@ -11,9 +11,9 @@
 #include <string>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/driver/restart.hpp"
+#include "model/setup/restart.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/errors.hpp"

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "model/driver/messages.hpp"
+#include "model/state/messages.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/output/screen.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/graph_names.hpp"
-#include "model/driver/output_files.hpp"
-#include "model/driver/snapshot.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/allocate.hpp"
+#include "model/setup/graph_names.hpp"
+#include "model/output/output_files.hpp"
+#include "model/output/snapshot.hpp"
+#include "model/state/state.hpp"
 #include "model/output/gregorian_date.hpp"
 #include "model/output/snapshot_tables.hpp"
 #include "runtime/clock.hpp"

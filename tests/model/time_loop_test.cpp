@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/driver/balances.hpp"
-#include "model/driver/messages.hpp"
+#include "model/hydro/balances.hpp"
+#include "model/state/messages.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"

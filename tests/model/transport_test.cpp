@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/allocate.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/kinetics.hpp"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/allocate.hpp"
+#include "model/state/state.hpp"
 #include "model/output/viewers.hpp"
 #include "runtime/viewer/viewer.hpp"
 #include "support/test_support.hpp"

@@ -11,8 +11,7 @@
 #include <memory>
 #include <numeric>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/stages.hpp"
+#include "model/state/allocate.hpp"
 #include "model/structures/structures_setup.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
