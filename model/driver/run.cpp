@@ -1,5 +1,5 @@
 // The model's run: the start-up sequence, the time loop and the normal end of the run. The two
-// fatal ends (messages.hpp) leave through rt::Stop.
+// fatal ends (fatal_ends.hpp) leave through rt::Stop.
 #include "model/driver/run.hpp"
 
 #include <memory>
@@ -15,9 +15,9 @@
 #include "model/setup/geometry.hpp"
 #include "model/setup/graph_names.hpp"
 #include "model/setup/initial_conditions.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/setup/restart.hpp"
 #include "model/setup/switches.hpp"
-#include "model/state/allocate.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/start_values.hpp"
 #include "model/state/state.hpp"

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/boundary/time_varying_data.hpp"
+#include "model/driver/fatal_ends.hpp"
 #include "model/heat/heat_step.hpp"
 #include "model/hydro/balances.hpp"
 #include "model/hydro/branch_boundaries.hpp"
@@ -15,15 +16,15 @@
 #include "model/hydro/layer_changes.hpp"
 #include "model/hydro/momentum.hpp"
 #include "model/hydro/surface_budget.hpp"
-#include "model/setup/control_file.hpp"
-#include "model/state/messages.hpp"
-#include "model/output/output_schedule.hpp"
-#include "model/state/state.hpp"
-#include "model/structures/structure_transfers.hpp"
 #include "model/hydro/velocities.hpp"
 #include "model/hydro/water_surface.hpp"
 #include "model/output/gregorian_date.hpp"
+#include "model/output/output_schedule.hpp"
 #include "model/quality/constituent_step.hpp"
+#include "model/setup/control_file.hpp"
+#include "model/state/messages.hpp"
+#include "model/state/state.hpp"
+#include "model/structures/structure_transfers.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 #include "runtime/text.hpp"
@@ -296,23 +297,27 @@ void end_of_step(State& s) {
 }
 
 void TIME_LOOP(State& s, TIME_VARYING_DATA* tvd, LoopObserver* observer) {
-    for (;;) {
-        if (s.END_RUN) return;
-        loop_head(s, tvd);
-        do {
-            clear_pass_arrays(s);
-            if (observer) observer->pass_begins(s);
-            hydrodynamic_pass(s);
-        } while (!time_step_limit(s));
-        accepted_depths(s);
-        TEMPERATURE_STEP(s);
-        constituent_step(s);
-        surface_layer_changes(s);
-        BALANCES(s);
-        end_of_step_update(s);
-        end_of_step(s);
-        step_outputs(s);
-        if (observer) observer->step_ends(s);
+    try {
+        for (;;) {
+            if (s.END_RUN) return;
+            loop_head(s, tvd);
+            do {
+                clear_pass_arrays(s);
+                if (observer) observer->pass_begins(s);
+                hydrodynamic_pass(s);
+            } while (!time_step_limit(s));
+            accepted_depths(s);
+            TEMPERATURE_STEP(s);
+            constituent_step(s);
+            surface_layer_changes(s);
+            BALANCES(s);
+            end_of_step_update(s);
+            end_of_step(s);
+            step_outputs(s);
+            if (observer) observer->step_ends(s);
+        }
+    } catch (const FatalEnd& end) {
+        fatal_end(s, end);
     }
 }
 

@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "model/state/state.hpp"
 
 namespace y4 {
+
+HEAT_EXCHANGE& make_heat_exchange(State& s) {
+    if (!s.heat_exchange) s.heat_exchange = std::make_unique<HEAT_EXCHANGE>(s);
+    return *s.heat_exchange;
+}
 
 void sun_position(State& s, float JDAY) {
     const int jw = s.JW;

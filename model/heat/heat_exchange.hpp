@@ -3,7 +3,7 @@
 // of time) and sets the cloud-reduced clear-sky short-wave radiation SRON(JW);
 // EQUILIBRIUM_TEMPERATURE finds ET(I) and CSHE(I) of segment I; SURFACE_TERMS sets the
 // evaporative, conductive and back-radiation fluxes RE(I), RC(I), RB(I) of segment I for a given
-// surface temperature. The State owns one object (State::heat_exchange), made with the State.
+// surface temperature. The State owns one object (State::heat_exchange), made by make_heat_exchange.
 #pragma once
 
 namespace y4 {
@@ -34,5 +34,9 @@ public:
 private:
     State& s;
 };
+
+// Makes the state's HEAT_EXCHANGE object when it has none (a set-up call of the start-up);
+// returns it.
+HEAT_EXCHANGE& make_heat_exchange(State& s);
 
 }  // namespace y4

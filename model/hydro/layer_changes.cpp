@@ -3,12 +3,13 @@
 #include "model/hydro/layer_changes.hpp"
 
 #include <algorithm>
+#include <string>
 
 #include "model/heat/shading.hpp"
 #include "model/hydro/density.hpp"
+#include "model/quality/kinetics.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
-#include "model/quality/kinetics.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {
@@ -438,7 +439,9 @@ void segments_after_layer_subtraction(State& s) {
         s.ONE_LAYER(i) = s.KTWB(jw) == s.KB(i);
         iun_rule(s, jb, kt, i, iun);
     }
-    if (iun > s.DS(jb) - 1) insufficient_segments_end(s);
+    if (iun > s.DS(jb) - 1)
+        throw FatalEnd(FatalEnd::Kind::InsufficientSegments,
+                       "Fatal error - insufficient segments in branch " + std::to_string(jb));
     // Segments upstream that a lowered bottom gave enough layers come in as after an addition.
     if (iun > s.IU) deactivate_segments(s, iun);
     else if (iun < s.IU) activate_segments(s, iun);

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/state/allocate.hpp"
+#include "model/setup/process_setup.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 

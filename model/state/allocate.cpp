@@ -12,8 +12,6 @@
 #include <type_traits>
 
 #include "model/state/start_values.hpp"
-#include "model/quality/transport_setup.hpp"
-#include "model/structures/structures_setup.hpp"
 #include "runtime/errors.hpp"
 
 namespace y4 {
@@ -505,7 +503,7 @@ void set_views(State& s) {
         *units[j - 1] = j <= s.OUTUNIT.extent2() ? s.OUTUNIT.column(j) : rt::View1<int>();
 }
 
-void allocate_state(State& s) {
+void allocate_arrays(State& s) {
     compute_derived_counts(s);
     if (s.TITLE.size() != 11) alloc(s.TITLE, 11);
     allocate_grid(s);
@@ -515,12 +513,6 @@ void allocate_state(State& s) {
     allocate_waterbody(s);
     allocate_outputs(s);
     set_views(s);
-
-    TRANSPORT(s);
-    KINETICS(s);
-    WATERBODY(s);
-    OPEN_CHANNEL_INITIALIZE(s);
-    PIPE_FLOW_INITIALIZE(s);
 
     set_values_before_cards(s);
 

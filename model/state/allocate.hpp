@@ -1,7 +1,7 @@
 // Sizing of the model state: derived counts and constituent index numbers, the allocation of
-// every array with its views at start-up, the set-up calls of the structure and quality
-// subsystems, the first start values and the first unit numbers; and the few arrays whose
-// extents are known only later in the start-up.
+// every array with its views at start-up, the first start values and the first unit numbers;
+// and the few arrays whose extents are known only later in the start-up. The rooms' set-up
+// calls that follow the allocation are in model/setup/process_setup.hpp (allocate_state).
 #pragma once
 
 #include "model/state/state.hpp"
@@ -12,10 +12,10 @@ namespace y4 {
 void compute_derived_counts(State& s);
 
 // The main allocation after the dimension cards: derived counts, every array except those
-// allocated later, the views, the five set-up calls, the values cleared before card 6 is read
-// and the first unit numbers (NUNIT from 40: BTH, VPR, LPR per waterbody, then GRF).
+// allocated later, the views, the values cleared before card 6 is read and the first unit
+// numbers (NUNIT from 40: BTH, VPR, LPR per waterbody, then GRF).
 // Throws rt::Stop when memory cannot be obtained.
-void allocate_state(State& s);
+void allocate_arrays(State& s);
 
 // ITSR and ETSR after card 85 (NITSR).
 void allocate_time_series(State& s);
@@ -31,7 +31,7 @@ void allocate_structure_tables(State& s);
 void free_structure_cards(State& s);
 
 // Sets the views into HYD, CONC_KIN, CSRC, ALG_RATES, EPI_RATES, KIN_FLUX, CDER and OUTUNIT
-// (called by allocate_state; exposed for states built by hand).
+// (called by allocate_arrays; exposed for states built by hand).
 void set_views(State& s);
 
 }  // namespace y4

@@ -1,9 +1,14 @@
 // The warning file y4.wrn and the error file y4.err: opening them at start-up, writing a
-// warning (which keeps y4.wrn at the normal end), and the two fatal ends of the run.
+// warning (which keeps y4.wrn at the normal end), and the typed stop by which a process below
+// the driver ends the run. Every room may write a warning or raise the stop; the messages of the
+// fatal ends and the windows are the driver's (model/driver/fatal_ends.hpp).
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <utility>
 
+#include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {
@@ -20,18 +25,18 @@ void open_message_files(State& s);
 
 // Writes one warning to y4.wrn and sets WARNING_OPEN.
 void write_warning(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items);
-// Writes one record group to y4.err.
-void write_error(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items);
 
-// The end of an abnormal run after its message is in y4.err: the abnormal-termination message in
-// every status window that is on, then rt::Stop. Neither y4.wrn nor y4.err is deleted.
-[[noreturn]] void abnormal_termination(State& s);
-
-// Unstable water surface: negative surface-layer thickness at the minimum step in branch JB of
-// waterbody JW (the current indices). Writes the message and the surface table of the branch.
-[[noreturn]] void unstable_water_surface_end(State& s);
-
-// Too few active segments left in branch JB of waterbody JW (the current indices).
-[[noreturn]] void insufficient_segments_end(State& s);
+// A fatal end found by a process below the driver. The state is left as it was when the end was
+// found (the current indices JW, JB, KT name the place); the time loop catches it, writes the
+// message to y4.err, tells the status windows and ends the run with rt::Stop. Caught nowhere,
+// it is still an rt::Stop and the program exits non-zero.
+class FatalEnd : public rt::Stop {
+public:
+    enum class Kind {
+        InsufficientSegments,  // too few active segments left in branch JB of waterbody JW
+    };
+    FatalEnd(Kind kind, std::string message) : rt::Stop(std::move(message)), kind(kind) {}
+    Kind kind;
+};
 
 }  // namespace y4

@@ -7,7 +7,7 @@
 
 namespace y4 {
 
-// Clears the inflow slots and the output date lists (called by allocate_state).
+// Clears the inflow slots and the output date lists (called by allocate_arrays).
 void set_values_before_cards(State& s);
 
 // The start values: those of every run, those of a new run only (skipped when restart is

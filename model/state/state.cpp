@@ -1,17 +1,10 @@
 // The state's constructor: the run context and the title lines, which exist before the
-// control file is read.
+// control file is read. The process objects are made by their rooms' set-up calls.
 #include "model/state/state.hpp"
-
-#include "model/heat/heat_exchange.hpp"
-#include "model/quality/kinetics.hpp"
-#include "model/quality/transport.hpp"
-#include "model/structures/waterbody.hpp"
 
 namespace y4 {
 
-State::State(std::filesystem::path dir) : units(std::move(dir)), heat_exchange(std::make_unique<HEAT_EXCHANGE>(*this)) {
-    TITLE.allocate(11);
-}
+State::State(std::filesystem::path dir) : units(std::move(dir)) { TITLE.allocate(11); }
 
 State::~State() = default;
 

@@ -1,13 +1,14 @@
 // The whole model state: dimensions, scalars and every array and view, composed from the
 // subject structs, together with the run's context (unit table, clock, screen).
-// Sizing: compute_derived_counts / allocate_state (allocate.hpp); start values:
-// set_start_values (start_values.hpp).
+// Sizing: compute_derived_counts / allocate_arrays (allocate.hpp), with the rooms' set-up calls
+// in allocate_state (model/setup/process_setup.hpp); start values: set_start_values
+// (start_values.hpp). The process objects of the rooms above are held as Owned (owned.hpp), so
+// this floor includes no other model folder.
 #pragma once
 
 #include <filesystem>
-#include <memory>
 
-#include "model/output/snapshot.hpp"
+#include "model/state/owned.hpp"
 #include "model/state/state_boundary.hpp"
 #include "model/state/state_constituents.hpp"
 #include "model/state/state_control.hpp"
@@ -23,6 +24,7 @@
 namespace y4 {
 
 class HEAT_EXCHANGE;
+class Snapshot;
 class TransportScheme;
 class Kinetics;
 class WaterbodyLinks;
@@ -46,19 +48,19 @@ struct State : DimState,
     rt::Screen* screen = nullptr;
 
     // What the snapshots keep between records, made when the output files are opened.
-    std::unique_ptr<Snapshot> snapshot;
+    Owned<Snapshot> snapshot;
 
-    // Solar radiation and the surface heat terms, made with the state.
-    std::unique_ptr<HEAT_EXCHANGE> heat_exchange;
+    // Solar radiation and the surface heat terms, made by make_heat_exchange (heat_exchange.hpp).
+    Owned<HEAT_EXCHANGE> heat_exchange;
 
     // The transport's work arrays, made by the set-up TRANSPORT.
-    std::unique_ptr<TransportScheme> transport;
+    Owned<TransportScheme> transport;
 
     // The kinetics' work arrays (temperature multipliers and others), made by the set-up KINETICS.
-    std::unique_ptr<Kinetics> kinetics;
+    Owned<Kinetics> kinetics;
 
     // The waterbody links' work arrays, made by the set-up WATERBODY.
-    std::unique_ptr<WaterbodyLinks> waterbody_links;
+    Owned<WaterbodyLinks> waterbody_links;
 };
 
 }  // namespace y4

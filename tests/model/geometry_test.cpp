@@ -9,12 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "model/state/allocate.hpp"
 #include "model/setup/control_file.hpp"
 #include "model/setup/geometry.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/setup/switches.hpp"
 #include "model/state/start_values.hpp"
 #include "model/state/state.hpp"
-#include "model/setup/switches.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 

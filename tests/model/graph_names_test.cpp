@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "model/state/allocate.hpp"
 #include "model/setup/control_file.hpp"
-#include "model/state/state.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/setup/switches.hpp"
+#include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"

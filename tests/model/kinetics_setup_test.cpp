@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "model/state/allocate.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/state/state.hpp"
 
 namespace {

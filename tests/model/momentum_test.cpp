@@ -9,13 +9,13 @@
 #include <cmath>
 #include <memory>
 
-#include "model/state/allocate.hpp"
 #include "model/hydro/branch_boundaries.hpp"
 #include "model/hydro/eddy_viscosity.hpp"
 #include "model/setup/geometry.hpp"
 #include "model/setup/initial_conditions.hpp"
-#include "model/state/start_values.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/setup/switches.hpp"
+#include "model/state/start_values.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "model/state/allocate.hpp"
 #include "model/output/output_files.hpp"
 #include "model/output/output_records.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "support/test_support.hpp"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "model/state/allocate.hpp"
 #include "model/output/output_files.hpp"
 #include "model/output/output_schedule.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 

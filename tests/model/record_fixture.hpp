@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "model/state/allocate.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/state/state.hpp"
 
 namespace records_fixture {

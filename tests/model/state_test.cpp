@@ -5,7 +5,7 @@
 #include <climits>
 #include <memory>
 
-#include "model/state/allocate.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/state/start_values.hpp"
 #include "runtime/errors.hpp"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/hydro/balances.hpp"
-#include "model/state/messages.hpp"
+#include "model/driver/fatal_ends.hpp"
 #include "model/driver/run.hpp"
-#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/hydro/balances.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/basin_case.hpp"

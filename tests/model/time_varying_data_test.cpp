@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/state/allocate.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"

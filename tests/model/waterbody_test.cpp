@@ -11,7 +11,7 @@
 #include <memory>
 #include <numeric>
 
-#include "model/state/allocate.hpp"
+#include "model/setup/process_setup.hpp"
 #include "model/structures/structures_setup.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
