@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "model/setup/control_file.hpp"
 #include "model/output/output_records.hpp"
-#include "model/setup/restart.hpp"
-#include "model/output/snapshot.hpp"
-#include "model/state/state.hpp"
+#include "model/output/restart_write.hpp"
 #include "model/output/screen.hpp"
+#include "model/output/snapshot.hpp"
+#include "model/setup/control_file.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
 namespace y4 {

@@ -11,10 +11,11 @@
 #include <string>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/setup/restart.hpp"
 #include "model/driver/run.hpp"
-#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/output/restart_write.hpp"
+#include "model/setup/restart.hpp"
+#include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/screen/screen.hpp"
