@@ -24,6 +24,7 @@
 #include "model/setup/control_file.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
+#include "model/state/step_checkpoint.hpp"
 #include "model/structures/structure_transfers.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
@@ -219,27 +220,12 @@ bool time_step_limit(State& s) {
 }
 
 void restore_saved_state(State& s) {
-    rt::copy_values(s.Z, s.Z_SAVE);
-    rt::copy_values(s.U, s.U_SAVE);
-    rt::copy_values(s.W, s.W_SAVE);
-    rt::copy_values(s.AZ, s.AZ_SAVE);
+    StepCheckpoint::restore(s);
     rt::fill_zero(s.QSS);
     rt::fill_zero(s.SB);
-    rt::copy_values(s.KTI, s.KTIOLD);
-    rt::copy_values(s.BKT, s.BKTOLD);
     s.DLTOLD = s.DLT;
     for (int i = 1; i <= s.IMX; ++i) s.VOLKT(i) = s.BHKTOLD(i) * s.DLX(i);
-    rt::copy_values(s.AVHKT, s.AVHKT_SAVE);
-    rt::copy_values(s.HRKT1, s.HRKT1_SAVE);
     s.DLTS = s.DLTMAX(s.DLTDP) / s.DLTF(s.DLTDP);
-    if (s.PIPES) {
-        rt::copy_values(s.YPI, s.YPI_SAVE);
-        rt::copy_values(s.VPI, s.VPI_SAVE);
-        rt::copy_values(s.VPIOLD, s.VPIOLD_SAVE);
-        rt::copy_values(s.YPIOLD, s.YPIOLD_SAVE);
-        rt::copy_values(s.DLTPI, s.DLTPI_SAVE);
-        rt::copy_values(s.QPIOLD, s.QPIOLD_SAVE);
-    }
 }
 
 void accepted_depths(State& s) {

@@ -6,6 +6,7 @@
 
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
+#include "model/state/step_checkpoint.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {
@@ -80,13 +81,7 @@ void end_of_step_update(State& s) {
     const float dlt = s.DLT;
     rt::fill_zero(s.QSS);
     rt::fill_zero(s.TSRCE);
-    rt::copy_values(s.Z_SAVE, s.Z);
-    rt::copy_values(s.U_SAVE, s.U);
-    rt::copy_values(s.W_SAVE, s.W);
     rt::copy_values(s.T1, s.T2);
-    rt::copy_values(s.AZ_SAVE, s.AZ);
-    rt::copy_values(s.KTIOLD, s.KTI);
-    rt::copy_values(s.BKTOLD, s.BKT);
     rt::copy_values(s.HKTOLD, s.HKT);
     rt::copy_values(s.BHKTOLD, s.BHKT);
     rt::copy_values(s.BHRKTOLD, s.BHRKT1);
@@ -134,8 +129,8 @@ void end_of_step_update(State& s) {
         const int ids = s.DS(jb1);
         s.ELKT(jw) = static_cast<float>(s.EL(kt, ids) - s.COSA(jb1) * s.Z(ids));
     }
-    rt::copy_values(s.AVHKT_SAVE, s.AVHKT);
-    rt::copy_values(s.HRKT1_SAVE, s.HRKT1);
+    // The copies a rejected next step returns to, with the surfaces just formed.
+    StepCheckpoint::save(s);
 }
 
 }  // namespace y4

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "model/hydro/density.hpp"
-#include "model/state/state.hpp"
 #include "model/quality/kinetics.hpp"
+#include "model/state/state.hpp"
+#include "model/state/step_checkpoint.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 
@@ -218,18 +219,7 @@ void initial_conditions(State& s) {
     }
 
     // The saved state that a rejected step returns to.
-    for (int i = 1; i <= s.IMX; ++i) {
-        s.Z_SAVE(i) = s.Z(i);
-        s.KTIOLD(i) = s.KTI(i);
-        s.BKTOLD(i) = s.BKT(i);
-        s.AVHKT_SAVE(i) = s.AVHKT(i);
-        s.HRKT1_SAVE(i) = s.HRKT1(i);
-        for (int k = 1; k <= s.KMX; ++k) {
-            s.U_SAVE(k, i) = s.U(k, i);
-            s.W_SAVE(k, i) = s.W(k, i);
-            s.AZ_SAVE(k, i) = s.AZ(k, i);
-        }
-    }
+    StepCheckpoint::save(s);
 }
 
 void first_inputs(State& s) {

@@ -92,8 +92,13 @@ TEST(TimeLoop, RejectedStepRestartsFromTheSavedState) {
         EXPECT_EQ(b.ADMXJ, a.ADMXJ);
         EXPECT_EQ(b.QLAT, a.QLAT);
         EXPECT_EQ(b.QINSTR, a.QINSTR);
+        // Every pair of the step checkpoint, whatever the list holds.
+        ASSERT_EQ(b.checkpointed.size(), a.checkpointed.size());
+        for (std::size_t p = 0; p < a.checkpointed.size(); ++p)
+            EXPECT_EQ(b.checkpointed[p], a.checkpointed[p]) << "checkpoint pair " << p + 1;
     }
     EXPECT_GE(rejections, 1);
+    EXPECT_GE(rec.passes.front().checkpointed.size(), 8u);
     EXPECT_EQ(rec.steps.back().NV, rejections);
     // The first try did move the water: the restore had something to undo.
     EXPECT_NE(rec.steps.front().U, rec.passes.front().U);
