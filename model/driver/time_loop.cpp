@@ -22,6 +22,7 @@
 #include "model/output/output_schedule.hpp"
 #include "model/quality/constituent_step.hpp"
 #include "model/setup/control_file.hpp"
+#include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
@@ -134,23 +135,13 @@ void clear_pass_arrays(State& s) {
 void hydrodynamic_pass(State& s) {
     structure_transfers(s);
     surface_budget(s);
-    auto each_branch = [&](auto&& work) {
-        for (s.JW = 1; s.JW <= s.NWB; ++s.JW) {
-            s.KT = s.KTWB(s.JW);
-            for (s.JB = s.BS(s.JW); s.JB <= s.BE(s.JW); ++s.JB) {
-                s.IU = s.CUS(s.JB);
-                s.ID = s.DS(s.JB);
-                work();
-            }
-        }
-    };
-    each_branch([&] {
+    walk_branches(s, [&](int) {
         BRANCH_BOUNDARIES(s);
         WIND_AND_JUNCTION_TERMS(s);
         VERTICAL_EDDY_VISCOSITY(s);
         MOMENTUM_TERMS(s);
     });
-    each_branch([&] {
+    walk_branches(s, [&](int) {
         WATER_SURFACE(s);
         VELOCITIES(s);
     });

@@ -7,9 +7,10 @@
 
 #include "model/heat/heat_exchange.hpp"
 #include "model/heat/shading.hpp"
+#include "model/quality/transport.hpp"
+#include "model/state/branch_walk.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
-#include "model/quality/transport.hpp"
 
 namespace y4 {
 
@@ -305,50 +306,41 @@ void water_heat(State& s) {
 }  // namespace
 
 void heat_sources(State& s) {
-    for (int jw = 1; jw <= s.NWB; ++jw) {
-        s.JW = jw;
-        s.KT = s.KTWB(jw);
-        const bool heat = !s.NO_HEAT(jw);
-        if (heat) {
-            if (!s.READ_RADIATION(jw)) s.heat_exchange->SOLAR_RADIATION(s.JDAY);
-            if (s.TERM_HEAT(jw)) s.RA(jw) = long_wave(s.TAIR(jw), s.CLOUD(jw));
-        }
-        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            s.JB = jb;
-            s.IU = s.CUS(jb);
-            s.ID = s.DS(jb);
+    bool heat = false;
+    walk_branches(
+        s, BranchStart::Current,
+        [&](int jw) {
+            heat = !s.NO_HEAT(jw);
+            if (heat) {
+                if (!s.READ_RADIATION(jw)) s.heat_exchange->SOLAR_RADIATION(s.JDAY);
+                if (s.TERM_HEAT(jw)) s.RA(jw) = long_wave(s.TAIR(jw), s.CLOUD(jw));
+            }
+        },
+        [&](int) {
             if (heat) {
                 for (int i = s.IU; i <= s.ID; ++i) {
                     s.I = i;
                     segment_heat(s);
                 }
-                if (s.ICE_CALC(jw)) branch_ice(s);
+                if (s.ICE_CALC(s.JW)) branch_ice(s);
             }
             water_heat(s);
-        }
-    }
+        });
 }
 
 void temperature_transport(State& s) {
-    for (int jw = 1; jw <= s.NWB; ++jw) {
-        s.JW = jw;
-        s.KT = s.KTWB(jw);
-        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            s.JB = jb;
-            s.IU = s.CUS(jb);
-            s.ID = s.DS(jb);
-            s.TR_OLD = s.T1;
-            HORIZONTAL_MULTIPLIERS(s);
-            VERTICAL_MULTIPLIERS(s);
-            s.TR_NEW = s.T2.view();
-            s.TR_SRC = s.TSRCE.view();
-            // Temperature has no kinetic term: the first plane of CSRCE is zero at this point.
-            s.TR_KIN = s.CSRCE.plane(1);
-            HORIZONTAL_TRANSPORT(s);
-            VERTICAL_TRANSPORT(s);
-            TRIDIAGONAL_SOLVE(s);
-        }
-    }
+    walk_branches(s, [&](int) {
+        s.TR_OLD = s.T1;
+        HORIZONTAL_MULTIPLIERS(s);
+        VERTICAL_MULTIPLIERS(s);
+        s.TR_NEW = s.T2.view();
+        s.TR_SRC = s.TSRCE.view();
+        // Temperature has no kinetic term: the first plane of CSRCE is zero at this point.
+        s.TR_KIN = s.CSRCE.plane(1);
+        HORIZONTAL_TRANSPORT(s);
+        VERTICAL_TRANSPORT(s);
+        TRIDIAGONAL_SOLVE(s);
+    });
 }
 
 void TEMPERATURE_STEP(State& s) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
@@ -86,48 +87,44 @@ void end_of_step_update(State& s) {
     rt::copy_values(s.BHKTOLD, s.BHKT);
     rt::copy_values(s.BHRKTOLD, s.BHRKT1);
 
-    for (int jw = 1; jw <= s.NWB; ++jw) {
-        s.JW = jw;
-        const int kt = s.KT = s.KTWB(jw);
-        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            s.JB = jb;
-            const int iu = s.IU = s.CUS(jb);
-            const int id = s.ID = s.DS(jb);
-            const float cosa = s.COSA(jb);
-            for (int i = iu - 1; i <= id + 1; ++i) {
-                s.ELWS(i) = static_cast<float>(s.EL(kt, i) - cosa * s.Z(i));
-                s.AVHKT(i) = (s.HKTOLD(i) + s.H(kt + 1, jw)) * 0.5f;
-                s.HRKT1(i) = i <= id ? (s.HKT(i) + s.HKT(i + 1)) * 0.5f : s.HKT(id + 1);
-            }
-            if (s.UH_INTERNAL(jb)) {
-                for (int k = kt; k <= s.KB(iu - 1); ++k) {
-                    s.VOLUH(k, jb) = dlt * s.QUH(k, jb);
-                    s.TVOLUH(k, jb) = dlt * s.TQUH(k, jb);
-                }
-            }
-            if (s.DH_INTERNAL(jb)) {
-                for (int k = kt; k <= s.KB(id + 1); ++k) {
-                    s.VOLDH(k, jb) = dlt * s.QDH(k, jb);
-                    s.TVOLDH(k, jb) = dlt * s.TQDH(k, jb);
-                }
-            }
-            for (int j = 1; j <= s.NAC; ++j) {
-                const int jc = s.CN(j);
-                for (int i = iu - 1; i <= id + 1; ++i)
-                    for (int k = kt; k <= s.KB(i); ++k) {
-                        s.C1(k, i, jc) = s.C2(k, i, jc);
-                        s.CONC_KIN(k, i, jc) = std::max(s.C2(k, i, jc), 0.0f);
-                        s.CSRCE(k, i, jc) = 0.0f;
-                    }
-                if (s.UH_INTERNAL(jb))
-                    for (int k = kt; k <= s.KB(iu - 1); ++k) s.CVOLUH(k, jc, jb) = dlt * s.CQUH(k, jc, jb);
-                if (s.DH_INTERNAL(jb))
-                    for (int k = kt; k <= s.KB(id + 1); ++k) s.CVOLDH(k, jc, jb) = dlt * s.CQDH(k, jc, jb);
+    walk_branches(s, [&](int jb) {
+        const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
+        const float cosa = s.COSA(jb);
+        for (int i = iu - 1; i <= id + 1; ++i) {
+            s.ELWS(i) = static_cast<float>(s.EL(kt, i) - cosa * s.Z(i));
+            s.AVHKT(i) = (s.HKTOLD(i) + s.H(kt + 1, jw)) * 0.5f;
+            s.HRKT1(i) = i <= id ? (s.HKT(i) + s.HKT(i + 1)) * 0.5f : s.HKT(id + 1);
+        }
+        if (s.UH_INTERNAL(jb)) {
+            for (int k = kt; k <= s.KB(iu - 1); ++k) {
+                s.VOLUH(k, jb) = dlt * s.QUH(k, jb);
+                s.TVOLUH(k, jb) = dlt * s.TQUH(k, jb);
             }
         }
+        if (s.DH_INTERNAL(jb)) {
+            for (int k = kt; k <= s.KB(id + 1); ++k) {
+                s.VOLDH(k, jb) = dlt * s.QDH(k, jb);
+                s.TVOLDH(k, jb) = dlt * s.TQDH(k, jb);
+            }
+        }
+        for (int j = 1; j <= s.NAC; ++j) {
+            const int jc = s.CN(j);
+            for (int i = iu - 1; i <= id + 1; ++i)
+                for (int k = kt; k <= s.KB(i); ++k) {
+                    s.C1(k, i, jc) = s.C2(k, i, jc);
+                    s.CONC_KIN(k, i, jc) = std::max(s.C2(k, i, jc), 0.0f);
+                    s.CSRCE(k, i, jc) = 0.0f;
+                }
+            if (s.UH_INTERNAL(jb))
+                for (int k = kt; k <= s.KB(iu - 1); ++k) s.CVOLUH(k, jc, jb) = dlt * s.CQUH(k, jc, jb);
+            if (s.DH_INTERNAL(jb))
+                for (int k = kt; k <= s.KB(id + 1); ++k) s.CVOLDH(k, jc, jb) = dlt * s.CQDH(k, jc, jb);
+        }
+    });
+    for (int jw = 1; jw <= s.NWB; ++jw) {
         const int jb1 = s.BS(jw);
         const int ids = s.DS(jb1);
-        s.ELKT(jw) = static_cast<float>(s.EL(kt, ids) - s.COSA(jb1) * s.Z(ids));
+        s.ELKT(jw) = static_cast<float>(s.EL(s.KTWB(jw), ids) - s.COSA(jb1) * s.Z(ids));
     }
     // The copies a rejected next step returns to, with the surfaces just formed.
     StepCheckpoint::save(s);

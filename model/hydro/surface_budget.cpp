@@ -8,6 +8,7 @@
 
 #include "model/boundary/withdrawal.hpp"
 #include "model/hydro/density.hpp"
+#include "model/state/branch_walk.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 
@@ -198,21 +199,15 @@ void place_tributary(State& s, int JT, int I) {
 }
 
 void surface_budget(State& s) {
-    for (s.JW = 1; s.JW <= s.NWB; ++s.JW) {
-        const int jw = s.JW;
-        const int kt = s.KT = s.KTWB(jw);
-        for (s.JB = s.BS(jw); s.JB <= s.BE(jw); ++s.JB) {
-            const int jb = s.JB;
-            const int iu = s.IU = s.CUS(jb);
-            const int id = s.ID = s.DS(jb);
-            if (s.EVAPORATION(jw)) evaporation(s, jw, kt, iu, id);
-            if (s.PRECIPITATION(jw)) precipitation(s, jb, kt, iu, id);
-            if (s.TRIBUTARIES) tributaries(s, jb, iu);
-            if (s.DIST_TRIB(jb)) distributed_tributary(s, jb, kt, iu, id);
-            if (s.WITHDRAWALS) withdrawals(s, jb);
-            internal_heads(s, jw, jb, kt, iu, id);
-        }
-    }
+    walk_branches(s, [&](int jb) {
+        const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
+        if (s.EVAPORATION(jw)) evaporation(s, jw, kt, iu, id);
+        if (s.PRECIPITATION(jw)) precipitation(s, jb, kt, iu, id);
+        if (s.TRIBUTARIES) tributaries(s, jb, iu);
+        if (s.DIST_TRIB(jb)) distributed_tributary(s, jb, kt, iu, id);
+        if (s.WITHDRAWALS) withdrawals(s, jb);
+        internal_heads(s, jw, jb, kt, iu, id);
+    });
 
     if (!s.TRIBUTARIES) return;
     for (int jw = 1; jw <= s.NWB; ++jw)

@@ -6,18 +6,13 @@
 
 #include <algorithm>
 
+#include "model/hydro/tridiagonal.hpp"
+#include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
-#include "model/hydro/tridiagonal.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {
-
-int waterbody_of_branch(const State& s, int jb) {
-    for (int jw = 1; jw <= s.NWB; ++jw)
-        if (s.BS(jw) <= jb && jb <= s.BE(jw)) return jw;
-    return 0;
-}
 
 namespace {
 

@@ -10,7 +10,4 @@ struct State;
 
 void WATER_SURFACE(State& s);
 
-// The waterbody whose branches BS..BE contain branch jb (0 when none does).
-int waterbody_of_branch(const State& s, int jb);
-
 }  // namespace y4

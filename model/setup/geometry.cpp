@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "model/state/allocate.hpp"
-#include "model/state/state.hpp"
 #include "model/quality/kinetics.hpp"
+#include "model/state/allocate.hpp"
+#include "model/state/branch_walk.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 
@@ -70,12 +71,6 @@ void check_branch_ranges(const State& s) {
 int branch_holding(const State& s, int i) {
     for (int jb = 1; jb <= s.NBR; ++jb)
         if (s.US(jb) <= i && i <= s.DS(jb)) return jb;
-    return 0;
-}
-
-int waterbody_of_branch(const State& s, int jb) {
-    for (int jw = 1; jw <= s.NWB; ++jw)
-        if (s.BS(jw) <= jb && jb <= s.BE(jw)) return jw;
     return 0;
 }
 
@@ -546,6 +541,7 @@ void areas_and_volumes(State& s) {
 
 void read_bathymetry(State& s) {
     check_branch_ranges(s);
+    set_branch_waterbodies(s);
     static const rt::Format block(BATHYMETRY_BLOCK);
     std::vector<rt::InItem> items;
     auto read_block = [&](int unit) {
@@ -595,6 +591,7 @@ void branch_slopes(State& s) {
 
 void initial_geometry(State& s) {
     check_branch_ranges(s);
+    set_branch_waterbodies(s);
     check_link_segments(s);
 
     layer_elevations(s);

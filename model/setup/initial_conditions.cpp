@@ -14,6 +14,7 @@
 
 #include "model/hydro/density.hpp"
 #include "model/quality/kinetics.hpp"
+#include "model/state/branch_walk.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
 #include "runtime/errors.hpp"
@@ -224,17 +225,10 @@ void initial_conditions(State& s) {
 
 void first_inputs(State& s) {
     if (!s.CONSTITUENTS) return;
-    for (int jw = 1; jw <= s.NWB; ++jw) {
-        s.JW = jw;
-        s.KT = s.KTWB(jw);
-        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            s.JB = jb;
-            s.IU = s.US(jb);
-            s.ID = s.DS(jb);
-            TEMPERATURE_FACTORS(s);
-            REACTION_RATES(s);
-        }
-    }
+    walk_branches(s, BranchStart::Upstream, [](int) {}, [&](int) {
+        TEMPERATURE_FACTORS(s);
+        REACTION_RATES(s);
+    });
 }
 
 }  // namespace y4

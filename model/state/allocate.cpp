@@ -97,6 +97,7 @@ void allocate_boundary(State& s) {
                      &s.NACDT, &s.KTPB, &s.KBPB, &s.NL, &s.BRANCH_VISITED, &s.US, &s.DS, &s.CUS, &s.UHS,
                      &s.DHS, &s.UQB, &s.DQB, &s.DHSI})
         alloc(*a, s.NBR);
+    alloc(s.BRANCH_WATERBODY, s.NBR);
     for (auto* a : {&s.DIST_TRIB, &s.UH_EXTERNAL, &s.DH_EXTERNAL, &s.UH_INTERNAL, &s.DH_INTERNAL,
                      &s.UP_FLOW, &s.DN_FLOW, &s.UP_HEAD, &s.DN_HEAD, &s.DAM_INFLOW, &s.UP_STRUCTURE_FLOW,
                      &s.UP_BRANCH_FLOW, &s.PUMPBACK_UP, &s.PUMPBACK_DN, &s.PUMPBACK_GEN, &s.ICE_BRANCH,

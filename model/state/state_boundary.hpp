@@ -18,6 +18,10 @@ struct BoundaryState {
     rt::Array1<int> JBSTR_DN, NSTR_W, NSTR, UH_BRANCH, DH_BRANCH, NACPR, NACIN, NACDT, KTPB, KBPB,
                     NL, BRANCH_VISITED, US, DS, CUS, UHS, DHS, UQB, DQB, DHSI;
 
+    // (NBR) integer: the waterbody JW whose branches BS(JW)..BE(JW) hold branch JB (0 in none),
+    // set at start-up once the branch ranges are checked (set_branch_waterbodies, branch_walk.hpp)
+    rt::Array1<int> BRANCH_WATERBODY;
+
     // (NBR) logical
     rt::Array1<bool> DIST_TRIB, UH_EXTERNAL, DH_EXTERNAL, UH_INTERNAL, DH_INTERNAL, UP_FLOW,
                      DN_FLOW, UP_HEAD, DN_HEAD, DAM_INFLOW, UP_STRUCTURE_FLOW, UP_BRANCH_FLOW,
