@@ -9,7 +9,6 @@
 #include <new>
 
 #include "model/state/state.hpp"
-#include "model/quality/transport_setup.hpp"
 #include "runtime/errors.hpp"
 
 namespace y4 {

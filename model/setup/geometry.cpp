@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/quality/kinetics.hpp"
+#include "model/quality/transport.hpp"
 #include "model/state/allocate.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/state.hpp"

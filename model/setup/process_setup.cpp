@@ -2,9 +2,11 @@
 #include "model/setup/process_setup.hpp"
 
 #include "model/heat/heat_exchange.hpp"
+#include "model/quality/kinetics.hpp"
 #include "model/quality/transport_setup.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/structures_setup.hpp"
+#include "model/structures/waterbody.hpp"
 
 namespace y4 {
 

@@ -8,6 +8,18 @@
 namespace y4 {
 
 struct BoundaryState {
+    // Branch balance accumulators, summed over the run (volume in m^3, heat in deg C times m^3):
+    //   VOLSBR   change of the branch's stored volume, the sum of the step changes DLVOLBR
+    //   VOLTBR   the booked volumes summed: VOLEV + VOLPRBR + VOLTRBR + VOLDTBR + VOLWDBR + VOLUHBR
+    //            + VOLDHBR + VOLINBR + VOLOUTBR; equals VOLSBR when the volume balance closes
+    //   VOLEV, VOLPRBR, VOLTRBR, VOLDTBR, VOLWDBR  evaporation, precipitation, tributaries,
+    //            distributed tributary, withdrawals; VOLUHBR, VOLDHBR  upstream and downstream
+    //            head flows; VOLINBR, VOLOUTBR  branch inflow and outflow (negative out)
+    //   ESBR     heat the branch's active cells hold; ETBR the booked heat summed (ENLAYBR,
+    //            ENEVBR, ENPRBR, ENTRBR, ENDTBR, ENWDBR, ENUHBR, ENDHBR, ENINBR, ENOUTBR, ENSURBR,
+    //            ENSEDBR, ENICEBR: layer changes, then the same flows as the volumes, surface
+    //            exchange, sediment and ice)
+    //   CMBRS, CMBRT (below)  mass held and mass booked of each constituent
     // (NBR) double
     rt::Array1<double> ENSURBR, ENSEDBR, ENICEBR, ESBR, ETBR, ENLAYBR, VOLWDBR, VOLSBR, VOLTBR,
                        DLVOLBR, VOLEV, VOLPRBR, VOLTRBR, VOLDTBR, VOLUHBR, VOLDHBR, VOLINBR,
@@ -75,6 +87,12 @@ struct BoundaryState {
     // (NWDT) real
     rt::Array1<float> QWD, EWD;
 
+    // Head boundaries of branch JB, per layer: QUH, QDH  flow across the upstream and the
+    // downstream face (m^3/s, positive downstream); TUH, TDH and CUH, CDH (below)  temperature
+    // and concentrations of the boundary column; TQUH, TQDH and CQUH, CQDH  the heat and mass those
+    // flows carry; VOLUH, VOLDH, TVOLUH, TVOLDH, CVOLUH, CVOLDH  the same over the finished step
+    // (times DLT), which an internal head hands to the linked branch. ELUH, ELDH (above)  the
+    // head elevations; UHS, DHS  the head segments; UH_/DH_INTERNAL, UH_/DH_EXTERNAL  the kinds.
     // (KMX,NBR) real
     rt::Array2<float> QUH, QDH, TUH, TDH, TQUH, TVOLUH, TQDH, TVOLDH, QINFR, QOUT, VOLUH, VOLDH;
 

@@ -6,7 +6,6 @@
 
 #include "model/state/branch_walk.hpp"
 #include "model/state/state.hpp"
-#include "model/structures/structures_setup.hpp"
 
 namespace y4 {
 
