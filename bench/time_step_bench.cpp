@@ -293,7 +293,7 @@ void BM_WideGridTimeLoop(benchmark::State& state) {
         StepCounter counter;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        y4::TIME_LOOP(s, tvd.get(), &counter);
+        y4::TIME_LOOP(s, tvd, &counter);
         ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
         y4::normal_end(s);

@@ -88,7 +88,7 @@ int normal_end(State& s) {
     return 0;
 }
 
-std::unique_ptr<TIME_VARYING_DATA> start_up(State& s) {
+TIME_VARYING_DATA* start_up(State& s) {
     // Control file: processor time, title and dimension cards; the state at its final size with
     // the set-up calls of the other subsystems; the remaining cards.
     read_control_dimensions(s);
@@ -115,7 +115,8 @@ std::unique_ptr<TIME_VARYING_DATA> start_up(State& s) {
     initial_conditions(s);
 
     GREGORIAN_DATE(s);
-    auto tvd = std::make_unique<TIME_VARYING_DATA>(s);
+    s.time_varying_data = std::make_unique<TIME_VARYING_DATA>(s);
+    TIME_VARYING_DATA* tvd = s.time_varying_data.get();
     tvd->READ_INPUT_DATA(s.NXTIN);
     first_inputs(s);
 
@@ -133,8 +134,8 @@ int run_model(const std::filesystem::path& dir, const rt::Clock& clock, rt::Scre
     State s(dir);
     s.clock = &clock;
     s.screen = &screen;
-    auto tvd = start_up(s);
-    TIME_LOOP(s, tvd.get(), observer);
+    TIME_VARYING_DATA* tvd = start_up(s);
+    TIME_LOOP(s, tvd, observer);
     return normal_end(s);
 }
 

@@ -24,6 +24,7 @@
 namespace y4 {
 
 class HEAT_EXCHANGE;
+class TIME_VARYING_DATA;
 class Snapshot;
 class TransportScheme;
 class Kinetics;
@@ -61,6 +62,9 @@ struct State : DimState,
 
     // The waterbody links' work arrays, made by the set-up WATERBODY.
     Owned<WaterbodyLinks> waterbody_links;
+
+    // The time-varying inputs, made by the start-up once the initial conditions are set.
+    Owned<TIME_VARYING_DATA> time_varying_data;
 };
 
 }  // namespace y4

@@ -52,13 +52,13 @@ struct CaseRun {
         tvd = y4::start_up(*s);
     }
     void finish(y4::LoopObserver* observer = nullptr) {
-        y4::TIME_LOOP(*s, tvd.get(), observer);
+        y4::TIME_LOOP(*s, tvd, observer);
         y4::normal_end(*s);
     }
     rt::FixedClock clock;
     rt::Screen screen;
     std::unique_ptr<y4::State> s;
-    std::unique_ptr<y4::TIME_VARYING_DATA> tvd;
+    y4::TIME_VARYING_DATA* tvd = nullptr;  // held by the state
 };
 
 // The first element at which two arrays differ in their bits, -1 when they are the same.

@@ -210,14 +210,14 @@ struct StartedBasin {
     rt::FixedClock clock;
     rt::Screen screen;
     std::unique_ptr<y4::State> s;
-    std::unique_ptr<y4::TIME_VARYING_DATA> tvd;
+    y4::TIME_VARYING_DATA* tvd = nullptr;  // held by the state
     StartedBasin() {
         testing_support::copy_dir(basin::fixture(), dir.path());
         s = std::make_unique<y4::State>(dir.path());
         s->clock = &clock;
         s->screen = &screen;
         tvd = y4::start_up(*s);
-        y4::loop_head(*s, tvd.get());
+        y4::loop_head(*s, tvd);
         y4::clear_pass_arrays(*s);
         y4::hydrodynamic_pass(*s);
     }
