@@ -19,8 +19,8 @@
 
 #include "model/boundary/time_varying_data.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/screen/screen.hpp"
 
@@ -293,7 +293,7 @@ void BM_WideGridTimeLoop(benchmark::State& state) {
         StepCounter counter;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        y4::TIME_LOOP(s, tvd.get(), &counter);
+        y4::TIME_LOOP(s, tvd, &counter);
         ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
         state.PauseTiming();
         y4::normal_end(s);

@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
 namespace y4 {

@@ -1,9 +1,10 @@
 // The time-varying inputs: meteorology, wind sheltering, shade, light extinction, withdrawals,
 // tributaries, branch inflows, outflows, precipitation, distributed tributaries, upstream and
-// downstream heads and gates. One object per run: its constructor is the set-up (it sizes the
-// work arrays, opens every input file of the run on consecutive units from NUNIT and reads the
-// first records); READ_INPUT_DATA reads ahead every kind whose next date has come and
-// INTERPOLATE_INPUTS interpolates the values in effect in time where the switches ask for it.
+// downstream heads and gates. One object per run, held by the state (State::time_varying_data):
+// its constructor is the set-up (it sizes the work arrays, opens every input file of the run on
+// consecutive units from NUNIT and reads the first records); READ_INPUT_DATA reads ahead every
+// kind whose next date has come and INTERPOLATE_INPUTS interpolates the values in effect in time
+// where the switches ask for it.
 //
 // For every kind the object holds the date of the record in effect, the date and values of the
 // next record and, for the interpolated kinds, a copy of the values in effect ("old" values);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace y4 {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "model/driver/messages.hpp"
-#include "model/driver/state.hpp"
+#include "model/driver/fatal_ends.hpp"
+#include "model/state/state.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {

@@ -1,26 +1,26 @@
 // The model's run: the start-up sequence, the time loop and the normal end of the run. The two
-// fatal ends (messages.hpp) leave through rt::Stop.
+// fatal ends (fatal_ends.hpp) leave through rt::Stop.
 #include "model/driver/run.hpp"
 
 #include <memory>
 #include <string>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/driver/allocate.hpp"
-#include "model/driver/control_file.hpp"
-#include "model/driver/geometry.hpp"
-#include "model/driver/graph_names.hpp"
-#include "model/driver/initial_conditions.hpp"
-#include "model/driver/messages.hpp"
-#include "model/driver/output_files.hpp"
-#include "model/driver/output_schedule.hpp"
-#include "model/driver/restart.hpp"
-#include "model/driver/stages.hpp"
-#include "model/driver/start_values.hpp"
-#include "model/driver/state.hpp"
-#include "model/driver/switches.hpp"
 #include "model/driver/time_loop.hpp"
 #include "model/output/gregorian_date.hpp"
+#include "model/output/output_files.hpp"
+#include "model/output/output_schedule.hpp"
+#include "model/output/screen.hpp"
+#include "model/setup/control_file.hpp"
+#include "model/setup/geometry.hpp"
+#include "model/setup/graph_names.hpp"
+#include "model/setup/initial_conditions.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/setup/restart.hpp"
+#include "model/setup/switches.hpp"
+#include "model/state/messages.hpp"
+#include "model/state/start_values.hpp"
+#include "model/state/state.hpp"
 #include "model/structures/structure_transfers.hpp"
 #include "runtime/format/format.hpp"
 
@@ -88,7 +88,7 @@ int normal_end(State& s) {
     return 0;
 }
 
-std::unique_ptr<TIME_VARYING_DATA> start_up(State& s) {
+TIME_VARYING_DATA* start_up(State& s) {
     // Control file: processor time, title and dimension cards; the state at its final size with
     // the set-up calls of the other subsystems; the remaining cards.
     read_control_dimensions(s);
@@ -115,7 +115,8 @@ std::unique_ptr<TIME_VARYING_DATA> start_up(State& s) {
     initial_conditions(s);
 
     GREGORIAN_DATE(s);
-    auto tvd = std::make_unique<TIME_VARYING_DATA>(s);
+    s.time_varying_data = std::make_unique<TIME_VARYING_DATA>(s);
+    TIME_VARYING_DATA* tvd = s.time_varying_data.get();
     tvd->READ_INPUT_DATA(s.NXTIN);
     first_inputs(s);
 
@@ -133,8 +134,8 @@ int run_model(const std::filesystem::path& dir, const rt::Clock& clock, rt::Scre
     State s(dir);
     s.clock = &clock;
     s.screen = &screen;
-    auto tvd = start_up(s);
-    TIME_LOOP(s, tvd.get(), observer);
+    TIME_VARYING_DATA* tvd = start_up(s);
+    TIME_LOOP(s, tvd, observer);
     return normal_end(s);
 }
 

@@ -19,8 +19,9 @@ int run_model(const std::filesystem::path& dir, const rt::Clock& clock, rt::Scre
               LoopObserver* observer = nullptr);
 
 // The start-up sequence on a state constructed for the run directory with its clock and screen
-// set; returns the time-varying inputs, opened, primed and read ahead to the first input date.
-std::unique_ptr<TIME_VARYING_DATA> start_up(State& s);
+// set; returns the time-varying inputs (held by the state, State::time_varying_data), opened,
+// primed and read ahead to the first input date.
+TIME_VARYING_DATA* start_up(State& s);
 
 // The normal end of the run: statistics, output files closed, status windows told, y4.wrn kept
 // only when a warning was written, y4.err deleted. Returns the exit status 0.

@@ -8,17 +8,25 @@
 #include <string_view>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/driver/balances.hpp"
-#include "model/driver/control_file.hpp"
+#include "model/driver/fatal_ends.hpp"
 #include "model/driver/finite_check.hpp"
-#include "model/driver/messages.hpp"
-#include "model/driver/output_schedule.hpp"
-#include "model/driver/stages.hpp"
-#include "model/driver/state.hpp"
-#include "model/driver/velocities.hpp"
-#include "model/driver/water_surface.hpp"
+#include "model/heat/heat_step.hpp"
+#include "model/hydro/balances.hpp"
+#include "model/hydro/branch_boundaries.hpp"
+#include "model/hydro/eddy_viscosity.hpp"
+#include "model/hydro/layer_changes.hpp"
+#include "model/hydro/momentum.hpp"
+#include "model/hydro/surface_budget.hpp"
+#include "model/hydro/velocities.hpp"
+#include "model/hydro/water_surface.hpp"
 #include "model/output/gregorian_date.hpp"
+#include "model/output/output_schedule.hpp"
 #include "model/quality/constituent_step.hpp"
+#include "model/setup/control_file.hpp"
+#include "model/state/branch_walk.hpp"
+#include "model/state/messages.hpp"
+#include "model/state/state.hpp"
+#include "model/state/step_checkpoint.hpp"
 #include "model/structures/pipes.hpp"
 #include "model/structures/structure_transfers.hpp"
 #include "runtime/errors.hpp"
@@ -128,24 +136,14 @@ void clear_pass_arrays(State& s) {
 
 void hydrodynamic_pass(State& s) {
     structure_transfers(s);
-    surface_water_budget(s);
-    auto each_branch = [&](auto&& work) {
-        for (s.JW = 1; s.JW <= s.NWB; ++s.JW) {
-            s.KT = s.KTWB(s.JW);
-            for (s.JB = s.BS(s.JW); s.JB <= s.BE(s.JW); ++s.JB) {
-                s.IU = s.CUS(s.JB);
-                s.ID = s.DS(s.JB);
-                work();
-            }
-        }
-    };
-    each_branch([&] {
-        branch_inflows_and_heads(s);
-        wind_and_junction_terms(s);
-        vertical_eddy_viscosity(s);
-        momentum_terms(s);
+    surface_budget(s);
+    walk_branches(s, [&](int) {
+        BRANCH_BOUNDARIES(s);
+        WIND_AND_JUNCTION_TERMS(s);
+        VERTICAL_EDDY_VISCOSITY(s);
+        MOMENTUM_TERMS(s);
     });
-    each_branch([&] {
+    walk_branches(s, [&](int) {
         WATER_SURFACE(s);
         VELOCITIES(s);
     });
@@ -215,18 +213,11 @@ bool time_step_limit(State& s) {
 }
 
 void restore_saved_state(State& s) {
-    rt::copy_values(s.Z, s.Z_SAVE);
-    rt::copy_values(s.U, s.U_SAVE);
-    rt::copy_values(s.W, s.W_SAVE);
-    rt::copy_values(s.AZ, s.AZ_SAVE);
+    StepCheckpoint::restore(s);
     rt::fill_zero(s.QSS);
     rt::fill_zero(s.SB);
-    rt::copy_values(s.KTI, s.KTIOLD);
-    rt::copy_values(s.BKT, s.BKTOLD);
     s.DLTOLD = s.DLT;
     for (int i = 1; i <= s.IMX; ++i) s.VOLKT(i) = s.BHKTOLD(i) * s.DLX(i);
-    rt::copy_values(s.AVHKT, s.AVHKT_SAVE);
-    rt::copy_values(s.HRKT1, s.HRKT1_SAVE);
     s.DLTS = s.DLTMAX(s.DLTDP) / s.DLTF(s.DLTDP);
     // The pipe state of the start of the step, flags included, so that a pipe solved for the
     // first time in the rejected attempt starts afresh again.
@@ -288,24 +279,28 @@ void end_of_step(State& s) {
 }
 
 void TIME_LOOP(State& s, TIME_VARYING_DATA* tvd, LoopObserver* observer) {
-    for (;;) {
-        if (s.END_RUN) return;
-        loop_head(s, tvd);
-        do {
-            clear_pass_arrays(s);
-            if (observer) observer->pass_begins(s);
-            hydrodynamic_pass(s);
-        } while (!time_step_limit(s));
-        accepted_depths(s);
-        heat_step(s);
-        constituent_step(s);
-        layer_changes(s);
-        BALANCES(s);
-        end_of_step_update(s);
-        end_of_step(s);
-        check_values_finite(s);
-        step_outputs(s);
-        if (observer) observer->step_ends(s);
+    try {
+        for (;;) {
+            if (s.END_RUN) return;
+            loop_head(s, tvd);
+            do {
+                clear_pass_arrays(s);
+                if (observer) observer->pass_begins(s);
+                hydrodynamic_pass(s);
+            } while (!time_step_limit(s));
+            accepted_depths(s);
+            TEMPERATURE_STEP(s);
+            constituent_step(s);
+            surface_layer_changes(s);
+            BALANCES(s);
+            end_of_step_update(s);
+            end_of_step(s);
+            check_values_finite(s);
+            step_outputs(s);
+            if (observer) observer->step_ends(s);
+        }
+    } catch (const FatalEnd& end) {
+        fatal_end(s, end);
     }
 }
 

@@ -27,7 +27,9 @@ public:
 void time_start_values(State& s);
 
 // Runs the loop until END_RUN is found at its head. tvd may be null (a state built by hand
-// without input files): the step is then never shortened to an input date.
+// without input files): the step is then never shortened to an input date. A FatalEnd raised by
+// a process below the driver becomes that end's message in y4.err, the windows' message and
+// rt::Stop (fatal_ends.hpp).
 void TIME_LOOP(State& s, TIME_VARYING_DATA* tvd, LoopObserver* observer = nullptr);
 
 // ---- the pieces of one step, in order ----

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace y4 {
 namespace {

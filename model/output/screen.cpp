@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/output/viewers.hpp"
 #include "runtime/format/format.hpp"
 #include "runtime/screen/screen.hpp"

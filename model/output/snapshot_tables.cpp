@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <string>
 
-#include "model/driver/graph_names.hpp"
-#include "model/driver/state.hpp"
+#include "model/setup/graph_names.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
 namespace y4 {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "runtime/format/format.hpp"
 #include "runtime/viewer/viewer.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "model/driver/state.hpp"
-#include "model/driver/waterbody_link_calls.hpp"
+#include "model/state/state.hpp"
+#include "model/structures/waterbody.hpp"
 #include "model/quality/derived_quantities.hpp"
 #include "model/quality/flux_accumulation.hpp"
 #include "model/quality/group_sources.hpp"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/oxygen.hpp"
 
 namespace y4 {

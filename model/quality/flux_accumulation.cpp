@@ -1,7 +1,7 @@
 // FLUX_ACCUMULATION: see flux_accumulation.hpp.
 #include "model/quality/flux_accumulation.hpp"
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace y4 {
 

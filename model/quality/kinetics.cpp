@@ -8,8 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "model/driver/state.hpp"
-#include "model/quality/transport_setup.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
 namespace y4 {

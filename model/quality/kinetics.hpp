@@ -1,11 +1,10 @@
 // The water-quality kinetics: its work arrays (the temperature rate multipliers and the work
 // arrays of the source-term operations) and the entries the main program calls per branch.
 //
-// KINETICS (the set-up, transport_setup.hpp) makes the state's Kinetics object once at start-up.
+// KINETICS (the set-up) makes the state's Kinetics object once at start-up.
 // Per branch, with JW, JB, KT, IU and ID set, the main program calls TEMPERATURE_FACTORS and then
 // REACTION_RATES, at start-up, in a step when UPDATE_RATES is set, and after a layer change.
-// REACTION_RATES is in reaction_rates.cpp; INTERPOLATION_MULTIPLIERS belongs to the transport
-// (transport.cpp).
+// REACTION_RATES is in reaction_rates.cpp.
 #pragma once
 
 #include <cmath>
@@ -78,9 +77,8 @@ private:
 float FR(float TT, float T1, float T2, float K1, float K2);
 float FF(float TT, float T3, float T4, float K3, float K4);
 
-// The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
-// H, AVH, KB, INTERNAL_WEIR, the branch ranges) and ULTIMATE. Called last by the initial geometry.
-void INTERPOLATION_MULTIPLIERS(State& s);
+// The set-up: makes the state's Kinetics object (the temperature rate-multiplier arrays).
+void KINETICS(State& s);
 
 // The temperature rate multipliers of the cells IU..ID, KT..KB(I) of waterbody JW.
 void TEMPERATURE_FACTORS(State& s);

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/kinetics.hpp"
 
 namespace y4 {

@@ -4,7 +4,7 @@
 //
 // TransportScheme holds the routine's work arrays: the fixed interpolation multipliers of the
 // grid, the per-step weights and terms, and the tridiagonal systems. TRANSPORT (the set-up,
-// transport_setup.hpp) makes the state's object; INTERPOLATION_MULTIPLIERS (kinetics.hpp) fills
+// transport_setup.hpp) makes the state's object; INTERPOLATION_MULTIPLIERS (below) fills
 // the fixed multipliers once after the initial geometry. Per branch and step the main program
 // calls, with JW, KT, IU, ID set and the views pointed:
 //   temperature pass:  HORIZONTAL_MULTIPLIERS, VERTICAL_MULTIPLIERS, HORIZONTAL_TRANSPORT,
@@ -52,6 +52,10 @@ public:
     rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
     rt::Array1<double> TRIRHSR;
 };
+
+// The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
+// H, AVH, KB, INTERNAL_WEIR, the branch ranges) and ULTIMATE. Called last by the initial geometry.
+void INTERPOLATION_MULTIPLIERS(State& s);
 
 // The per-step entries on the state's TransportScheme (made by TRANSPORT).
 void HORIZONTAL_MULTIPLIERS(State& s);

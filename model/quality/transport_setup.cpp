@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/transport.hpp"
 #include "runtime/errors.hpp"
 

@@ -1,5 +1,5 @@
-// Set-up operations of the transport and the kinetics, called once after the model state is
-// allocated.
+// The set-up operation of the transport, called once after the model state is allocated
+// (KINETICS is declared with the kinetics, kinetics.hpp).
 #pragma once
 
 namespace y4 {
@@ -8,7 +8,5 @@ struct State;
 
 // Makes the transport work arrays (State::transport); clears ADX.
 void TRANSPORT(State& s);
-// Temperature rate-multiplier arrays of the kinetics.
-void KINETICS(State& s);
 
 }  // namespace y4

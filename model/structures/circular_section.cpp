@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace y4 {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/structures/circular_section.hpp"
 #include "model/structures/lu_solution.hpp"
 #include "model/structures/pipes.hpp"

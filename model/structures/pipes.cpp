@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/structures/circular_section.hpp"
 #include "model/structures/culvert.hpp"
 #include "runtime/errors.hpp"
@@ -132,12 +132,6 @@ void PIPE_DISCHARGE(State& s, int NIT, float JDAY) {
 }
 
 void save_pipe_state(State& s) {
-    rt::copy_values(s.YPI_SAVE, s.YPI);
-    rt::copy_values(s.VPI_SAVE, s.VPI);
-    rt::copy_values(s.VPIOLD_SAVE, s.VPIOLD);
-    rt::copy_values(s.YPIOLD_SAVE, s.YPIOLD);
-    rt::copy_values(s.DLTPI_SAVE, s.DLTPI);
-    rt::copy_values(s.QPIOLD_SAVE, s.QPIOLD);
     Pipes& p = *s.pipes;
     rt::copy_values(p.FIRST_SAVE, p.PIPE_FIRST);
     rt::copy_values(p.RESTART_SAVE, p.PIPE_RESTART);
@@ -145,12 +139,6 @@ void save_pipe_state(State& s) {
 }
 
 void restore_pipe_state(State& s) {
-    rt::copy_values(s.YPI, s.YPI_SAVE);
-    rt::copy_values(s.VPI, s.VPI_SAVE);
-    rt::copy_values(s.VPIOLD, s.VPIOLD_SAVE);
-    rt::copy_values(s.YPIOLD, s.YPIOLD_SAVE);
-    rt::copy_values(s.DLTPI, s.DLTPI_SAVE);
-    rt::copy_values(s.QPIOLD, s.QPIOLD_SAVE);
     Pipes& p = *s.pipes;
     rt::copy_values(p.PIPE_FIRST, p.FIRST_SAVE);
     rt::copy_values(p.PIPE_RESTART, p.RESTART_SAVE);

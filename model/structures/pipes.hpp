@@ -36,8 +36,10 @@ void PIPE_FLOW_INITIALIZE(State& s);
 // in ten sub-steps of DLT/10.
 void PIPE_DISCHARGE(State& s, int NIT, float JDAY);
 
-// The pipe state of the start of the step (YPI, VPI, YPIOLD, VPIOLD, DLTPI, QPIOLD and the three
-// flags), taken before PIPE_DISCHARGE and put back when the step is rejected and repeated.
+// The pipe flags of the start of the step (PIPE_FIRST, PIPE_RESTART, PIPE_VMAX), taken before
+// PIPE_DISCHARGE and put back when the step is rejected and repeated, beside the step checkpoint,
+// which holds the pipes' grid arrays (YPI, VPI, YPIOLD, VPIOLD, DLTPI, QPIOLD) with the rest of
+// the state: the flags live with the pipes' own object, above the state floor.
 void save_pipe_state(State& s);
 void restore_pipe_state(State& s);
 

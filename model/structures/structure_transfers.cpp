@@ -13,9 +13,9 @@
 #include <string>
 
 #include "model/boundary/withdrawal.hpp"
-#include "model/driver/allocate.hpp"
-#include "model/driver/control_file.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/allocate.hpp"
+#include "model/setup/control_file.hpp"
+#include "model/state/state.hpp"
 #include "model/structures/dissolved_gas.hpp"
 #include "model/structures/gate_spillway.hpp"
 #include "model/structures/pipes.hpp"

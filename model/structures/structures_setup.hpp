@@ -1,14 +1,7 @@
-// Set-up operations of the waterbody links, the culvert solver and the pipes, called once
-// after the model state is allocated.
+// Set-up operations of the culvert solver (OPEN_CHANNEL_INITIALIZE, culvert.hpp) and the pipes
+// (PIPE_FLOW_INITIALIZE, pipes.hpp), called once after the model state is allocated (WATERBODY,
+// the set-up of the waterbody links, is declared in waterbody.hpp).
 #pragma once
 
-#include "model/structures/culvert.hpp"  // OPEN_CHANNEL_INITIALIZE
-#include "model/structures/pipes.hpp"    // PIPE_FLOW_INITIALIZE
-
-namespace y4 {
-
-struct State;
-
-void WATERBODY(State& s);
-
-}  // namespace y4
+#include "model/structures/culvert.hpp"
+#include "model/structures/pipes.hpp"

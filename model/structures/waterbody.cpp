@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/driver/stages.hpp"
-#include "model/driver/state.hpp"
-#include "model/structures/structures_setup.hpp"
+#include "model/state/branch_walk.hpp"
+#include "model/state/state.hpp"
 
 namespace y4 {
 
@@ -43,16 +42,10 @@ void profile(const State& s, rt::Array1<float>& p, int i, int kt, int kb, float 
     for (int k = kt; k <= last; ++k) p(k) = s.EL(k, i) + dz;
 }
 
-// The branch whose current segments hold segment il, and that branch's waterbody.
+// The branch whose current segments hold segment il.
 int branch_of(const State& s, int il) {
     for (int jb = 1; jb <= s.NBR; ++jb)
         if (s.CUS(jb) <= il && il <= s.DS(jb)) return jb;
-    return 0;
-}
-
-int waterbody_of(const State& s, int jb) {
-    for (int jw = 1; jw <= s.NWB; ++jw)
-        if (s.BS(jw) <= jb && jb <= s.BE(jw)) return jw;
     return 0;
 }
 
@@ -104,7 +97,7 @@ HeadLink head_geometry(State& s, bool upstream) {
     HeadLink g{};
     g.il = upstream ? s.UHS(s.JB) : s.DHSI(s.JB);
     s.JJB = branch_of(s, g.il);
-    g.jjw = waterbody_of(s, s.JJB);
+    g.jjw = waterbody_of_branch(s, s.JJB);
     g.ktl = s.KTWB(g.jjw);
     g.kbl = s.KB(g.il);
     g.io = upstream ? s.IU : s.ID;
@@ -192,7 +185,7 @@ void density_link(State& s, bool upstream) {
     const int jb = s.JB, kt = s.KT;
     const int il = upstream ? s.UHS(jb) : s.DHSI(jb);
     const int jjb = s.JJB = branch_of(s, il);
-    const int jjw = waterbody_of(s, jjb);
+    const int jjw = waterbody_of_branch(s, jjb);
     const int ktl = s.KTWB(jjw), kbl = s.KB(il);
     const int io = upstream ? s.IU : s.ID;
     const int ib = upstream ? s.IU - 1 : s.ID + 1;
@@ -264,7 +257,7 @@ void density_link(State& s, bool upstream) {
 void flow_link(State& s, bool upstream) {
     WaterbodyLinks& w = links(s);
     const int i = s.I, kt = s.KT, jjb = s.JJB;
-    const int jjw = waterbody_of(s, jjb);
+    const int jjw = waterbody_of_branch(s, jjb);
     const int ktl = s.KTWB(jjw);
     const int il = upstream ? s.CUS(jjb) : s.DS(jjb);
     const int kbl = s.KB(il);
@@ -323,7 +316,7 @@ void UPSTREAM_SURFACE_LINK(State& s) {
     const int jb = s.JB, kt = s.KT, iu = s.IU;
     const int il = s.UHS(jb);
     const int jjb = s.JJB = branch_of(s, il);
-    const int jjw = waterbody_of(s, jjb);
+    const int jjw = waterbody_of_branch(s, jjb);
     const int ktl = s.KTWB(jjw), kbl = s.KB(il), kb = s.KB(iu);
     const float own_dz = shift(s, jb, iu), link_dz = -shift(s, jjb, il);
     profile(s, w.EL_OWN, iu, kt, kb, own_dz);

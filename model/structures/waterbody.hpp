@@ -4,7 +4,7 @@
 // column to the other by the overlap of their layers in elevation, measured where the two
 // columns meet.
 //
-// The set-up WATERBODY (structures_setup.hpp) makes the state's WaterbodyLinks object, which
+// The set-up WATERBODY makes the state's WaterbodyLinks object, which
 // holds the work arrays that all link operations share. Every operation reads the index scalars
 // JW, JB, KT, IU, ID (and I, JJB, DPHI0 for the junction operations) set by the caller.
 #pragma once
@@ -25,6 +25,9 @@ public:
     rt::Array2<float> QUH_LINKED;     // (KMX,IMX) flow an internal upstream head draws per layer
     rt::Array2<float> QDH_LINKED;     // (KMX,IMX) flow an internal downstream head delivers
 };
+
+// The set-up: makes the state's WaterbodyLinks object for the state's dimensions.
+void WATERBODY(State& s);
 
 // Head boundaries: spread the boundary flow of branch JB over the layers of the linked segment,
 // keep it in QUH_LINKED/QDH_LINKED and take it from (upstream) or add it to (downstream) QSS.

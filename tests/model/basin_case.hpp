@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "model/driver/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/state/state.hpp"
+#include "model/state/step_checkpoint.hpp"
 #include "support/test_support.hpp"
 
 namespace basin {
@@ -67,6 +68,7 @@ struct Snapshot {
     std::vector<double> Z;
     std::vector<float> U, W, AZ, BKT, VOLKT, AVHKT, HRKT1, QSS, SB, ADMXJ, QLAT, QINSTR, HKT;
     std::vector<int> KTI;
+    std::vector<std::vector<double>> checkpointed;  // the live side of every StepCheckpoint pair
 };
 
 template <class A>
@@ -81,6 +83,9 @@ inline Snapshot snapshot(const y4::State& s) {
     p.VOLKT = values(s.VOLKT), p.AVHKT = values(s.AVHKT), p.HRKT1 = values(s.HRKT1), p.QSS = values(s.QSS);
     p.SB = values(s.SB), p.ADMXJ = values(s.ADMXJ), p.QLAT = values(s.QLAT), p.QINSTR = values(s.QINSTR);
     p.HKT = values(s.HKT), p.KTI = values(s.KTI);
+    y4::StepCheckpoint::for_each_pair(s, [&](const auto& live, const auto&) {
+        p.checkpointed.emplace_back(live.data(), live.data() + live.size());
+    });
     return p;
 }
 

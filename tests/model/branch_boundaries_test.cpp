@@ -1,13 +1,13 @@
 // The branch boundaries of a time step: inflow mixing, the boundary columns of flow and head
 // boundaries, and the densities, pressures and pressure-gradient terms, on the started
 // inflow_basin and channel fixtures (segments 2-11, surface layer 3, bottom layer 11).
-#include "model/driver/branch_boundaries.hpp"
+#include "model/hydro/branch_boundaries.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/driver/density.hpp"
+#include "model/hydro/density.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/driver/control_file.hpp"
+#include "model/setup/control_file.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 

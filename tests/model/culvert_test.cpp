@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/allocate.hpp"
+#include "model/state/state.hpp"
 #include "model/structures/circular_section.hpp"
 #include "model/structures/pipes.hpp"
 #include "support/test_support.hpp"

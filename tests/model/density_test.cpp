@@ -1,12 +1,12 @@
 // DENSITY against an independent double-precision evaluation of the one-atmosphere equation of
 // state and against published reference densities.
-#include "model/driver/density.hpp"
+#include "model/hydro/density.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "model/driver/allocate.hpp"
+#include "model/setup/process_setup.hpp"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // layers of 1 m, surface layer 3, bottom layer 11, AZMAX 1.0): the floors without shear, the
 // Richardson cap and the AZMAX bound, the formulations' keywords, internal weirs and density
 // inversions.
-#include "model/driver/eddy_viscosity.hpp"
+#include "model/hydro/eddy_viscosity.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/driver/branch_boundaries.hpp"
-#include "model/driver/momentum.hpp"
+#include "model/hydro/branch_boundaries.hpp"
+#include "model/hydro/momentum.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
 namespace {

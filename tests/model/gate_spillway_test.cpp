@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "model/driver/allocate.hpp"
+#include "model/setup/process_setup.hpp"
 
 namespace {
 

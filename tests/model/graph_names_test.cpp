@@ -1,6 +1,6 @@
 // graph.npt (the example's and a fixture with every kind of constituent), the derived short
 // names and units, the flux names, the per-second rates and the run line.
-#include "model/driver/graph_names.hpp"
+#include "model/setup/graph_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/control_file.hpp"
-#include "model/driver/state.hpp"
-#include "model/driver/switches.hpp"
+#include "model/setup/control_file.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/setup/switches.hpp"
+#include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/output/gregorian_date.hpp"
 
 namespace {

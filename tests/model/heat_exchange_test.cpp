@@ -1,13 +1,13 @@
 // Sun position, short-wave radiation, equilibrium temperature and the surface heat terms against
 // published values and against the formulas evaluated independently in double.
-#include "model/boundary/heat_exchange.hpp"
+#include "model/heat/heat_exchange.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr double PI_D = 3.14159265358979;
 struct HeatState {
     y4::State s;
     y4::HEAT_EXCHANGE& heat;
-    HeatState() : heat(*s.heat_exchange) {
+    HeatState() : heat(y4::make_heat_exchange(s)) {
         for (auto* a : {&s.LAT, &s.LONG, &s.TAIR, &s.TDEW, &s.WIND, &s.WINDH, &s.CLOUD, &s.AFW, &s.BFW, &s.CFW,
                         &s.SRON, &s.HA, &s.DECL, &s.A00})
             a->allocate(1);

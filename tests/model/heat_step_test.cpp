@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "model/driver/heat_step.hpp"
+#include "model/heat/heat_step.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "model/boundary/time_varying_data.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/screen/screen.hpp"
@@ -60,7 +60,7 @@ public:
         tvd_ = y4::start_up(*s);
     }
 
-    void loop(y4::LoopObserver* observer = nullptr) { y4::TIME_LOOP(*s, tvd_.get(), observer); }
+    void loop(y4::LoopObserver* observer = nullptr) { y4::TIME_LOOP(*s, tvd_, observer); }
 
     // Sets JW, KT, JB, IU and ID for branch jb of waterbody jw, as the time step does.
     void at_branch(int jw, int jb) {
@@ -79,7 +79,7 @@ private:
     testing_support::TempDir dir_;
     rt::FixedClock clock_;
     rt::Screen screen_;
-    std::unique_ptr<y4::TIME_VARYING_DATA> tvd_;
+    y4::TIME_VARYING_DATA* tvd_ = nullptr;  // held by the state
 };
 
 // Observes every accepted step through a function.

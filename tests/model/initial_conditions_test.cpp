@@ -8,15 +8,15 @@
 #include <memory>
 #include <string>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/control_file.hpp"
-#include "model/driver/graph_names.hpp"
-#include "model/driver/density.hpp"
-#include "model/driver/geometry.hpp"
-#include "model/driver/initial_conditions.hpp"
-#include "model/driver/start_values.hpp"
-#include "model/driver/state.hpp"
-#include "model/driver/switches.hpp"
+#include "model/hydro/density.hpp"
+#include "model/setup/control_file.hpp"
+#include "model/setup/geometry.hpp"
+#include "model/setup/graph_names.hpp"
+#include "model/setup/initial_conditions.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/setup/switches.hpp"
+#include "model/state/start_values.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/state.hpp"
 
 namespace {
 

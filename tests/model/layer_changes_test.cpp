@@ -10,60 +10,25 @@
 #include <functional>
 #include <string>
 
-#include "model/driver/layer_changes.hpp"
-#include "model/driver/messages.hpp"
+#include "model/hydro/layer_changes.hpp"
+#include "model/state/messages.hpp"
 #include "runtime/errors.hpp"
+#include "tests/model/channel_cases.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
 namespace {
 
 using hydro_fixture::FixtureRun;
 using hydro_fixture::set_card;
+using channel_cases::draining_channel;
+using channel_cases::replace_in;
+using channel_cases::steady_inflow;
+using channel_cases::with_surface;
 namespace fs = std::filesystem;
-
-// Replaces every occurrence of `from` in a file of dir.
-void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
-    std::string t = testing_support::read_file(file);
-    for (auto p = t.find(from); p != std::string::npos; p = t.find(from, p + to.size())) t.replace(p, from.size(), to);
-    testing_support::write_file(file, t);
-}
-
-// A steady branch inflow of q m^3/s at t degrees C.
-void steady_inflow(const fs::path& dir, const char* q, const char* t) {
-    testing_support::write_file(dir / "qin.npt", std::string("Branch 1 inflow, m^3/s\n\n    JDAY     QIN\n 100.000") + q +
-                                                     "\n 200.000" + q + "\n");
-    testing_support::write_file(dir / "tin.npt", std::string("Branch 1 inflow temperature, C\n\n    JDAY     TIN\n 100.000") +
-                                                     t + "\n 200.000" + t + "\n");
-}
-
-// The fixture's surface at `elws`, snapshots on and the least number of layers of an active
-// segment nl; `more` edits the rest.
-std::function<void(const fs::path&)> with_surface(const char* elws, int nl, std::function<void(const fs::path&)> more,
-                                                  const char* dhs = "       0") {
-    return [=](const fs::path& dir) {
-        replace_in(dir / "bth.npt", "109.500", elws);
-        set_card(dir, "SNP PRIN", "WB 1          ON       1       1");
-        char br[96];
-        std::snprintf(br, sizeof br, "BR1            2      11       0%s       0       0%8d     0.0", dhs, nl);
-        set_card(dir, "BRANCH G", br);
-        more(dir);
-    };
-}
 
 // The inflow basin at `elws` filled by an inflow of q m^3/s at 20 C.
 std::function<void(const fs::path&)> filling_basin(const char* elws, const char* q) {
     return with_surface(elws, 1, [=](const fs::path& dir) { steady_inflow(dir, q, "  20.000"); });
-}
-
-// The channel at 109.0 m without inflow, drained through its downstream head, which falls
-// steadily from 109.0 m to 108.0 m over the run.
-std::function<void(const fs::path&)> draining_channel(int nl) {
-    return with_surface("109.000", nl, [](const fs::path& dir) {
-        steady_inflow(dir, "   0.000", "  20.000");
-        testing_support::write_file(dir / "edh.npt", "Branch 1 downstream head elevation, m\n\n    JDAY    ELDH\n"
-                                                     " 100.000 109.000\n 100.100 108.000\n 200.000 108.000\n");
-        set_card(dir, "INTERPOL", "BR1          OFF     OFF      ON");
-    }, "      -1");
 }
 
 // Heat (degrees C times m^3), mass (g) and volume held by the active cells of branch 1.

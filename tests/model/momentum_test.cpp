@@ -2,20 +2,20 @@
 // 500 m, 20 m wide, surface layer 3 with 1.5 m of water, bottom layer 11, wind measured at 10 m,
 // Chezy 70): drag and wind stress, ice, friction, shear, the one-layer face, the column sums;
 // and the junction momentum on the two-branch geometry fixture.
-#include "model/driver/momentum.hpp"
+#include "model/hydro/momentum.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/branch_boundaries.hpp"
-#include "model/driver/eddy_viscosity.hpp"
-#include "model/driver/geometry.hpp"
-#include "model/driver/initial_conditions.hpp"
-#include "model/driver/start_values.hpp"
-#include "model/driver/switches.hpp"
+#include "model/hydro/branch_boundaries.hpp"
+#include "model/hydro/eddy_viscosity.hpp"
+#include "model/setup/geometry.hpp"
+#include "model/setup/initial_conditions.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/setup/switches.hpp"
+#include "model/state/start_values.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
 namespace {

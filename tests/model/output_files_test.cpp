@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/output_files.hpp"
-#include "model/driver/output_records.hpp"
-#include "model/driver/state.hpp"
+#include "model/output/output_files.hpp"
+#include "model/output/output_records.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "support/test_support.hpp"
 

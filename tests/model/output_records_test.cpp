@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/driver/output_records.hpp"
+#include "model/output/output_records.hpp"
 #include "model/record_fixture.hpp"
 #include "support/test_support.hpp"
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/output_files.hpp"
-#include "model/driver/output_schedule.hpp"
-#include "model/driver/state.hpp"
+#include "model/output/output_files.hpp"
+#include "model/output/output_schedule.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
 namespace {

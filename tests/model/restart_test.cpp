@@ -11,10 +11,11 @@
 #include <string>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/driver/restart.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/output/restart_write.hpp"
+#include "model/setup/restart.hpp"
+#include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/screen/screen.hpp"
@@ -51,13 +52,13 @@ struct CaseRun {
         tvd = y4::start_up(*s);
     }
     void finish(y4::LoopObserver* observer = nullptr) {
-        y4::TIME_LOOP(*s, tvd.get(), observer);
+        y4::TIME_LOOP(*s, tvd, observer);
         y4::normal_end(*s);
     }
     rt::FixedClock clock;
     rt::Screen screen;
     std::unique_ptr<y4::State> s;
-    std::unique_ptr<y4::TIME_VARYING_DATA> tvd;
+    y4::TIME_VARYING_DATA* tvd = nullptr;  // held by the state
 };
 
 // The first element at which two arrays differ in their bits, -1 when they are the same.

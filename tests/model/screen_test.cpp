@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "model/driver/messages.hpp"
+#include "model/driver/fatal_ends.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
 #include "model/output/screen.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "support/fake_terminal.hpp"
 #include "support/test_support.hpp"

@@ -129,7 +129,7 @@ TEST(WholeRun, InflowBasinVolumeBalanceCloses) {
     FixtureRun r("inflow_basin");
     r.loop();
     const y4::State& s = *r.s;
-    if (s.VOLINBR(1) == 0.0) GTEST_SKIP() << "the surface water budget does not yet record the branch inflow volume";
+    ASSERT_GT(s.VOLINBR(1), 0.0) << "the heat step books the branch inflow volume";
     EXPECT_NEAR(s.VOLSBR(1), s.VOLTBR(1), 1e-3 * std::fabs(s.VOLSBR(1)));
     EXPECT_FALSE(std::filesystem::exists(r.dir() / "y4.wrn") &&
                  testing_support::read_file(r.dir() / "y4.wrn").find("volume error") != std::string::npos);

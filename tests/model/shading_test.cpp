@@ -1,13 +1,13 @@
 // Topographic and vegetative shade of a segment: the sun placed by hand (altitude and azimuth)
 // for the geometry, and by the day and hour over a valley for the whole path.
-#include "model/boundary/shading.hpp"
+#include "model/heat/shading.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "model/boundary/heat_exchange.hpp"
-#include "model/driver/state.hpp"
+#include "model/heat/heat_exchange.hpp"
+#include "model/state/state.hpp"
 
 namespace {
 

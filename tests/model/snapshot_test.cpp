@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/graph_names.hpp"
-#include "model/driver/output_files.hpp"
-#include "model/driver/snapshot.hpp"
-#include "model/driver/state.hpp"
 #include "model/output/gregorian_date.hpp"
+#include "model/output/output_files.hpp"
+#include "model/output/snapshot.hpp"
 #include "model/output/snapshot_tables.hpp"
+#include "model/setup/graph_names.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"

@@ -5,8 +5,8 @@
 #include <climits>
 #include <memory>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/start_values.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/start_values.hpp"
 #include "runtime/errors.hpp"
 
 namespace y4 {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/allocate.hpp"
+#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
 #include "model/structures/dissolved_gas.hpp"
 #include "model/structures/pipes.hpp"

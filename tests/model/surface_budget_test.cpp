@@ -12,8 +12,8 @@
 
 #include "basin_case.hpp"
 #include "hydro_fixture.hpp"
-#include "model/driver/density.hpp"
-#include "model/driver/surface_budget.hpp"
+#include "model/hydro/density.hpp"
+#include "model/hydro/surface_budget.hpp"
 
 namespace {
 

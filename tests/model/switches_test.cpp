@@ -1,7 +1,7 @@
 // The control switches: keyword rules compared character for character, the switches that need
 // the constituent computation, initial-condition kinds, weirs, WINTER and the branch boundary
 // classification.
-#include "model/driver/switches.hpp"
+#include "model/setup/switches.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/driver/balances.hpp"
-#include "model/driver/messages.hpp"
+#include "model/driver/fatal_ends.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/hydro/balances.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/basin_case.hpp"
@@ -92,8 +92,13 @@ TEST(TimeLoop, RejectedStepRestartsFromTheSavedState) {
         EXPECT_EQ(b.ADMXJ, a.ADMXJ);
         EXPECT_EQ(b.QLAT, a.QLAT);
         EXPECT_EQ(b.QINSTR, a.QINSTR);
+        // Every pair of the step checkpoint, whatever the list holds.
+        ASSERT_EQ(b.checkpointed.size(), a.checkpointed.size());
+        for (std::size_t p = 0; p < a.checkpointed.size(); ++p)
+            EXPECT_EQ(b.checkpointed[p], a.checkpointed[p]) << "checkpoint pair " << p + 1;
     }
     EXPECT_GE(rejections, 1);
+    EXPECT_GE(rec.passes.front().checkpointed.size(), 8u);
     EXPECT_EQ(rec.steps.back().NV, rejections);
     // The first try did move the water: the restore had something to undo.
     EXPECT_NE(rec.steps.front().U, rec.passes.front().U);
@@ -205,14 +210,14 @@ struct StartedBasin {
     rt::FixedClock clock;
     rt::Screen screen;
     std::unique_ptr<y4::State> s;
-    std::unique_ptr<y4::TIME_VARYING_DATA> tvd;
+    y4::TIME_VARYING_DATA* tvd = nullptr;  // held by the state
     StartedBasin() {
         testing_support::copy_dir(basin::fixture(), dir.path());
         s = std::make_unique<y4::State>(dir.path());
         s->clock = &clock;
         s->screen = &screen;
         tvd = y4::start_up(*s);
-        y4::loop_head(*s, tvd.get());
+        y4::loop_head(*s, tvd);
         y4::clear_pass_arrays(*s);
         y4::hydrodynamic_pass(*s);
     }

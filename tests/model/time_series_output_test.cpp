@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/driver/run.hpp"
-#include "model/driver/time_series_output.hpp"
+#include "model/output/time_series_output.hpp"
 #include "model/record_fixture.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/errors.hpp"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "model/boundary/time_varying_data.hpp"
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
 #include "model/quality/kinetics.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/state.hpp"
 
 namespace {
 

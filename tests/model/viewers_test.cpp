@@ -8,9 +8,9 @@
 #include <set>
 #include <string>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
 #include "model/output/viewers.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/state.hpp"
 #include "runtime/viewer/picture.hpp"
 #include "runtime/viewer/viewer.hpp"
 #include "support/test_support.hpp"

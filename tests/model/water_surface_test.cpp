@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "model/driver/density.hpp"
+#include "model/hydro/density.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
-#include "model/driver/tridiagonal.hpp"
-#include "model/driver/velocities.hpp"
+#include "model/state/state.hpp"
+#include "model/hydro/tridiagonal.hpp"
+#include "model/hydro/velocities.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/basin_case.hpp"
 #include "tests/model/hydro_fixture.hpp"

@@ -11,8 +11,8 @@
 #include <memory>
 #include <numeric>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/stages.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/branch_walk.hpp"
 #include "model/structures/structures_setup.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
@@ -32,6 +32,7 @@ struct Links : ::testing::Test {
         s.DLT = 2.0f;
         column(1, 1, 1, 4, 2.0f);
         column(2, 2, 5, 8, 1.5f);
+        y4::set_branch_waterbodies(s);  // as the start-up does once BS and BE are read
         s.NAC = 1;
         jc = s.CN(1) = 2;
     }

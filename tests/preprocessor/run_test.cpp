@@ -88,13 +88,10 @@ TEST(PreprocessorRun, ExampleInputSetRunsToNormalEnd) {
 
     ASSERT_FALSE(r.screen.empty());
     EXPECT_EQ(r.screen.back(), "Normal termination");
+    EXPECT_EQ(r.status, 0);
+    // The shipped example is clean: no finding of any check.
     EXPECT_FALSE(fs::exists(dir / "pre.wrn"));
-    for (const std::string& line : testing_support::read_lines(dir / "pre.err")) {
-        const bool boundary_width = line.rfind("Upstream boundary segment width [B(", 0) == 0 ||
-                                    line.rfind("Downstream boundary segment width [B(", 0) == 0 ||
-                                    line.rfind("Surface boundary layer cell width [B(1,", 0) == 0;
-        EXPECT_TRUE(boundary_width) << line;
-    }
+    EXPECT_FALSE(fs::exists(dir / "pre.err"));
 }
 
 // A run file that cannot be opened stops the run with its message, before the later files exist.

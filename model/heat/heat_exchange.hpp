@@ -1,0 +1,42 @@
+// Solar radiation and the surface heat exchange of the water: HEAT_EXCHANGE with its three entries.
+// SOLAR_RADIATION places the sun over waterbody JW (hour angle, declination, altitude, equation
+// of time) and sets the cloud-reduced clear-sky short-wave radiation SRON(JW);
+// EQUILIBRIUM_TEMPERATURE finds ET(I) and CSHE(I) of segment I; SURFACE_TERMS sets the
+// evaporative, conductive and back-radiation fluxes RE(I), RC(I), RB(I) of segment I for a given
+// surface temperature. The State owns one object (State::heat_exchange), made by make_heat_exchange.
+#pragma once
+
+namespace y4 {
+
+struct State;
+
+// The sun's position over waterbody JW at day JDAY: writes EQTNEW, HA(JW), DECL(JW), A00(JW).
+// Shared by SOLAR_RADIATION and SHADING (which places the sun itself when the radiation is read).
+void sun_position(State& s, float JDAY);
+
+class HEAT_EXCHANGE {
+public:
+    explicit HEAT_EXCHANGE(State& s) : s(s) {}
+    HEAT_EXCHANGE(const HEAT_EXCHANGE&) = delete;
+    HEAT_EXCHANGE& operator=(const HEAT_EXCHANGE&) = delete;
+
+    // Sun position and SRON(JW) for waterbody JW at day JDAY (not changed).
+    void SOLAR_RADIATION(float& JDAY);
+    // ET(I) (deg C) and CSHE(I) (m/s) of segment I of waterbody JW.
+    void EQUILIBRIUM_TEMPERATURE();
+    // RE(I), RC(I), RB(I) (W/m2, positive out of the water) of segment I at surface
+    // temperature TSUR (deg C, not changed).
+    void SURFACE_TERMS(float& TSUR);
+
+    // Unit factor of the wind function's b-term, kept from the last EQUILIBRIUM_TEMPERATURE.
+    float FWC = 0.0f;
+
+private:
+    State& s;
+};
+
+// Makes the state's HEAT_EXCHANGE object when it has none (a set-up call of the start-up);
+// returns it.
+HEAT_EXCHANGE& make_heat_exchange(State& s);
+
+}  // namespace y4

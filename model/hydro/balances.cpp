@@ -1,0 +1,133 @@
+// Volume, energy and mass balances, and the end-of-step state update.
+#include "model/hydro/balances.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/state/branch_walk.hpp"
+#include "model/state/messages.hpp"
+#include "model/state/state.hpp"
+#include "model/state/step_checkpoint.hpp"
+#include "runtime/format/format.hpp"
+
+namespace y4 {
+
+void BALANCES(State& s) {
+    static const rt::Format volume_warning("(A,F0.3,3(:/A,E15.8,A))");
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        s.JW = jw;
+        const int kt = s.KT = s.KTWB(jw);
+
+        if (s.VOLUME_BALANCE(jw)) {
+            for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
+                s.VOLSBR(jb) += s.DLVOLBR(jb);
+                s.VOLTBR(jb) = s.VOLPRBR(jb) + s.VOLEV(jb) + s.VOLTRBR(jb) + s.VOLDTBR(jb) + s.VOLWDBR(jb) +
+                               s.VOLUHBR(jb) + s.VOLDHBR(jb) + s.VOLINBR(jb) + s.VOLOUTBR(jb);
+                s.VOLSR(jw) += s.VOLSBR(jb);
+                s.VOLTR(jw) += s.VOLTBR(jb);
+                if (s.VOLUME_WARNING && std::fabs(s.VOLSBR(jb) - s.VOLTBR(jb)) > 1000.0) {
+                    write_warning(s, volume_warning,
+                                  {"Computational warning at Julian day = ", s.JDAY, "spatial change  =", s.VOLSBR(jb),
+                                   " m^3", "temporal change =", s.VOLTBR(jb), " m^3", "volume error    =",
+                                   s.VOLSBR(jb) - s.VOLTBR(jb), " m^3"});
+                    s.VOLUME_WARNING = false;
+                }
+            }
+        }
+        if (s.VOLSR(jw) != 0.0) s.DLVR(jw) = (s.VOLTR(jw) - s.VOLSR(jw)) / s.VOLSR(jw) * 100.0;
+
+        if (s.ENERGY_BALANCE(jw)) {
+            s.ETR(jw) = 0.0;
+            s.ESR(jw) = 0.0;
+            for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
+                s.ETBR(jb) = s.ENLAYBR(jb) + s.ENEVBR(jb) + s.ENPRBR(jb) + s.ENTRBR(jb) + s.ENDTBR(jb) + s.ENWDBR(jb) +
+                             s.ENUHBR(jb) + s.ENDHBR(jb) + s.ENINBR(jb) + s.ENOUTBR(jb) + s.ENSURBR(jb) +
+                             s.ENSEDBR(jb) + s.ENICEBR(jb);
+                double heat = 0.0;
+                for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
+                    heat += static_cast<double>(s.DLX(i)) * s.T2(kt, i) * s.BHKT(i);
+                    for (int k = kt + 1; k <= s.KB(i); ++k) heat += static_cast<double>(s.DLX(i)) * s.T2(k, i) * s.BH(k, i);
+                }
+                s.ESBR(jb) = heat;
+                s.ETR(jw) += s.ETBR(jb);
+                s.ESR(jw) += s.ESBR(jb);
+            }
+        }
+
+        if (s.MASS_BALANCE(jw)) {
+            const double dlt = s.DLT;
+            for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
+                for (int j = 1; j <= s.NAC; ++j) {
+                    const int jc = s.CN(j);
+                    // The sources of every cell go straight into the run's sum CMBRT.
+                    double held = 0.0;
+                    double& added = s.CMBRT(jc, jb);
+                    for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
+                        const double dlx = s.DLX(i);
+                        held += dlx * s.C2(kt, i, jc) * s.BHKT(i);
+                        added += (dlx * s.CSRC(kt, i, jc) * s.BHKT(i) + s.CSRCE(kt, i, jc)) * dlt;
+                        for (int k = kt + 1; k <= s.KB(i); ++k) {
+                            held += dlx * s.C2(k, i, jc) * s.BH(k, i);
+                            added += (dlx * s.CSRC(k, i, jc) * s.BH(k, i) + s.CSRCE(k, i, jc)) * dlt;
+                        }
+                    }
+                    s.CMBRS(jc, jb) = held;
+                }
+            }
+        }
+    }
+}
+
+void end_of_step_update(State& s) {
+    const float dlt = s.DLT;
+    rt::fill_zero(s.QSS);
+    rt::fill_zero(s.TSRCE);
+    rt::copy_values(s.T1, s.T2);
+    rt::copy_values(s.HKTOLD, s.HKT);
+    rt::copy_values(s.BHKTOLD, s.BHKT);
+    rt::copy_values(s.BHRKTOLD, s.BHRKT1);
+
+    walk_branches(s, [&](int jb) {
+        const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
+        const float cosa = s.COSA(jb);
+        for (int i = iu - 1; i <= id + 1; ++i) {
+            s.ELWS(i) = static_cast<float>(s.EL(kt, i) - cosa * s.Z(i));
+            s.AVHKT(i) = (s.HKTOLD(i) + s.H(kt + 1, jw)) * 0.5f;
+            s.HRKT1(i) = i <= id ? (s.HKT(i) + s.HKT(i + 1)) * 0.5f : s.HKT(id + 1);
+        }
+        if (s.UH_INTERNAL(jb)) {
+            for (int k = kt; k <= s.KB(iu - 1); ++k) {
+                s.VOLUH(k, jb) = dlt * s.QUH(k, jb);
+                s.TVOLUH(k, jb) = dlt * s.TQUH(k, jb);
+            }
+        }
+        if (s.DH_INTERNAL(jb)) {
+            for (int k = kt; k <= s.KB(id + 1); ++k) {
+                s.VOLDH(k, jb) = dlt * s.QDH(k, jb);
+                s.TVOLDH(k, jb) = dlt * s.TQDH(k, jb);
+            }
+        }
+        for (int j = 1; j <= s.NAC; ++j) {
+            const int jc = s.CN(j);
+            for (int i = iu - 1; i <= id + 1; ++i)
+                for (int k = kt; k <= s.KB(i); ++k) {
+                    s.C1(k, i, jc) = s.C2(k, i, jc);
+                    s.CONC_KIN(k, i, jc) = std::max(s.C2(k, i, jc), 0.0f);
+                    s.CSRCE(k, i, jc) = 0.0f;
+                }
+            if (s.UH_INTERNAL(jb))
+                for (int k = kt; k <= s.KB(iu - 1); ++k) s.CVOLUH(k, jc, jb) = dlt * s.CQUH(k, jc, jb);
+            if (s.DH_INTERNAL(jb))
+                for (int k = kt; k <= s.KB(id + 1); ++k) s.CVOLDH(k, jc, jb) = dlt * s.CQDH(k, jc, jb);
+        }
+    });
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const int jb1 = s.BS(jw);
+        const int ids = s.DS(jb1);
+        s.ELKT(jw) = static_cast<float>(s.EL(s.KTWB(jw), ids) - s.COSA(jb1) * s.Z(ids));
+    }
+    // The copies a rejected next step returns to, with the surfaces just formed.
+    StepCheckpoint::save(s);
+}
+
+}  // namespace y4

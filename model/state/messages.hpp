@@ -1,0 +1,49 @@
+// The warning file y4.wrn and the error file y4.err: opening them at start-up, writing a
+// warning (which keeps y4.wrn at the normal end), and the typed stop by which a process below
+// the driver ends the run. Every room may write a warning or raise the stop; the messages of the
+// fatal ends and the windows are the driver's (model/driver/fatal_ends.hpp).
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "runtime/errors.hpp"
+#include "runtime/format/format.hpp"
+#include "runtime/units.hpp"
+
+namespace y4 {
+
+struct State;
+
+inline constexpr int WRN_UNIT = 32;
+inline constexpr int ERR_UNIT = 33;
+inline constexpr const char* WRN_FILE = "y4.wrn";
+inline constexpr const char* ERR_FILE = "y4.err";
+inline constexpr const char* ABNORMAL_END_MESSAGE = "Abnormal termination - see the file y4.err for more information";
+
+// Refuses to open output name on unit when it is one of the run's input files: the run would
+// overwrite what it reads (its control file, say).
+void refuse_output_over_input(const rt::Units& units, int unit, std::string_view name);
+
+// Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
+void open_message_files(State& s);
+
+// Writes one warning to y4.wrn and sets WARNING_OPEN.
+void write_warning(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items);
+
+// A fatal end found by a process below the driver. The state is left as it was when the end was
+// found (the current indices JW, JB, KT name the place); the time loop catches it, writes the
+// message to y4.err, tells the status windows and ends the run with rt::Stop. Caught nowhere,
+// it is still an rt::Stop and the program exits non-zero.
+class FatalEnd : public rt::Stop {
+public:
+    enum class Kind {
+        InsufficientSegments,  // too few active segments left in branch JB of waterbody JW
+    };
+    FatalEnd(Kind kind, std::string message) : rt::Stop(std::move(message)), kind(kind) {}
+    Kind kind;
+};
+
+}  // namespace y4
