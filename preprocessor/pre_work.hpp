@@ -102,6 +102,9 @@ struct PreWork {
     RArr2 CIN_AVG, CIN_MAX, CIN_MIN;        // (NCT, NBR)
     RArr2 CTR_AVG, CTR_MAX, CTR_MIN;        // (NCT, NTR)
 
+    // ---- read by the control-file value checks ---------------------------------------------
+    int NAC = 0;                            // number of active constituents in CN (the set-up)
+
     // ---- views, set once by the allocation -------------------------------------------------
     rt::View3<float> SS;                    // C2 planes NSSS .. NSSE
     rt::View2<float> PO4, NH4, NO3, LDOM, RDOM, LPOM, RPOM, DO;
