@@ -206,8 +206,8 @@ void ALLOCATE_ARRAYS(PreState& s) {
     alloc(NCT, s.CREC, s.CPREV);
     alloc(NGT, s.GATE_RECORD);
     alloc(NST, s.OUTFLOW_RECORD, s.OUTFLOW_PREVIOUS);
-    alloc(KMX, NWB, s.PROFILE_T);
-    alloc(KMX, NCT, NWB, s.PROFILE_C);
+    alloc(KMX, NWB, s.TVERT);
+    alloc(KMX, NCT, NWB, s.CVERT);
     for (auto& w : s.DERIVED_WORK) w.allocate(KMX, IMX);
     alloc(NBR, s.QIN_MAX, s.QIN_SUM, s.QIN_AVG, s.QDT_MAX, s.QDT_SUM, s.QDT_AVG, s.PRE_MAX, s.PRE_SUM,
           s.PRE_AVG, s.QOT_MAX, s.QOT_SUM, s.QOT_AVG, s.QTRB_MAX, s.QTRB_AVG, s.QWDB_MAX, s.QWDB_AVG,

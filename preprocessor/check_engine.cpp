@@ -194,11 +194,6 @@ int branch_holding(const PreState& s, int segment) {
     return found;
 }
 
-bool branch_range_valid(const PreState& s, int jw) {
-    const int bs = s.BS(jw), be = s.BE(jw);
-    return bs > be || (bs >= 1 && be <= s.NBR);
-}
-
 BranchRange branches_of(const PreState& s, int jw) {
     const int bs = s.BS(jw), be = s.BE(jw);
     return {bs < 1 ? 1 : bs, be > s.NBR ? s.NBR : be};

@@ -4,11 +4,7 @@
 
 namespace pre {
 
-void SET_UP_CHECKS(PreState&) {}
-void CHECK_BATHYMETRY(PreState&) {}
 void CHECK_INPUT_FILES(PreState&) {}
-void CHECK_VOLUME_AREA_ELEVATION(PreState&) {}
-void CHECK_INITIAL_PROFILES(PreState&) {}
 void WRITE_REPORT(PreState&) {}
 
 }  // namespace pre

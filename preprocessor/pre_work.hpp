@@ -88,8 +88,8 @@ struct PreWork {
     RArr1 CREC, CPREV;                      // (NCT)
     RArr1 GATE_RECORD;                      // (NGT) one record of the gate file
     RArr1 OUTFLOW_RECORD, OUTFLOW_PREVIOUS; // (NST) records of an outflow file
-    RArr2 PROFILE_T;                        // (KMX, NWB) initial-profile work
-    RArr3 PROFILE_C;                        // (KMX, NCT, NWB)
+    RArr2 TVERT;                            // (KMX, NWB) vertical temperature profiles
+    RArr3 CVERT;                            // (KMX, NCT, NWB) vertical concentration profiles
     std::array<RArr2, 4> DERIVED_WORK;      // (KMX, IMX) each, for the derived variables
 
     // ---- inflow and outflow statistics -------------------------------------------------------
@@ -102,8 +102,23 @@ struct PreWork {
     RArr2 CIN_AVG, CIN_MAX, CIN_MIN;        // (NCT, NBR)
     RArr2 CTR_AVG, CTR_MAX, CTR_MIN;        // (NCT, NTR)
 
-    // ---- read by the control-file value checks ---------------------------------------------
-    int NAC = 0;                            // number of active constituents in CN (the set-up)
+    // ---- set-up of the checks, grid, volumes and initial profiles --------------------------
+    // Switches of the structure counts, the restart, the printer and the single constituents.
+    bool WITHDRAWALS = false, TRIBUTARIES = false, PIPES = false, GATES = false, SPILLWAYS = false,
+         PUMPS = false;
+    bool RESTART_IN = false;                // RSIC is "      ON"
+    bool PRINTER_II = false, PRINTER_III = false, PRINTER_IV = false;
+    bool TDS_ON = false, PO4_ON = false, NH4_ON = false, NO3_ON = false, FE_ON = false,
+         LDOM_ON = false, RDOM_ON = false, LPOM_ON = false, RPOM_ON = false, DO_ON = false,
+         TIC_ON = false;
+    bool GEN_ON = false, SS_ON = false, CBOD_ON = false, ALG_ON = false;  // any group member on
+    int NAC = 0;                            // active constituents, numbers in CN(1..NAC)
+    int NSS_ACTIVE = 0, NAL_ACTIVE = 0;     // lengths of SS_ACTIVE_LIST, ALG_ACTIVE_LIST
+    // Grid soundness, set before the layer elevations: the grid work of the checks runs only
+    // where every index it takes lies inside the arrays.
+    bool LAYERS_IN_GRID = false;            // KMX >= 3
+    LArr1 BRANCH_IN_GRID;                   // (NBR) US-1 .. DS+1 inside 1 .. IMX
+    LArr1 WB_IN_GRID;                       // (NWB) BS .. BE inside 1 .. NBR, each branch in grid
 
     // ---- views, set once by the allocation -------------------------------------------------
     rt::View3<float> SS;                    // C2 planes NSSS .. NSSE

@@ -101,7 +101,7 @@ int run_preprocessor(const std::filesystem::path& dir, const rt::Clock& clock, r
         s.units.close_all();  // every file written so far is kept
         return stop.code();
     }
-    return 0;
+    return s.NO_ERRORS ? 0 : FINDINGS_STATUS;
 }
 
 }  // namespace pre

@@ -144,7 +144,7 @@ TEST(BathymetryAndGraph, MissingGraphFileIsOneErrorAndTheRunGoesOn) {
     write_fixture_case(dir, fixture_lines());
     fs::remove(dir / "graph.npt");
     RunResult r = run_in(dir);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, pre::FINDINGS_STATUS);  // errors counted
     EXPECT_EQ(read_file(dir / "pre.err"), "Could not open graph.npt\n");
     EXPECT_NE(std::find(r.screen.begin(), r.screen.end(), "Could not open graph.npt"), r.screen.end());
     ASSERT_GE(r.screen.size(), 3u);

@@ -71,7 +71,7 @@ TEST(Cards59To179, FixtureWithEveryOptionalCardFilledIsReadIntoItsArrays) {
     EXPECT_EQ(s.CFWBC(73, 1), "     OFF");
     EXPECT_FLOAT_EQ(s.C2IWB(18, 1), 60.0f);
     EXPECT_EQ(s.CINBRC(1, 1), "      ON");
-    EXPECT_EQ(s.CINBRC(1, 2), "     OFF");
+    EXPECT_EQ(s.CINBRC(1, 2), "      ON");
     EXPECT_EQ(s.CINTRC(17, 1), "      ON");
     EXPECT_EQ(s.CDTBRC(1, 2), "      ON");
     // kinetic coefficients

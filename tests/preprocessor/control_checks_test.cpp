@@ -18,18 +18,7 @@ TEST(ControlChecks, CleanFixtureGivesNoFindingAndEveryHeading) {
     const Findings f = c.run();
     EXPECT_EQ(f.errors, std::vector<std::string>{});
     EXPECT_EQ(f.warnings, std::vector<std::string>{});
-    const std::vector<std::string> headings{
-        " Control file", "   time controls", "   channel slope", "   initial conditions", "   waterbody type",
-        "   calculations", "   interpolation", "   dead sea", "   surface heat exchange", "   ice cover",
-        "   transport solution", "   hydraulic coefficients", "   vertical eddy viscosity", "   bottom friction",
-        "   inflow/outflow", "     outlet structures", "     pipes", "     spillways", "     pumps",
-        "     internal weir", "     lateral withdrawals", "     tributaries", "     distributed tributaries",
-        " Output controls", "   hydrodynamic variables", "   snapshot", "   screen", "   time series",
-        "   spreadsheet", "   profile plots", "   vector plots", "   contour plots", "   withdrawal", "   restart",
-        " Constituents", "   active constituents", "   initial concentrations", "   constituent output",
-        "   branch inflow concentrations", "   tributary inflow concentrations",
-        "   distributed tributary inflow concentrations", "   precipitation concentrations"};
-    EXPECT_EQ(c.headings, headings);
+    EXPECT_EQ(c.headings, kControlValueHeadings);
 }
 
 TEST(ControlChecks, TimeChannelInitialConditionsAndWaterbodyType) {
@@ -56,17 +45,17 @@ TEST(ControlChecks, TimeChannelInitialConditionsAndWaterbodyType) {
          [](PreState& s) { s.VISC(1) = "      on"; s.CELC(1) = "ON      "; },
          {"Vertical eddy viscosity limitation control [VISC= on" + kWb,
           "Internal gravity wave limitation control   [CELC=   " + kWb}},
-        {"slopes just inside and outside", [](PreState& s) { s.SLOPE(1) = 0.1f; s.SLOPE(2) = -0.001f; },
-         {"Channel slope [SLOPE=-0.001] < 0.0 for branch 2"}},
-        {"slope above 0.1", [](PreState& s) { s.SLOPE(2) = 0.11f; }, {}, {"Channel slope [SLOPE=0.110] > 0.1 for branch 2"}},
+        // the slopes are changed after the set-up, on the flat grid
+        {"slopes just inside and outside", [](PreState&) {}, {"Channel slope [SLOPE=-0.001] < 0.0 for branch 2"}, {},
+         [](PreState& s) { s.SLOPE(1) = 0.1f; s.SLOPE(2) = -0.001f; }},
+        {"slope above 0.1", [](PreState&) {}, {}, {"Channel slope [SLOPE=0.110] > 0.1 for branch 2"},
+         [](PreState& s) { s.SLOPE(2) = 0.11f; }},
         {"layer counts", [](PreState& s) { s.NL(1) = 0; s.NL(2) = 4; },
          {"Minimum number of layers for segment to be active [NL=0] <= 0"},
          {"Minimum number of layers for segment to be active [NL=4] > 3"}},
         {"downstream branch outside the waterbody", [](PreState& s) { s.JBDN(1) = 3; },
          {"Downstream branch [JBDN=3] is not located in waterbody 1"}},
-        {"branches outside the grid are reported, never used",
-         [](PreState& s) { s.BE(1) = 3; },
-         {"Branches [BS=1] to [BE=3] are outside the branches 1 to 2 of the grid for waterbody 1"}},
+
         {"initial temperature codes pass, below -2 warns", [](PreState& s) { s.T2I(1) = -2.5f; }, {},
          {"Initial temperature [T2I=-2.500] <= 0.0 for waterbody 1"}},
         {"profile code -2 passes", [](PreState& s) { s.T2I(1) = -2.0f; }, {}},
@@ -265,8 +254,8 @@ TEST(ControlChecks, PumpsWeirsWithdrawalsAndTributaries) {
          {"Internal weir segment [IWR=6] is a downstream segment in branch 1"}},
         {"a weir at an upstream boundary", [](PreState& s) { s.IWR(1) = 8; },
          {"Internal weir segment [IWR=8] is an upstream boundary segment in branch 2"}},
-        {"a weir at the surface layer", [](PreState& s) { s.KTWR(1) = 2; },
-         {"Internal weir surface layer [KTWR=2] < water surface layer [KT=2] for weir 1"}},
+        {"a weir at the surface layer", [](PreState& s) { s.KTWR(1) = 3; },
+         {"Internal weir surface layer [KTWR=3] < water surface layer [KT=3] for weir 1"}},
         {"a weir segment below 1 is reported, never used", [](PreState& s) { s.IWR(1) = 0; },
          {"Internal weir segment [IWR=0] is outside of computational grid for weir 1"}},
         {"a withdrawal at segment 0: branch 1 only", [](PreState& s) { s.IWD(1) = 0; },

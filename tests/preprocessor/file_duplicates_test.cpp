@@ -25,7 +25,7 @@ TEST(FileDuplicates, SameOutputFileForTwoWaterbodiesIsReportedFromBothSides) {
     TempDir dir;
     testing_support::copy_dir(fs::path(TAVRIN_FIXTURES) / "pre" / "duplicates", dir.path());
     RunResult r = run_in(dir);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, pre::FINDINGS_STATUS);  // errors counted
     EXPECT_EQ(read_lines(dir / "pre.err"), (Lines{kText + "snp.opt", kText + "snp.opt"}));
     EXPECT_NE(std::find(r.screen.begin(), r.screen.end(), " Filenames"), r.screen.end());
     ASSERT_GE(r.screen.size(), 3u);

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "control_checks_support.hpp"
+#include "grid_test_support.hpp"
 #include "pre_test_support.hpp"
 #include "preprocessor/allocate.hpp"
 #include "preprocessor/card_reader.hpp"
@@ -16,7 +18,7 @@ using testing_support::write_file;
 
 namespace {
 
-const std::vector<std::string> kNormalScreen = {
+const std::vector<std::string> kReaderAndBathymetryScreen = {
     " Control file",
     "   title cards",
     "   array dimensions",
@@ -37,7 +39,16 @@ const std::vector<std::string> kNormalScreen = {
     "   segment bottom friction",
     "   layer thickness",
     "   segment widths",
+    " Bathymetry file checks",
+    "   water surface elevations",
+    "   widths",
+    "   layer thickness",
+};
+
+const std::vector<std::string> kLaterScreen = {
     " Filenames",
+    " Volume-area-elevation",
+    " Initial conditions",
     "",
     "Number of warnings = 0",
     "Number of errors   = 0",
@@ -45,16 +56,25 @@ const std::vector<std::string> kNormalScreen = {
     "Normal termination",
 };
 
+// The screen of a clean run: the readers' headings, the bathymetry checks', the control-value
+// checks' and the later phases', then the end.
+std::vector<std::string> normal_screen() {
+    std::vector<std::string> lines = kReaderAndBathymetryScreen;
+    lines.insert(lines.end(), kControlValueHeadings.begin(), kControlValueHeadings.end());
+    lines.insert(lines.end(), kLaterScreen.begin(), kLaterScreen.end());
+    return lines;
+}
+
 TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     TempDir dir;
-    write_fixture_case(dir, fixture_lines());
+    write_fixture_case(dir, flat_fixture_lines());
     write_file(dir / "pre.err", "an old error\n");
     write_file(dir / "pre.wrn", "an old warning\n");
 
     RunResult r = run_in(dir);
 
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kNormalScreen);
+    EXPECT_EQ(r.screen, normal_screen());
     EXPECT_EQ(r.title, "TAVRIN-Y4 Version 3.1 preprocessor");
     EXPECT_TRUE(r.maximised);
     EXPECT_FALSE(fs::exists(dir / "pre.err"));
@@ -62,6 +82,8 @@ TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     EXPECT_TRUE(fs::exists(dir / "pre.opt"));
 }
 
+// The shipped example runs to its normal end. Its bathymetry gives widths to layer 1 and to the
+// boundary segments, which the width checks report; nothing else is found.
 TEST(PreprocessorRun, ExampleInputSetRunsToNormalEnd) {
     const fs::path example = fs::path(TAVRIN_EXAMPLES) / "reservoir";
     if (!fs::exists(example / "y4_con.npt")) GTEST_SKIP() << "example input set not present";
@@ -70,10 +92,15 @@ TEST(PreprocessorRun, ExampleInputSetRunsToNormalEnd) {
 
     RunResult r = run_in(dir);
 
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kNormalScreen);
-    EXPECT_FALSE(fs::exists(dir / "pre.err"));
+    ASSERT_FALSE(r.screen.empty());
+    EXPECT_EQ(r.screen.back(), "Normal termination");
     EXPECT_FALSE(fs::exists(dir / "pre.wrn"));
+    for (const std::string& line : testing_support::read_lines(dir / "pre.err")) {
+        const bool boundary_width = line.rfind("Upstream boundary segment width [B(", 0) == 0 ||
+                                    line.rfind("Downstream boundary segment width [B(", 0) == 0 ||
+                                    line.rfind("Surface boundary layer cell width [B(1,", 0) == 0;
+        EXPECT_TRUE(boundary_width) << line;
+    }
 }
 
 // A run file that cannot be opened stops the run with its message, before the later files exist.
@@ -162,7 +189,7 @@ TEST(CardReader, ReadsEveryKindOfCardIntoItsArrays) {
     EXPECT_EQ(s.KBPU(1), 9);
     // lists of weirs, withdrawals and tributaries
     EXPECT_EQ(s.IWR(1), 10);
-    EXPECT_EQ(s.KBWR(1), 5);
+    EXPECT_EQ(s.KBWR(1), 8);
     EXPECT_FLOAT_EQ(s.EWD(1), 104.5f);
     EXPECT_EQ(s.KBWD(1), 9);
     EXPECT_EQ(s.PTRC(1), "   DISTR");
