@@ -4,6 +4,8 @@
 // gives exactly its findings, by text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control_checks_support.hpp"
 
 using namespace pre_test;
@@ -210,6 +212,13 @@ TEST(ControlChecks, Spillways) {
              s.EBDSP(1) = 102.0f;
          },
          {"Upstream inflow placement top elevation [ETUSP=105.000] < spillway 1 elevation"}},
+        {"downstream placement crossed over",
+         [](PreState& s) { s.IDSP(1) = 10; s.PDSPC(1) = " SPECIFY"; s.ETDSP(1) = 0.0f; s.EBDSP(1) = 110.0f; },
+         {"Downstream inflow placement top elevation [ETDSP=0.000] < bottom active cell elevation for spillway 1",
+          "Downstream inflow placement top elevation [ETDSP=0.000] < spillway elevation for spillway 1",
+          "Downstream inflow placement bottom elevation [EBDSP=110.000] > spillway top elevation for spillway 1",
+          "Downstream inflow placement bottom elevation [EBDSP=110.000] > spillway elevation for spillway 1",
+          "Downstream inflow placement top elevation [ETDSP=0.000] < bottom inflow placement elevation for spillway 1"}},
         {"coefficient b1 = 0 warns, -1 is an error, 3 warns",
          [](PreState& s) { s.B1SP(1) = 0.0f; s.A2SP(1) = -1.0f; }, {"Spillway coefficient a2 [A2SP] < 0 for spillway 1"},
          {"Spillway coefficient b1 [B1SP] = 0 for spillway 1"}},
@@ -353,6 +362,45 @@ TEST(ControlChecks, Constituents) {
          },
          {}, {"Constituent 2 is \" ON\", but distrubuted tributary inflow constituent concentration is \"OFF\" for branch 2"}},
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A whole run: the mistyped keyword reaches pre.err and the run ends with the findings status.
+TEST(ControlChecks, MistypedKeywordInTheControlFileIsAnErrorOfTheRun) {
+    testing_support::TempDir dir;
+    auto control = flat_fixture_lines();
+    ASSERT_TRUE(replace_line(control, "WB 1          ON      ON     OFF", "WB 1         ONN      ON     OFF     OFF     OFF     OFF"));
+    write_fixture_case(dir, control);
+
+    const RunResult r = run_in(dir);
+
+    EXPECT_EQ(r.status, pre::FINDINGS_STATUS);
+    EXPECT_EQ(testing_support::read_lines(dir / "pre.err"),
+              std::vector<std::string>{"Volume balance control   [VBC=     ONN" + kWb});
+}
+
+// A state with no list elements and branches the grid does not have: every group runs without
+// reading outside an array (the bounds checks of the test build would stop it).
+TEST(ControlChecks, EmptyListsAndBranchesOutsideTheGridAreNeverRead) {
+    HandGrid g(1, 1, 6, 5);
+    g.branch(1, 2, 4);
+    g.waterbody(1, 1, 3, 1);  // branches 2 and 3 do not exist
+    g.s.NIW = 1;
+    g.s.NPU = 1;
+    pre::ALLOCATE_ARRAYS(g.s);
+    g.branch(1, 2, 4);
+    g.waterbody(1, 1, 3, 1);
+    g.s.IWR(1) = -3;
+    g.s.IDPU(1) = 0;
+    g.s.NDLT = 1;  // the timestep lists have no element
+    pre::CHECK_CONTROL_VALUES(g.s);
+    const auto errors = g.errors();
+    for (const std::string& e : errors) EXPECT_EQ(e.rfind("Timestep date [DLTD(1)", 0), std::string::npos) << e;
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Internal weir segment [IWR=-3] is outside of computational grid for weir 1"),
+              errors.end());
 }
 
 }  // namespace
