@@ -54,6 +54,18 @@ Row real(float PreState::*v, Test<float> t, Severity sev, std::string_view label
     return r;
 }
 
+Row ordering(RArr1 PreState::*v, Rel rel, RArr1 PreState::*w, Severity sev, std::string_view label,
+             std::string_view middle, std::string_view tail) {
+    Row r = real(v, Test<float>{}, sev, label, tail);
+    r.kind = Row::Kind::Ordering;
+    r.second = w;
+    r.order = rel;
+    r.middle = middle;
+    r.shape = Shape::Pair;
+    r.record = Layout::REALS_INT;
+    return r;
+}
+
 Row integer(IArr1 PreState::*v, Test<int> t, Severity sev, std::string_view label, std::string_view tail) {
     Row r;
     r.kind = Row::Kind::Integer;
@@ -101,6 +113,7 @@ void write_row(PreState& s, const Row& r, const rt::OutItem& value, int index) {
         case Shape::Value: report(s, r.severity, r.record, {r.label, value, r.tail}); return;
         case Shape::Index: report(s, r.severity, r.record, {r.label, index}); return;
         case Shape::NamedIndex: report(s, r.severity, r.record, {r.label, index, ")=", value, r.tail}); return;
+        case Shape::Pair: break;  // written by make_row, which has both values
     }
 }
 
@@ -118,6 +131,12 @@ bool make_row(PreState& s, const Row& r, int index) {
             const int v = r.ints ? (s.*r.ints)(index) : s.*r.integer;
             if (!r.int_test.holds(v)) return false;
             write_row(s, r, v, index);
+            return true;
+        }
+        case Row::Kind::Ordering: {
+            const float v = (s.*r.reals)(index), w = (s.*r.second)(index);
+            if (!Compare<float>{r.order, w}.holds(v)) return false;
+            report(s, r.severity, r.record, {r.label, v, r.middle, w, r.tail, index});
             return true;
         }
         case Row::Kind::Keyword: {
@@ -153,6 +172,10 @@ void make_rows(PreState& s, std::span<const Row> rows, int index) {
 
 void make_rows_for_each(PreState& s, std::span<const Row> rows, int n) {
     for (int index = 1; index <= n; ++index) make_rows(s, rows, index);
+}
+
+void make_rows_for_list(PreState& s, std::span<const Row> rows, const IArr1& list, int n) {
+    for (int k = 1; k <= upto(n, list.size()); ++k) make_rows(s, rows, list(k));
 }
 
 void report(PreState& s, Severity sev, Layout l, std::initializer_list<rt::OutItem> items) {

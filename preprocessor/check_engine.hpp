@@ -81,6 +81,7 @@ enum class Shape {
     Value,       // label, value, tail
     Index,       // label, index: the value is not shown
     NamedIndex,  // label, index, ")=", value, tail: an element named by its index ("[DLTD(" j ")=")
+    Pair,        // label, value, middle, second value, tail, index: an ordering row
 };
 
 // Which characters of a keyword field a message shows.
@@ -94,9 +95,10 @@ extern const KeywordSet PLACEMENT;  // " SPECIFY", "   DISTR", " DENSITY"
 using When = bool (*)(const PreState&, int index);
 
 struct Row {
-    enum class Kind { Real, Integer, Keyword };
+    enum class Kind { Real, Integer, Keyword, Ordering };
     Kind kind = Kind::Real;
     RArr1 PreState::*reals = nullptr;
+    RArr1 PreState::*second = nullptr;  // ordering rows: the value compared with
     float PreState::*real = nullptr;
     IArr1 PreState::*ints = nullptr;
     int PreState::*integer = nullptr;
@@ -109,6 +111,8 @@ struct Row {
     Severity severity = E;
     bool is_else = false;
     std::string_view label, tail;
+    std::string_view middle;  // ordering rows: between the two values
+    Rel order = Rel::Ge;      // ordering rows: fires when value order second
     Shape shape = Shape::ValueIndex;
     Layout record = Layout::REAL_INT;
     When when = nullptr;  // the row is made only where this holds (part of its test)
@@ -133,10 +137,17 @@ Row keyword(KArr1 PreState::*v, KeywordSet ok, std::string_view label, std::stri
 // A single keyword: the joined text alone, with "(A)".
 Row keyword(K8 PreState::*v, KeywordSet ok, std::string_view label, std::string_view tail);
 
+// Two elements of one index in the wrong order: fires when V(index) rel W(index); label, V,
+// middle, W, tail, index with "(2(A,F0.3),A,I0)".
+Row ordering(RArr1 PreState::*v, Rel rel, RArr1 PreState::*w, Severity sev, std::string_view label,
+             std::string_view middle, std::string_view tail);
+
 // Makes the rows for one index (ignored by single-value rows).
 void make_rows(PreState& s, std::span<const Row> rows, int index);
 // Makes the rows for every index 1 .. n.
 void make_rows_for_each(PreState& s, std::span<const Row> rows, int n);
+// Makes the rows for the indices list(1) .. list(n), in that order.
+void make_rows_for_list(PreState& s, std::span<const Row> rows, const IArr1& list, int n);
 
 // ---- helpers of the rows written as code ----------------------------------------------------
 

@@ -26,7 +26,10 @@ inline const std::vector<std::string> kControlValueHeadings{
     "   vector plots", "   contour plots", "   withdrawal", "   restart", " Constituents", "   active constituents",
     "   initial concentrations", "   constituent output", "   branch inflow concentrations",
     "   tributary inflow concentrations", "   distributed tributary inflow concentrations",
-    "   precipitation concentrations"};
+    "   precipitation concentrations", "   kinetic coefficients", "     light extinction", "     generic",
+    "     suspended solids", "     epiphyton", "     dissolved organic matter", "     particulate organic matter",
+    "     sediments", "     CBOD", "     phosphorus", "     ammonium", "     nitrate", "     carbon dioxide", "     iron",
+    "     stoichiometry", "     oxygen limit", "     sediment oxygen demand", "     reaeration"};
 
 struct Findings {
     std::vector<std::string> errors, warnings;
