@@ -2,19 +2,9 @@
 // are written as code.
 #include "preprocessor/check_engine.hpp"
 
-#include <array>
-
 #include "preprocessor/findings.hpp"
 
 namespace pre::check {
-
-namespace {
-constexpr std::array<std::string_view, 2> kOnOff{"      ON", "     OFF"};
-constexpr std::array<std::string_view, 3> kPlacement{" SPECIFY", "   DISTR", " DENSITY"};
-}  // namespace
-
-const KeywordSet ON_OFF{kOnOff};
-const KeywordSet PLACEMENT{kPlacement};
 
 const rt::Format& layout(const PreState& s, Layout l) {
     static const rt::Format e8_1("(A,E8.1,A,I0)");

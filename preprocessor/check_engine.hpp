@@ -7,6 +7,7 @@
 // grid are code beside the tables; they use the helpers at the end of this file.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -88,9 +89,12 @@ enum class Shape {
 enum class Shown { Whole, Last3 };
 
 using KeywordSet = std::span<const std::string_view>;
-// The accepted texts of the keyword rows, right-adjusted as the fields are compared.
-extern const KeywordSet ON_OFF;
-extern const KeywordSet PLACEMENT;  // " SPECIFY", "   DISTR", " DENSITY"
+// The accepted texts of the keyword rows, right-adjusted as the fields are compared. Constants,
+// so that the tables of every file may take them at start-up.
+inline constexpr std::array<std::string_view, 2> kOnOffTexts{"      ON", "     OFF"};
+inline constexpr std::array<std::string_view, 3> kPlacementTexts{" SPECIFY", "   DISTR", " DENSITY"};
+inline constexpr KeywordSet ON_OFF{kOnOffTexts};
+inline constexpr KeywordSet PLACEMENT{kPlacementTexts};
 
 using When = bool (*)(const PreState&, int index);
 
