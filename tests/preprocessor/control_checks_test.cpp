@@ -396,11 +396,15 @@ TEST(ControlChecks, EmptyListsAndBranchesOutsideTheGridAreNeverRead) {
     g.s.IWR(1) = -3;
     g.s.IDPU(1) = 0;
     g.s.NDLT = 1;  // the timestep lists have no element
+    g.s.REAERC(1) = "   RIVER";
+    g.s.NEQN(1) = 8;  // inappropriate on each level branch: the one that exists
+    g.s.DO_ON = true;
     pre::CHECK_CONTROL_VALUES(g.s);
     const auto errors = g.errors();
     for (const std::string& e : errors) EXPECT_EQ(e.rfind("Timestep date [DLTD(1)", 0), std::string::npos) << e;
-    EXPECT_NE(std::find(errors.begin(), errors.end(), "Internal weir segment [IWR=-3] is outside of computational grid for weir 1"),
-              errors.end());
+    const auto count = [&](const std::string& line) { return std::count(errors.begin(), errors.end(), line); };
+    EXPECT_EQ(count("Internal weir segment [IWR=-3] is outside of computational grid for weir 1"), 1);
+    EXPECT_EQ(count("Reaeration equation # [NEQN=8] is inappropriate for waterbody 1"), 1);
 }
 
 }  // namespace
