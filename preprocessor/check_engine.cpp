@@ -186,8 +186,6 @@ void report_outside_grid(PreState& s, std::string_view label, int segment, std::
     report(s, E, Layout::INTS, {label, segment, tail, number});
 }
 
-bool on(const K8& k) { return k == "      ON"; }
-
 bool one_of(const K8& k, KeywordSet set) {
     for (std::string_view t : set)
         if (k == t) return true;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "preprocessor/pre_state.hpp"
+#include "preprocessor/setup_checks.hpp"  // keyword_on
 
 namespace pre::check {
 
@@ -162,8 +163,6 @@ void report(PreState& s, Severity sev, const rt::Format& f, std::initializer_lis
 // layer there): label, segment, tail, object number.
 void report_outside_grid(PreState& s, std::string_view label, int segment, std::string_view object, int number);
 
-// Both 4-character halves equal those of "      ON".
-bool on(const K8& k);
 bool one_of(const K8& k, KeywordSet set);
 // The keyword's characters as the message shows them.
 std::string_view shown(const K8& k, Shown sh);

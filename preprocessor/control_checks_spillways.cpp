@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kPlacementSpillway = "] /= \"SPECIFY\" or \"DISTR\" or \"DENSITY\" for spillway ";
 
 bool gas_by_equation(const PreState& s, int jsp, int eq) {
-    return s.IDSP(jsp) != 0 && on(s.GASSPC(jsp)) && s.EQSP(jsp) == eq;
+    return s.IDSP(jsp) != 0 && keyword_on(s.GASSPC(jsp)) && s.EQSP(jsp) == eq;
 }
 
 Row coefficient(RArr1 PreState::*v, Test<float> t, Severity sev, std::string_view text) {
@@ -60,7 +60,7 @@ const Row kGasCoefficients[] = {
     coefficient(&PreState::CGASSP, lt(0.0f) || gt(10.0f), W, "Spillway gas coefficient c [CGASSP] < 0 or > 10 for spillway ")
         .only_when(equation(3)),
     integer(&PreState::EQSP, lt(1) || gt(3), E, "Equation number [EQSP]=", "] must be between 1 and 3 for spillway ")
-        .only_when([](const PreState& s, int jsp) { return s.IDSP(jsp) != 0 && on(s.GASSPC(jsp)); }),
+        .only_when([](const PreState& s, int jsp) { return s.IDSP(jsp) != 0 && keyword_on(s.GASSPC(jsp)); }),
 };
 
 void segments(PreState& s, int jsp) {

@@ -88,10 +88,10 @@ void waterbody_type(PreState& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const K8& type = s.WTYPEC(jw);
         const bool salt = type == "    SALT";
-        if (salt && !on(s.CCC))
+        if (salt && !keyword_on(s.CCC))
             report(s, E, Layout::INTS,
                    {"Since water type is SALT, constituents [CCC] must be set to \"ON\" for waterbody ", jw});
-        if (salt && on(s.CCC) && s.CAC.size() >= 1 && !on(s.CAC(1)))
+        if (salt && keyword_on(s.CCC) && s.CAC.size() >= 1 && !keyword_on(s.CAC(1)))
             report(s, E, Layout::INTS, {"Since water type is SALT, CAC(4) must be set to \"ON\" for waterbody ", jw});
         if (!salt && !(type == "   FRESH")) {
             std::string text(")=");
