@@ -94,6 +94,8 @@ TEST(ControlChecks, SwitchesHeatIceTransportAndFriction) {
              s.QINIC(2) = "      no";  // internal head upstream: not checked
              s.HDIC(1) = "      no";   // no external head: not checked
              s.HDIC(2) = "      no";   // external head downstream: checked
+             s.DHS(2) = -1;
+             s.NSTR(2) = 0;
              s.STRIC(1, 1) = "     YES";
          },
          {"Inflow interpolation control [QINIC=      no] /= \" ON\" or \"OFF\" for branch 1",
@@ -116,9 +118,11 @@ TEST(ControlChecks, SwitchesHeatIceTransportAndFriction) {
         {"sediment temperature limits pass", [](PreState& s) { s.TSED(1) = 30.0f; s.FI(1) = 0.05f; s.TSEDF(1) = 1.0f; }, {}},
         {"maximum eddy viscosity below 0", [](PreState& s) { s.AZMAX(1) = -0.5f; },
          {"Maximum vertical eddy viscosity [AZMAX]=-0.500] < 0.0 for waterbody 1"}},
-        {"a level branch without an external head and another formulation",
+        {"two level branches without an external head and another formulation",
          [](PreState& s) { s.AZC(1) = "    NICK"; }, {},
          {"Vertical eddy viscosity formulation [AZC=    NICK] should probably be \"      Y4\" or \"     Y4N\" for "
+          "waterbody 1",
+          "Vertical eddy viscosity formulation [AZC=    NICK] should probably be \"      Y4\" or \"     Y4N\" for "
           "waterbody 1"}},
         {"explicit scheme with a large maximum: once per level branch",
          [](PreState& s) { s.AZSLC(1) = "     EXP"; s.AZMAX(1) = 0.5f; }, {},

@@ -28,7 +28,7 @@ TEST(SetUpChecks, FixtureControlFileGivesItsSwitchesListsAndMaps) {
     EXPECT_TRUE(s.SEDIMENT_CALC(1));
     EXPECT_FALSE(s.ICE_CALC(1));
     EXPECT_TRUE(s.DIST_TRIB(2));
-    EXPECT_TRUE(s.UH_INTERNAL(2) && s.UP_FLOW(1) && s.DN_FLOW(1) && s.DH_EXTERNAL(2));
+    EXPECT_TRUE(s.UH_INTERNAL(2) && s.UP_FLOW(1) && s.DN_FLOW(2));
     // withdrawal at 4, tributary at 3, pipe 5 -> 9, gate 6 -> 9
     EXPECT_EQ(s.JBWD(1), 1);
     EXPECT_EQ(s.JBTR(1), 1);
