@@ -21,6 +21,7 @@
 #include "model/driver/switches.hpp"
 #include "model/driver/time_loop.hpp"
 #include "model/output/gregorian_date.hpp"
+#include "model/structures/structure_transfers.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {

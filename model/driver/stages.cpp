@@ -1,7 +1,6 @@
 // The stages that later work fills in; see stages.hpp for what each will do.
 #include "model/driver/stages.hpp"
 
-#include "model/driver/allocate.hpp"
 #include "model/driver/branch_boundaries.hpp"
 #include "model/driver/eddy_viscosity.hpp"
 #include "model/driver/heat_step.hpp"
@@ -11,15 +10,6 @@
 #include "model/driver/surface_budget.hpp"
 
 namespace y4 {
-
-void structure_setup(State& s) { allocate_structure_tables(s); }
-
-// For now: the slot counters only, so that the control file's withdrawals and tributaries are
-// handled by the later stages of the pass.
-void structure_transfers(State& s) {
-    s.JWD = s.NWD;
-    s.JTT = s.NTR;
-}
 
 void surface_water_budget(State& s) { surface_budget(s); }
 

@@ -11,18 +11,11 @@ namespace y4 {
 
 struct State;
 
-// ---- start-up ----
-// The structure ends, the raised NST, the outlet-structure tables of every branch and the active
-// constituent lists. For now: allocates the structure tables at the card NST.
-void structure_setup(State& s);
-
 // ---- hydraulic structures and waterbody links ----
 // Face velocities U(KT..KB(IU), IU-1) from the linked segment UHS(JB) of another waterbody.
 void UPSTREAM_SURFACE_LINK(State& s);
 
 // ---- one pass of the time step, in order ----
-// Outlet structures, pumps, pipes, spillways and gates with their withdrawals and dissolved gas.
-void structure_transfers(State& s);
 // Evaporation, precipitation, tributaries, distributed tributaries and lateral withdrawals.
 void surface_water_budget(State& s);
 // Per branch (JW, JB, KT, IU, ID set): branch inflow and boundary columns, densities, HDG.
