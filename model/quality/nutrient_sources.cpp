@@ -26,6 +26,29 @@ float ammonium_preference(int eqn, float p, float nh4, float no3) {
     return (den1 > 0.0f ? nh4 * no3 / den1 : 0.0f) + (den2 > 0.0f ? nh4 * p / den2 : 0.0f);
 }
 
+namespace {
+
+// The planes phosphate and ammonium lay out alike, from `first` (their algal respiration plane):
+// algal respiration, growth and net; epiphyton respiration, growth and net; release by POM and
+// by DOM decay and their sum, by sediment decay and, in anoxic cells, with the SOD. The sums
+// over groups are in place; this sets the nets and the releases of a nutrient whose fraction
+// in organic matter is `fraction` and whose SOD release is `sod_fraction` of the SOD flux.
+static_assert(PO4_POM_DECAY == PO4_ALGAL_RESPIRATION + 6 && PO4_SOD_RELEASE == PO4_ALGAL_RESPIRATION + 10 &&
+              NH4_POM_DECAY == NH4_ALGAL_RESPIRATION + 6 && NH4_SOD_RELEASE == NH4_ALGAL_RESPIRATION + 10);
+void nets_and_organic_release(State& s, int k, int i, int first, float fraction, float sod_fraction) {
+    auto F = [&](int plane) -> float& { return s.KIN_FLUX(k, i, plane); };
+    const int alg = first, epi = first + 3, pom = first + 6;
+    F(epi + 2) = F(epi) - F(epi + 1);
+    F(alg + 2) = F(alg) - F(alg + 1);
+    F(pom) = (F(LPOM_DECAY) + F(RPOM_DECAY)) * fraction;
+    F(pom + 1) = (F(LDOM_DECAY) + F(RDOM_DECAY)) * fraction;
+    F(pom + 2) = F(pom) + F(pom + 1);
+    F(pom + 3) = F(SEDIMENT_DECAY) * fraction;
+    F(pom + 4) = sod_fraction * F(SOD_DECAY) * s.DO_ANOXIC(k, i);
+}
+
+}  // namespace
+
 void PO4_SOURCES(State& s) {
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
@@ -47,13 +70,7 @@ void PO4_SOURCES(State& s) {
                 F(k, i, PO4_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.EP(je);
                 F(k, i, PO4_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * s.EPC(k, i, je) * s.EP(je);
             }
-            F(k, i, PO4_EPIPHYTON_NET) = F(k, i, PO4_EPIPHYTON_RESPIRATION) - F(k, i, PO4_EPIPHYTON_GROWTH);
-            F(k, i, PO4_ALGAL_NET) = F(k, i, PO4_ALGAL_RESPIRATION) - F(k, i, PO4_ALGAL_GROWTH);
-            F(k, i, PO4_POM_DECAY) = (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY)) * s.ORGP(jw);
-            F(k, i, PO4_DOM_DECAY) = (F(k, i, LDOM_DECAY) + F(k, i, RDOM_DECAY)) * s.ORGP(jw);
-            F(k, i, PO4_OM_DECAY) = F(k, i, PO4_POM_DECAY) + F(k, i, PO4_DOM_DECAY);
-            F(k, i, PO4_SEDIMENT_DECAY) = F(k, i, SEDIMENT_DECAY) * s.ORGP(jw);
-            F(k, i, PO4_SOD_RELEASE) = s.PO4R(jw) * F(k, i, SOD_DECAY) * s.DO_ANOXIC(k, i);
+            nets_and_organic_release(s, k, i, PO4_ALGAL_RESPIRATION, s.ORGP(jw), s.PO4R(jw));
             F(k, i, PO4_NET_SETTLING) = kinetic_sources::sorbed_settling(s, k, i, s.PO4);
             s.PO4SRC(k, i) = F(k, i, PO4_ALGAL_NET) + F(k, i, PO4_EPIPHYTON_NET) + F(k, i, PO4_OM_DECAY) +
                              F(k, i, PO4_SEDIMENT_DECAY) + F(k, i, PO4_SOD_RELEASE) +
@@ -91,13 +108,7 @@ void NH4_SOURCES(State& s) {
                 F(k, i, NH4_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.EN(je) * kin.PN_NH4;
                 F(k, i, NH4_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * s.EPC(k, i, je) * s.EN(je);
             }
-            F(k, i, NH4_EPIPHYTON_NET) = F(k, i, NH4_EPIPHYTON_RESPIRATION) - F(k, i, NH4_EPIPHYTON_GROWTH);
-            F(k, i, NH4_ALGAL_NET) = F(k, i, NH4_ALGAL_RESPIRATION) - F(k, i, NH4_ALGAL_GROWTH);
-            F(k, i, NH4_DOM_DECAY) = (F(k, i, LDOM_DECAY) + F(k, i, RDOM_DECAY)) * s.ORGN(jw);
-            F(k, i, NH4_POM_DECAY) = (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY)) * s.ORGN(jw);
-            F(k, i, NH4_OM_DECAY) = F(k, i, NH4_DOM_DECAY) + F(k, i, NH4_POM_DECAY);
-            F(k, i, NH4_SEDIMENT_DECAY) = F(k, i, SEDIMENT_DECAY) * s.ORGN(jw);
-            F(k, i, NH4_SOD_RELEASE) = s.NH4R(jw) * F(k, i, SOD_DECAY) * s.DO_ANOXIC(k, i);
+            nets_and_organic_release(s, k, i, NH4_ALGAL_RESPIRATION, s.ORGN(jw), s.NH4R(jw));
             s.NH4SRC(k, i) = F(k, i, NH4_ALGAL_NET) + F(k, i, NH4_EPIPHYTON_NET) + F(k, i, NH4_OM_DECAY) +
                              F(k, i, NH4_SEDIMENT_DECAY) + F(k, i, NH4_SOD_RELEASE) + cbod_n(k, i) -
                              F(k, i, NH4_NITRIFICATION);
