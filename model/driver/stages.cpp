@@ -23,8 +23,6 @@ void momentum_terms(State& s) { MOMENTUM_TERMS(s); }
 
 void heat_step(State& s) { TEMPERATURE_STEP(s); }
 
-void constituent_step(State&) {}
-
 void layer_changes(State& s) { surface_layer_changes(s); }
 
 }  // namespace y4

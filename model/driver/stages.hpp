@@ -31,8 +31,6 @@ void momentum_terms(State& s);
 // ---- after the step is accepted, in order ----
 // Surface heat exchange, shading, ice and temperature transport.
 void heat_step(State& s);
-// Kinetic rates and sources and constituent transport.
-void constituent_step(State& s);
 // Layer addition and subtraction with the upstream segment changes, then the reset of the
 // waterbody volume sums VOLSR and VOLTR, which the balances rebuild.
 void layer_changes(State& s);

@@ -17,6 +17,7 @@
 #include "model/driver/velocities.hpp"
 #include "model/driver/water_surface.hpp"
 #include "model/output/gregorian_date.hpp"
+#include "model/quality/constituent_step.hpp"
 #include "model/structures/structure_transfers.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"

@@ -1,0 +1,29 @@
+// The constituent step of an accepted time step, after the temperature transport, when
+// constituents are on: per branch the sediment compartment, epiphyton, altitude factor, rates,
+// kinetic sources and the sources carried by water (CSRCE); the kinetic-flux sums; the transport
+// of every active constituent from C1 to C2; the derived quantities.
+#pragma once
+
+namespace y4 {
+
+struct State;
+
+// The whole step; nothing when CONSTITUENTS is off. Leaves JW, KT, JB, IU and ID at the last
+// branch.
+void constituent_step(State& s);
+
+// Its parts, in the order the step runs them, for tests that look between them.
+// Per branch: sediment, epiphyton, PALT, rates when UPDATE_RATES, kinetic sources when
+// UPDATE_KINETICS, then the external sources of every active constituent.
+void constituent_sources(State& s);
+// Per branch and active constituent: C1 to C2 with CSRCE and CSRC, reusing the vertical
+// coefficients of the temperature pass.
+void constituent_transport(State& s);
+
+// The kinetic source entries of the active constituents of the current branch, in dispatch
+// order, and the carbonate entries when CARBONATE_CALC(JW).
+void kinetic_sources(State& s);
+// The mass carried into and out of the current branch by water for constituent JC, into CSRCE.
+void external_sources(State& s, int jc);
+
+}  // namespace y4

@@ -1,0 +1,88 @@
+// DERIVED_QUANTITIES and the altitude factor of a branch: see derived_quantities.hpp.
+#include "model/quality/derived_quantities.hpp"
+
+#include <cmath>
+
+#include "model/driver/state.hpp"
+#include "model/quality/oxygen.hpp"
+
+namespace y4 {
+
+namespace {
+
+enum DerivedPlane {
+    DOC = 1, POC, TOC, DON, PON, TON, TKN, TN, DOP, POP, TOP, TP, APR, CHLA, ATOT, DO_SAT, TSS, TISS_PLANE, TOD,
+};
+
+}  // namespace
+
+float altitude_factor(const State& s, int jb, int iu, int id) {
+    const int im = (iu + id) / 2;
+    const double elws = s.EL(s.KT, im) - s.Z(im) * s.COSA(jb);
+    return static_cast<float>(std::pow(1.0 - elws / 1000.0 / 44.3, 5.25));
+}
+
+void DERIVED_QUANTITIES(State& s) {
+    auto& CD = s.CDER;
+    for (int p : {APR, CHLA, ATOT, TSS}) rt::fill_zero(s.CDER_PLANE(p));
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        s.JW = jw;
+        const int kt = s.KT = s.KTWB(jw);
+        const float orgc = s.ORGC(jw), orgn = s.ORGN(jw), orgp = s.ORGP(jw), o2om = s.O2OM(jw), partp = s.PARTP(jw);
+        const bool salt = s.SALT_DENSITY(jw);
+        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
+            s.JB = jb;
+            const int iu = s.CUS(jb), id = s.DS(jb);
+            // Each branch's own altitude: PALT holds only the last branch's.
+            const float palt = altitude_factor(s, jb, iu, id);
+            for (s.I = iu; s.I <= id; ++s.I) {
+                const int i = s.I;
+                for (int k = kt; k <= s.KB(i); ++k) {
+                    const float dom = s.LDOM(k, i) + s.RDOM(k, i);
+                    const float pom = s.LPOM(k, i) + s.RPOM(k, i);
+                    float bodc = 0.0f, bodn = 0.0f, bodp = 0.0f, bod = 0.0f;
+                    for (int n = 1; n <= s.NBOD; ++n) {
+                        const float c = s.BOD(k, i, n);
+                        bodc += c * s.BODC(n);
+                        bodn += c * s.BODN(n);
+                        bodp += c * s.BODP(n);
+                        bod += c;
+                    }
+                    float algc = 0.0f, algn = 0.0f, algp = 0.0f;
+                    const float depth = k == kt ? s.HKTOLD(i) : s.H(k, jw);
+                    for (int ja = 1; ja <= s.NAL; ++ja) {
+                        const float a = s.ALG(k, i, ja);
+                        algc += a * s.ALGC(ja);
+                        algn += a * s.ALGN(ja);
+                        algp += a * s.ALGP(ja);
+                        CD(k, i, APR) += (s.AGR(k, i, ja) - s.ARR(k, i, ja)) * a * depth * 86400.0f;
+                        // A group without a chlorophyll ratio adds no chlorophyll.
+                        if (s.ACHLA(ja) > 0.0f) CD(k, i, CHLA) += a / s.ACHLA(ja);
+                        CD(k, i, ATOT) += a;
+                        CD(k, i, TSS) += a;
+                    }
+                    float ss = 0.0f;
+                    for (int js = 1; js <= s.NSS; ++js) ss += s.SS(k, i, js);
+
+                    CD(k, i, DOC) = dom * orgc + bodc;
+                    CD(k, i, POC) = pom * orgc + algc;
+                    CD(k, i, TOC) = CD(k, i, DOC) + CD(k, i, POC);
+                    CD(k, i, DON) = dom * orgn + bodn;
+                    CD(k, i, PON) = pom * orgn + algn;
+                    CD(k, i, TON) = CD(k, i, DON) + CD(k, i, PON);
+                    CD(k, i, TKN) = CD(k, i, TON) + s.NH4(k, i);
+                    CD(k, i, TN) = CD(k, i, TON) + s.NH4(k, i) + s.NO3(k, i);
+                    CD(k, i, DOP) = dom * orgp + bodp;
+                    CD(k, i, POP) = pom * orgp + algp;
+                    CD(k, i, TOP) = CD(k, i, DOP) + CD(k, i, POP);
+                    CD(k, i, TP) = CD(k, i, TOP) + s.PO4(k, i) + partp * ss;
+                    CD(k, i, DO_SAT) = s.DO(k, i) / SATO(s.T2(k, i), s.TDS(k, i), palt, salt) * 100.0f;
+                    CD(k, i, TSS) += CD(k, i, TISS_PLANE) + pom;
+                    CD(k, i, TOD) = (dom + pom + CD(k, i, ATOT)) * o2om + bod;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace y4

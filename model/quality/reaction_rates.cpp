@@ -1,0 +1,211 @@
+// REACTION_RATES: the kinetic rates of one branch from its concentrations, temperatures and the
+// temperature multipliers of TEMPERATURE_FACTORS, in four stages over the cells K = KT..KB(I),
+// I = IU..ID: the oxygen switches and first-order decay fluxes; the sediment oxygen demand of
+// each layer; the phosphorus sorbed on solids and iron and its settling; per algal group the
+// light and nutrient limits and the growth, respiration, excretion, mortality and settling.
+#include <algorithm>
+#include <cmath>
+
+#include "model/driver/state.hpp"
+#include "model/quality/kinetics.hpp"
+
+namespace y4 {
+
+namespace {
+
+// Flux planes of KIN_FLUX written here.
+enum FluxPlane {
+    TISS_SETTLING_IN = 1,
+    TISS_SETTLING_OUT = 2,
+    NH4_NITRIFICATION = 15,
+    NO3_DENITRIFICATION = 27,
+    LDOM_DECAY = 42,
+    LDOM_TO_RDOM = 43,
+    RDOM_DECAY = 44,
+    LPOM_DECAY = 47,
+    LPOM_TO_RPOM = 48,
+    RPOM_DECAY = 49,
+    CBOD_DECAY_FLUX = 54,
+    SEDIMENT_DECAY = 69,
+    SOD_DECAY = 73,
+};
+
+// 1 where the difference is zero or positive, else 0.
+inline float at_or_above(float difference) { return difference >= 0.0f ? 1.0f : 0.0f; }
+
+// A half-saturation limit c/(half + c); no limit when the constant is 0.
+inline float saturation_limit(float c, float half) { return half == 0.0f ? 1.0f : c / (half + c); }
+
+// The light limit of a layer of thickness h and extinction ext, with the scaled light it at its
+// top and ib at its bottom: the depth average of the light curve, peaking at the saturating
+// intensity. A layer without extinction or thickness takes the curve's value at its top.
+inline float light_limit(float it, float ib, float ext, float h) {
+    const float eh = ext * h;
+    if (eh <= 0.0f) return 2.718282f * it * std::exp(-it);
+    return 2.718282f * (std::exp(-ib) - std::exp(-it)) / eh;
+}
+
+void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
+    const int jw = s.JW, kt = s.KT;
+    const float o2lim = s.O2LIM;
+    auto& KF = s.KIN_FLUX;
+    for (int i = s.IU; i <= s.ID; ++i) {
+        for (int k = kt; k <= s.KB(i); ++k) {
+            const float dox = s.DO(k, i);
+            const float aerobic = s.DO_AEROBIC(k, i) = at_or_above(dox - o2lim);
+            const float anoxic = s.DO_ANOXIC(k, i) = at_or_above(o2lim - dox);
+            const float present = s.DO_PRESENT(k, i) = at_or_above(dox - 1.0e-10f);
+            const float om = kn.OM_TMULT(k, i);
+
+            KF(k, i, SEDIMENT_DECAY) = kn.SOD_TMULT(k, i) * s.SEDDK(jw) * s.SED(k, i) * present;
+            KF(k, i, NH4_NITRIFICATION) = kn.NH4_TMULT(k, i) * s.NH4DK(jw) * s.NH4(k, i) * aerobic;
+            KF(k, i, NO3_DENITRIFICATION) = kn.NO3_TMULT(k, i) * s.NO3DK(jw) * s.NO3(k, i) * anoxic;
+            KF(k, i, LDOM_DECAY) = om * s.LDOMDK(jw) * s.LDOM(k, i) * present;
+            KF(k, i, RDOM_DECAY) = om * s.RDOMDK(jw) * s.RDOM(k, i) * present;
+            KF(k, i, LPOM_DECAY) = om * s.LPOMDK(jw) * s.LPOM(k, i) * present;
+            KF(k, i, RPOM_DECAY) = om * s.RPOMDK(jw) * s.RPOM(k, i) * present;
+            KF(k, i, LDOM_TO_RDOM) = om * s.LRDDK(jw) * s.LDOM(k, i) * present;
+            KF(k, i, LPOM_TO_RPOM) = om * s.LRPDK(jw) * s.LPOM(k, i) * present;
+
+            // The flux of CBOD decay is mass per volume and time, like every other decay flux:
+            // each group's rate times its concentration.
+            float cbod = 0.0f;
+            for (int n = 1; n <= s.NBOD; ++n) {
+                const float rate = s.CBOD_DECAY(k, i, n) =
+                    std::pow(s.TBOD(n), s.T2(k, i) - 20.0f) * s.KBOD(n) * present;
+                cbod += rate * s.BOD(k, i, n);
+            }
+            KF(k, i, CBOD_DECAY_FLUX) = cbod;
+        }
+    }
+}
+
+// Each layer takes the demand of the bed it exposes per unit length (the step in width down to
+// the next layer, the whole width at the bottom) over its cross-section area.
+void sediment_oxygen_demand(State& s, const Kinetics& kn) {
+    const int kt = s.KT;
+    auto& KF = s.KIN_FLUX;
+    for (int i = s.IU; i <= s.ID; ++i) {
+        const int kb = s.KB(i);
+        const float sod = s.SOD(i);
+        const float top = s.B(s.KTI(i), i);
+        if (s.ONE_LAYER(i) || kb <= kt) {
+            KF(kt, i, SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * top;
+            continue;
+        }
+        KF(kt, i, SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * (top - s.B(kt + 1, i));
+        for (int k = kt + 1; k <= kb - 1; ++k)
+            KF(k, i, SOD_DECAY) = sod / s.BH(k, i) * kn.SOD_TMULT(k, i) * (s.B(k, i) - s.B(k + 1, i));
+        KF(kb, i, SOD_DECAY) = sod / s.BH(kb, i) * kn.SOD_TMULT(kb, i) * s.B(kb, i);
+    }
+}
+
+void phosphorus_sorption(State& s) {
+    const int jw = s.JW, kt = s.KT;
+    const float partp = s.PARTP(jw), fes = s.FES(jw);
+    auto& KF = s.KIN_FLUX;
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I;
+        for (int k = kt; k <= s.KB(i); ++k) {
+            float tiss = 0.0f;
+            for (int js = 1; js <= s.NSS; ++js) tiss += s.SS(k, i, js);
+            s.TISS(k, i) = tiss;
+
+            const float fe = s.FE(k, i);
+            const float d = partp * tiss + partp * fe + 1.0f;
+            const float f = partp / d;
+            const float frac_fe = s.FRAC_P_FE(k, i) = partp * fe / d;
+            float settling = 0.0f;
+            for (int js = 1; js <= s.NSS; ++js) settling += s.SSS(js) * f * s.SS(k, i, js);
+
+            const float sorbed = fes * frac_fe + settling;
+            if (k == kt) {
+                KF(kt, i, TISS_SETTLING_OUT) = sorbed * s.B(s.KTI(i), i) / s.BHKTOLD(i) * s.DO_AEROBIC(kt, i);
+            } else {
+                KF(k, i, TISS_SETTLING_IN) = KF(k - 1, i, TISS_SETTLING_OUT);
+                KF(k, i, TISS_SETTLING_OUT) = sorbed / s.H(k, jw) * s.DO_AEROBIC(k, i);
+            }
+            s.FRAC_P_SOLIDS(k, i) = f * tiss;
+        }
+    }
+}
+
+// Light extinction of cell (k,i), per metre; the solids and algae are part of a waterbody's
+// extinction read from a file.
+float extinction(const State& s, int k, int i) {
+    const int jw = s.JW;
+    float ext = s.EXH2O(jw) + s.EXOM(jw) * (s.LPOM(k, i) + s.RPOM(k, i));
+    if (s.READ_EXTINCTION(jw)) return ext;
+    float ss = 0.0f;
+    for (int js = 1; js <= s.NSS; ++js) ss += s.SS(k, i, js);
+    ext += s.EXSS(jw) * ss;
+    float alg = 0.0f;
+    for (int ja = 1; ja <= s.NAL; ++ja) alg += s.EXA(ja) * s.ALG(k, i, ja);
+    return ext + alg;
+}
+
+void algal_rates(State& s, const Kinetics& kn) {
+    const int jw = s.JW, kt = s.KT;
+    const float dlt = s.DLT;
+    for (int ja = 1; ja <= s.NAL; ++ja) {
+        const float asat = s.ASAT(ja), v = s.AS(ja);
+        for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+            const int i = s.I, kb = s.KB(i);
+            // A saturating intensity of 0 leaves no light to grow on.
+            const float light = asat > 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / asat : 0.0f;
+            float ib = light;
+            for (int k = kt; k <= kb; ++k) {
+                const float ext = extinction(s, k, i);
+                const float it = ib;
+                const float h = k == kt ? s.HKTOLD(i) : s.H(k, jw);
+                ib = it * std::exp(-ext * (k == kt ? s.DEPTHB(kt, i) : h));
+                const float llim = s.ALLIM(k, i, ja) = light_limit(it, ib, ext, h);
+
+                const float po4 = s.PO4(k, i);
+                const float pd = (1.0f - s.FRAC_P_SOLIDS(k, i) - s.FRAC_P_FE(k, i)) * po4;
+                const float n = s.NH4(k, i) + s.NO3(k, i);
+                const float plim = s.APLIM(k, i, ja) = saturation_limit(pd, s.AHSP(ja));
+                const float nlim = s.ANLIM(k, i, ja) = saturation_limit(n, s.AHSN(ja));
+                const float silim = s.ASLIM(k, i, ja) = saturation_limit(s.DSI(k, i), s.AHSSI(ja));
+                const float limit = std::min({silim, llim, nlim, plim});
+
+                const float alg = s.ALG(k, i, ja);
+                const float tmult = kn.ALG_TMULT(k, i, ja);
+                // Growth is capped at what the nitrogen and the whole phosphate of the cell
+                // supply within the step.
+                const float growth = s.AGR(k, i, ja) =
+                    std::min({tmult * s.AG(ja) * limit, n / (dlt * s.ALGN(ja) * alg + 1.0e-20f),
+                              po4 / (dlt * s.ALGP(ja) * alg + 1.0e-20f)});
+                s.ARR(k, i, ja) = tmult * s.AR(ja) * s.DO_PRESENT(k, i);
+                s.AMR(k, i, ja) = (kn.ALG_TRISE(k, i, ja) + 1.0f - kn.ALG_TFALL(k, i, ja)) * s.AM(ja);
+                s.AER(k, i, ja) = std::min((1.0f - llim) * s.AE(ja) * tmult, growth);
+
+                // Settling (v > 0 sinks, v < 0 rises); nothing rises out of the bed.
+                const float below = k < kb ? s.ALG(k + 1, i, ja) * s.B(k + 1, i) : 0.0f;
+                float settle;
+                if (k == kt) {
+                    settle = v >= 0.0f ? -v * alg * s.B(s.KTI(i), i) / s.BHKTOLD(i)
+                                       : -v * below * s.DLX(i) / s.VOLKT(i);
+                } else {
+                    const float hk = s.H(k, jw);
+                    settle = v >= 0.0f ? v * (s.ALG(k - 1, i, ja) - alg) / hk
+                                       : -v * (below / (s.B(k, i) * hk) - alg / hk);
+                }
+                s.ASR(k, i, ja) = settle;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void REACTION_RATES(State& s) {
+    const Kinetics& kn = *s.kinetics;
+    oxygen_switches_and_decay(s, kn);
+    sediment_oxygen_demand(s, kn);
+    phosphorus_sorption(s);
+    algal_rates(s, kn);
+    s.I = s.ID + 1;
+}
+
+}  // namespace y4
