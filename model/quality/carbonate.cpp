@@ -95,8 +95,8 @@ void TIC_SOURCES(State& s) {
             GAS_TRANSFER(s);
             // Carbon dioxide saturation against the carbon dioxide of the last equilibrium.
             const float saturation = 0.286f * std::exp(-0.0314f * s.T1(kt, i) * s.PALT);
-            s.TICSRC(kt, i) += (saturation - s.CDER(kt, i, CO2)) * 0.923f * s.REAER_RATE(i) *
-                               kinetic_sources::surface_factor(s, i);
+            s.TICSRC(kt, i) += kinetic_sources::through_surface(
+                s, i, (saturation - s.CDER(kt, i, CO2)) * 0.923f * s.REAER_RATE(i));
         }
     }
 }

@@ -56,17 +56,18 @@ void EPIPHYTON_GROUP(State& s, int JE) {
             const float limit = std::min({s.ESLIM(k, i, je), llim, s.ENLIM(k, i, je), s.EPLIM(k, i, je)});
 
             // Biomass per wetted area: the cell's area over its wetted perimeter (both banks and
-            // the bed the cell exposes; the whole surface width in a one-layer segment).
-            float area, perimeter, burial_factor;
+            // the bed the cell exposes; the whole surface width in a one-layer segment). Burial
+            // acts through the bottom of the surface cell, or over a layer's thickness below.
+            float area, perimeter, burial;
             if (k == kt) {
                 area = s.BHKTOLD(i);
                 perimeter = 2.0f * s.HKTOLD(i) + s.B(s.KTI(i), i);
                 if (!s.ONE_LAYER(i)) perimeter -= s.B(kt + 1, i);
-                burial_factor = kinetic_sources::surface_factor(s, i);
+                burial = kinetic_sources::through_surface(s, i, s.ES(je));
             } else {
                 area = s.BH(k, i);
                 perimeter = 2.0f * s.H(k, jw) + s.B(k, i) - s.B(k + 1, i);
-                burial_factor = 1.0f / s.H(k, jw);
+                burial = s.ES(je) / s.H(k, jw);
             }
             float& epc = s.EPC(k, i, je);
             const float epibio = epc * area / perimeter;
@@ -89,7 +90,6 @@ void EPIPHYTON_GROUP(State& s, int JE) {
 
             // Biomass never goes below 0, in the surface cell as in the cells below: a negative
             // biomass would turn every epiphyton flux into its opposite.
-            const float burial = s.ES(je) * burial_factor;
             epc = std::max(0.0f, epc + (growth - respiration - mortality - excretion - burial) * epc * dlt);
         }
     }

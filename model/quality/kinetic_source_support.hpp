@@ -26,6 +26,8 @@ inline void zero_work_plane(const State& s, rt::Array2<float>& plane) {
 // The exchange through the water surface (or through the bottom of the surface cell) per unit
 // of cell volume: the surface width over the surface-cell area at the start of the step.
 inline float surface_factor(const State& s, int i) { return s.B(s.KTI(i), i) / s.BHKTOLD(i); }
+// A rate per unit of that area, x, as a rate per unit of surface-cell volume.
+inline float through_surface(const State& s, int i, float x) { return x * s.B(s.KTI(i), i) / s.BHKTOLD(i); }
 
 // Settling at velocity w of the concentration conc(k) in cell (k,i), each cell passing on the
 // share weight(k) of its concentration: the surface cell loses through its bottom, a cell below
@@ -33,14 +35,14 @@ inline float surface_factor(const State& s, int i) { return s.B(s.KTI(i), i) / s
 // receives nothing).
 template <class Conc, class Weight>
 float settling(const State& s, int k, int i, float w, Conc conc, Weight weight) {
-    if (k == s.KT) return -w * conc(k) * weight(k) * surface_factor(s, i);
+    if (k == s.KT) return -through_surface(s, i, w * conc(k) * weight(k));
     return w * (conc(k - 1) * weight(k - 1) - conc(k) * weight(k)) / s.H(k, s.JW);
 }
 
 // Settling of a concentration plane that passes all of its cells' matter.
 template <class Plane>
 float settling(const State& s, int k, int i, float w, const Plane& c) {
-    if (k == s.KT) return -w * c(k, i) * surface_factor(s, i);
+    if (k == s.KT) return -through_surface(s, i, w * c(k, i));
     return w * (c(k - 1, i) - c(k, i)) / s.H(k, s.JW);
 }
 

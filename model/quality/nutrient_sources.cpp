@@ -128,7 +128,7 @@ void NO3_SOURCES(State& s) {
         // segment, the step in width down to the next layer, and the whole bed of the bottom cell.
         auto uptake = [&](int k) { return s.NO3(k, i) * s.NO3S(jw) * kin.NO3_TMULT(k, i); };
         if (s.ONE_LAYER(i)) {
-            F(kt, i, NO3_SEDIMENT_UPTAKE) = uptake(kt) * kinetic_sources::surface_factor(s, i);
+            F(kt, i, NO3_SEDIMENT_UPTAKE) = kinetic_sources::through_surface(s, i, uptake(kt));
         } else {
             F(kt, i, NO3_SEDIMENT_UPTAKE) = uptake(kt) * (s.B(s.KTI(i), i) - s.B(kt + 1, i)) / s.BHKTOLD(i);
             for (int k = kt + 1; k <= kb - 1; ++k)

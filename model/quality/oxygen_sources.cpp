@@ -167,7 +167,7 @@ void DO_SOURCES(State& s) {
         if (!s.ICE(i)) {
             const float sat = SATO(s.T2(kt, i), s.CONC_KIN(kt, i, 1), s.PALT, s.SALT_DENSITY(jw));
             GAS_TRANSFER(s);
-            const float r = (sat - s.DO(kt, i)) * s.REAER_RATE(i) * kinetic_sources::surface_factor(s, i);
+            const float r = kinetic_sources::through_surface(s, i, (sat - s.DO(kt, i)) * s.REAER_RATE(i));
             F(kt, i, DO_REAERATION) = r;
             s.DOSRC(kt, i) += r;
         }
