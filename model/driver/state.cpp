@@ -5,6 +5,8 @@
 #include "model/boundary/heat_exchange.hpp"
 #include "model/quality/kinetics.hpp"
 #include "model/quality/transport.hpp"
+#include "model/structures/culvert.hpp"
+#include "model/structures/pipes.hpp"
 #include "model/structures/waterbody.hpp"
 
 namespace y4 {

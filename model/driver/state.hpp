@@ -26,6 +26,8 @@ class HEAT_EXCHANGE;
 class TransportScheme;
 class Kinetics;
 class WaterbodyLinks;
+class Pipes;
+class CulvertSolver;
 
 struct State : DimState,
                ControlState,
@@ -59,6 +61,12 @@ struct State : DimState,
 
     // The waterbody links' work arrays, made by the set-up WATERBODY.
     std::unique_ptr<WaterbodyLinks> waterbody_links;
+
+    // The pipes' flags and current-pipe values, made by the set-up PIPE_FLOW_INITIALIZE.
+    std::unique_ptr<Pipes> pipes;
+
+    // The culvert solver's work arrays, made by the set-up OPEN_CHANNEL_INITIALIZE.
+    std::unique_ptr<CulvertSolver> culvert;
 };
 
 }  // namespace y4

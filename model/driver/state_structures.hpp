@@ -82,6 +82,9 @@ struct StructureState {
 
     // (NWDT,NSP) logical
     rt::Array2<bool> SPILL_GAS_WD;
+
+    // (NCT) real: flow times concentration summed over the layers of a release (structure pass)
+    rt::Array1<float> STR_C_SUM;
 };
 
 }  // namespace y4

@@ -18,6 +18,7 @@
 #include "model/driver/water_surface.hpp"
 #include "model/output/gregorian_date.hpp"
 #include "model/quality/constituent_step.hpp"
+#include "model/structures/pipes.hpp"
 #include "model/structures/structure_transfers.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
@@ -226,14 +227,9 @@ void restore_saved_state(State& s) {
     rt::copy_values(s.AVHKT, s.AVHKT_SAVE);
     rt::copy_values(s.HRKT1, s.HRKT1_SAVE);
     s.DLTS = s.DLTMAX(s.DLTDP) / s.DLTF(s.DLTDP);
-    if (s.PIPES) {
-        rt::copy_values(s.YPI, s.YPI_SAVE);
-        rt::copy_values(s.VPI, s.VPI_SAVE);
-        rt::copy_values(s.VPIOLD, s.VPIOLD_SAVE);
-        rt::copy_values(s.YPIOLD, s.YPIOLD_SAVE);
-        rt::copy_values(s.DLTPI, s.DLTPI_SAVE);
-        rt::copy_values(s.QPIOLD, s.QPIOLD_SAVE);
-    }
+    // The pipe state of the start of the step, flags included, so that a pipe solved for the
+    // first time in the rejected attempt starts afresh again.
+    if (s.PIPES) restore_pipe_state(s);
 }
 
 void accepted_depths(State& s) {

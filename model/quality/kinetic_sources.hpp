@@ -2,9 +2,9 @@
 // carbon, the carbonate equilibrium, the sediment compartment, the epiphyton groups and the surface
 // gas transfer: the entries the constituent step dispatches to per branch.
 //
-// Each works on the branch the caller has set (JW, JB, KT, IU, ID), covers the cells
-// K = KT..KB(I), I = IU..ID, writes its planes of CSRC (and of KIN_FLUX, CDER, its own state) and
-// leaves the shared I at ID+1. The rates they read are those REACTION_RATES left for the branch.
+// Each but GAS_TRANSFER works on the branch the caller has set (JW, JB, KT, IU, ID), covers the
+// cells K = KT..KB(I), I = IU..ID, writes its planes of CSRC (and of KIN_FLUX, CDER, its own state)
+// and leaves the shared I at ID+1. The rates they read are those REACTION_RATES left for the branch.
 #pragma once
 
 namespace y4 {

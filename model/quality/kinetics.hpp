@@ -4,7 +4,8 @@
 // KINETICS (the set-up, transport_setup.hpp) makes the state's Kinetics object once at start-up.
 // Per branch, with JW, JB, KT, IU and ID set, the main program calls TEMPERATURE_FACTORS and then
 // REACTION_RATES, at start-up, in a step when UPDATE_RATES is set, and after a layer change.
-// INTERPOLATION_MULTIPLIERS belongs to the transport (transport.cpp).
+// REACTION_RATES is in reaction_rates.cpp; INTERPOLATION_MULTIPLIERS belongs to the transport
+// (transport.cpp).
 #pragma once
 
 #include <cmath>

@@ -23,14 +23,16 @@ struct Heads {
 
 // Upstream head lowered by half a segment of bed slope unless the structure is lateral; the
 // downstream head raised by half a segment when the downstream segment starts its branch;
-// `outfall` stands for the downstream head of a structure releasing out of the model.
+// `outfall` stands for the downstream head of a structure releasing out of the model, taken
+// below the crest `e` (a free outfall) when the crest lies below it, so that no head from
+// outside the model can stand above the crest.
 Heads heads(const State& s, int iu, int jbu, int jwu, bool lateral, int id, int jbd, int jwd,
-            float outfall) {
+            float outfall, float e) {
     Heads h{};
     h.hu = surface(s, jwu, iu);
     if (!lateral) h.hu -= 0.5f * s.SINA(jbu) * s.DLX(iu);
     if (id == 0) {
-        h.hd = outfall;
+        h.hd = std::min(outfall, e - 1.0f);
     } else {
         h.hd = surface(s, jwd, id);
         if (s.US(jbd) == id) h.hd += 0.5f * s.SINA(jbd) * s.DLX(id);
@@ -67,7 +69,7 @@ void SPILLWAY_FLOW(State& s) {
     for (int js = 1; js <= s.NSP; ++js) {
         const int iu = s.IUSP(js), id = s.IDSP(js);
         const Heads h = heads(s, iu, s.JBUSP(js), s.JWUSP(js), s.LATSPC_ON(js), id,
-                              id == 0 ? 0 : s.JBDSP(js), id == 0 ? 0 : s.JWDSP(js), -1.0f);
+                              id == 0 ? 0 : s.JBDSP(js), id == 0 ? 0 : s.JWDSP(js), -1.0f, s.ESP(js));
         float q = 0.0f;
         if (h.hd < s.ESP(js) && h.hu < s.ESP(js)) {
             q = 0.0f;
@@ -76,7 +78,8 @@ void SPILLWAY_FLOW(State& s) {
         } else {
             q = law(s.A1SP(js), free_head(h, s.ESP(js)), s.B1SP(js));
         }
-        s.SPILL_FLOW_Q(js) = q;
+        // Nothing flows back in from outside the model.
+        s.SPILL_FLOW_Q(js) = id == 0 ? std::max(q, 0.0f) : q;
     }
 }
 
@@ -84,7 +87,7 @@ void GATE_FLOW(State& s) {
     for (int jg = 1; jg <= s.NGT; ++jg) {
         const int iu = s.IUGT(jg), id = s.IDGT(jg);
         const Heads h = heads(s, iu, s.JBUGT(jg), s.JWUGT(jg), s.LATGTC_ON(jg), id,
-                              id == 0 ? 0 : s.JBDGT(jg), id == 0 ? 0 : s.JWDGT(jg), -100.0f);
+                              id == 0 ? 0 : s.JBDGT(jg), id == 0 ? 0 : s.JWDGT(jg), -100.0f, s.EGT(jg));
         const float b = s.BGT(jg), e = s.EGT(jg);
         float q = 0.0f;
         // A negative opening has no meaning (its power has no real value): the gate is closed.
@@ -106,7 +109,9 @@ void GATE_FLOW(State& s) {
                                                                        : free_head(h, e);
             q = law(s.A1GT(jg), hf, s.B1GT(jg)) * std::pow(b, s.G1GT(jg));
         }
-        s.GATE_FLOW_Q(jg) = q;
+        // Nothing flows back in from outside the model (a G2GT above the upstream surface would
+        // give a negative free head).
+        s.GATE_FLOW_Q(jg) = id == 0 ? std::max(q, 0.0f) : q;
     }
 }
 

@@ -2,13 +2,13 @@
 // after the model state is allocated.
 #pragma once
 
+#include "model/structures/culvert.hpp"  // OPEN_CHANNEL_INITIALIZE
+#include "model/structures/pipes.hpp"    // PIPE_FLOW_INITIALIZE
+
 namespace y4 {
 
 struct State;
 
 void WATERBODY(State& s);
-void OPEN_CHANNEL_INITIALIZE(State& s);
-// Sets QPIOLD to 0.01 for every pipe.
-void PIPE_FLOW_INITIALIZE(State& s);
 
 }  // namespace y4

@@ -132,6 +132,24 @@ TEST_F(Structures, GateAndWeirLawsBothWays) {
     }
 }
 
+// A structure that releases out of the model discharges into a free outfall: with its crest
+// below the fixed outfall levels (-1 m, -100 m) water still flows out, and a free head taken
+// from G2GT above the upstream surface gives no flow rather than water from outside.
+TEST_F(Structures, OutfallFromTheModelNeverFlowsBack) {
+    for (int k = 1; k <= s.KMX; ++k)
+        for (int i = 1; i <= s.IMX; ++i) s.EL(k, i) = -100.0f - static_cast<float>(k);
+    s.IDSP(1) = 0; s.ESP(1) = -106.0f; s.A2SP(1) = 0.0f;
+    s.IDGT(1) = 0; s.EGT(1) = -106.0f; s.BGT(1) = 0.5f; s.GTA1(1) = 0.0f; s.A2GT(1) = 0.0f; s.G2GT(1) = 0.0f;
+    place(-105.0, 0.0, 0, false);
+    y4::SPILLWAY_FLOW(s);
+    y4::GATE_FLOW(s);
+    expect_flow(power(2.0, 1.0, 1.5), s.SPILL_FLOW_Q(1), "spillway below -1 m");
+    expect_flow(power(1.5, 1.0, 0.5) * 0.5, s.GATE_FLOW_Q(1), "gate below -100 m");
+    s.G2GT(1) = -104.0f;  // the free head measured from above the water
+    y4::GATE_FLOW(s);
+    EXPECT_EQ(s.GATE_FLOW_Q(1), 0.0f);
+}
+
 // Free flow has no jump as the tail water rises past the crest and past the head water, and
 // rises from 0 as the head water passes the crest; it falls as the tail rises.
 TEST_F(Structures, FreeSpillwayFlowIsContinuousAcrossCrestAndReversal) {
