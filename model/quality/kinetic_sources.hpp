@@ -5,6 +5,9 @@
 // Each but GAS_TRANSFER works on the branch the caller has set (JW, JB, KT, IU, ID), covers the
 // cells K = KT..KB(I), I = IU..ID, writes its planes of CSRC (and of KIN_FLUX, CDER, its own state)
 // and leaves the shared I at ID+1. The rates they read are those REACTION_RATES left for the branch.
+// Bodies: oxygen_sources.cpp (DO_SOURCES, GAS_TRANSFER), nutrient_sources.cpp, silica_iron_sources.cpp,
+// organic_matter_sources.cpp, carbonate.cpp (TIC_SOURCES, CARBONATE_EQUILIBRIUM), sediment.cpp and
+// epiphyton.cpp; the flux plane numbers they write are named in flux_planes.hpp.
 #pragma once
 
 namespace y4 {

@@ -67,6 +67,9 @@ public:
     rt::Array3<float> ALG_TMULT, ALG_TRISE, ALG_TFALL;
     // Epiphyton multipliers (KMX,IMX,NEP): product, rising limb, falling limb.
     rt::Array3<float> EPI_TMULT, EPI_TRISE, EPI_TFALL;
+    // The ammonium preference of the group last evaluated by the ammonium source entry, and one
+    // minus it by the nitrate entry: a group with an undefined preference equation keeps them.
+    float PN_NH4 = 0.0f, PN_NO3 = 0.0f;
 
 private:
     // The limbs of each algal and epiphyton group, rebuilt per call (sized once, card counts).

@@ -1,0 +1,121 @@
+// Inorganic carbon: TIC_SOURCES, the source/sink rate of total inorganic carbon in every active
+// cell of a branch with the carbon dioxide exchange at ice-free surfaces; and
+// CARBONATE_EQUILIBRIUM, pH and the carbonate species of every active cell from inorganic carbon,
+// alkalinity, temperature and dissolved solids or salinity (derived planes 20 to 23).
+#include <cmath>
+
+#include "model/driver/state.hpp"
+#include "model/quality/carbonate.hpp"
+#include "model/quality/flux_planes.hpp"
+#include "model/quality/kinetic_source_support.hpp"
+#include "model/quality/kinetic_sources.hpp"
+#include "model/quality/kinetics.hpp"
+
+namespace y4 {
+
+namespace {
+
+using namespace flux;
+
+constexpr int PH = 20, CO2 = 21, HCO3 = 22, CO3 = 23;  // derived planes
+
+float pow10(float x) { return std::pow(10.0f, x); }
+
+}  // namespace
+
+CarbonateConstants::CarbonateConstants(float t, float S) {
+    const float tk = t + 273.15f;
+    const float r = std::sqrt(S);
+    G1 = pow10(0.004745694f - 0.5085f * r / (1.0f + 1.3124f * r) + 0.04160762f * S - 0.009284843f * S * S);
+    const float g2 =
+        pow10(0.01205665f - 2.034f * r / (1.0f + 1.4765f * r) + 0.09715745f * S - 0.02067746f * S * S);
+    const float g0 = pow10(0.0755f * S);
+    KW = pow10(102.24447f * std::log10(tk) + 13323.0f / tk - 283.971f - 0.05069842f * tk -
+               1119669.0f / (tk * tk)) /
+         G1;
+    K1 = pow10(14.8435f - 3404.71f / tk - 0.032786f * tk) * g0 / G1;
+    K2 = pow10(6.498f - 2902.39f / tk - 0.02379f * tk) * G1 / g2;
+}
+
+float CarbonateConstants::charge_balance(float h, float tic_molar, float alk_molar) const {
+    return tic_molar * K1 * h / (h * h + K1 * h + K1 * K2) * (1.0f + 2.0f * K2 / h) + KW / h - alk_molar -
+           h / G1;
+}
+
+float ionic_strength(const State& s, int jw, float c1) {
+    // Water that carries neither dissolved solids nor salinity is taken to hold nothing dissolved.
+    float S = 0.0f;
+    if (s.TDS_DENSITY(jw)) S = 2.5e-5f * c1;
+    if (s.SALT_DENSITY(jw)) S = 0.00147f + 0.019885f * c1 + 3.8e-5f * c1 * c1;
+    return S;
+}
+
+float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph) {
+    const float ticm = tic / 12000.0f, alkm = alk / 50000.0f;
+    // Steps of 1, 0.1 and 0.01 upward in log10 of the hydrogen-ion activity, each pass stopping
+    // at the first point where the charge balance is no longer positive and stepping back.
+    float x = previous_ph > 0.0f ? -previous_ph - 2.1f : -14.0f;
+    for (const float step : {1.0f, 0.1f, 0.01f}) {
+        for (int n = 1; n <= 12; ++n) {
+            x += step;
+            if (c.charge_balance(pow10(x), ticm, alkm) <= 0.0f) break;
+        }
+        x -= step;
+    }
+    return x;
+}
+
+void TIC_SOURCES(State& s) {
+    const int jw = s.JW, kt = s.KT;
+    auto& F = s.KIN_FLUX;
+    auto& cbod_c = s.kinetics->cbod_c_release;
+    kinetic_sources::zero_sum_planes(s, {TIC_ALGAL_UPTAKE, TIC_EPIPHYTON_UPTAKE});
+    kinetic_sources::zero_work_plane(s, cbod_c);
+
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I;
+        for (int k = kt; k <= s.KB(i); ++k) {
+            for (int jbod = 1; jbod <= s.NBOD; ++jbod)
+                cbod_c(k, i) += s.BODC(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
+            for (int ja = 1; ja <= s.NAL; ++ja)
+                F(k, i, TIC_ALGAL_UPTAKE) += (s.ARR(k, i, ja) - s.AGR(k, i, ja)) * s.ALGC(ja) * s.ALG(k, i, ja);
+            for (int je = 1; je <= s.NEP; ++je)
+                F(k, i, TIC_EPIPHYTON_UPTAKE) += (s.ERR(k, i, je) - s.EGR(k, i, je)) * s.EC(je) * s.EPC(k, i, je);
+            s.TICSRC(k, i) = s.CO2R(jw) * F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i) + F(k, i, TIC_ALGAL_UPTAKE) +
+                             F(k, i, TIC_EPIPHYTON_UPTAKE) +
+                             (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY) + F(k, i, LDOM_DECAY) +
+                              F(k, i, RDOM_DECAY) + F(k, i, SEDIMENT_DECAY)) *
+                                 s.ORGC(jw) +
+                             cbod_c(k, i);
+        }
+
+        if (!s.ICE(i)) {
+            // The transfer velocity of this step: the same value DO_SOURCES stored when dissolved
+            // oxygen is simulated, and a current one when it is not.
+            GAS_TRANSFER(s);
+            // Carbon dioxide saturation against the carbon dioxide of the last equilibrium.
+            const float saturation = 0.286f * std::exp(-0.0314f * s.T1(kt, i) * s.PALT);
+            s.TICSRC(kt, i) += kinetic_sources::through_surface(
+                s, i, (saturation - s.CDER(kt, i, CO2)) * 0.923f * s.REAER_RATE(i));
+        }
+    }
+}
+
+void CARBONATE_EQUILIBRIUM(State& s) {
+    const int jw = s.JW, kt = s.KT;
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I;
+        for (int k = kt; k <= s.KB(i); ++k) {
+            const float tic = s.TIC(k, i);
+            const CarbonateConstants c(s.T2(k, i), ionic_strength(s, jw, s.CONC_KIN(k, i, 1)));
+            const float x = carbonate_log_h(c, tic, s.ALK(k, i), s.CDER(k, i, PH));
+            const float h = pow10(x);
+            s.CDER(k, i, PH) = -x;
+            s.CDER(k, i, CO2) = tic / (1.0f + c.K1 / h + c.K1 * c.K2 / (h * h));
+            s.CDER(k, i, HCO3) = tic / (1.0f + h / c.K1 + c.K2 / h);
+            s.CDER(k, i, CO3) = tic / (1.0f + h / c.K2 + h * h / (c.K1 * c.K2));
+        }
+    }
+}
+
+}  // namespace y4

@@ -1,0 +1,59 @@
+// What the kinetic source entries share: the clearing of the flux planes that are sums over
+// groups, the surface exchange factor, and settling between the layers of a column.
+#pragma once
+
+#include <initializer_list>
+
+#include "model/driver/state.hpp"
+#include "model/quality/flux_planes.hpp"
+
+namespace y4::kinetic_sources {
+
+// Sets KIN_FLUX planes `planes` to 0 in every layer 1..KMX of the segments IU..ID: planes that
+// sum the contributions of groups start from 0 in each call.
+inline void zero_sum_planes(State& s, std::initializer_list<int> planes) {
+    for (int n : planes)
+        for (int i = s.IU; i <= s.ID; ++i)
+            for (int k = 1; k <= s.KMX; ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+}
+
+// The same for a work plane (KMX,IMX).
+inline void zero_work_plane(const State& s, rt::Array2<float>& plane) {
+    for (int i = s.IU; i <= s.ID; ++i)
+        for (int k = 1; k <= s.KMX; ++k) plane(k, i) = 0.0f;
+}
+
+// The exchange through the water surface (or through the bottom of the surface cell) per unit
+// of cell volume: the surface width over the surface-cell area at the start of the step.
+inline float surface_factor(const State& s, int i) { return s.B(s.KTI(i), i) / s.BHKTOLD(i); }
+// A rate per unit of that area, x, as a rate per unit of surface-cell volume.
+inline float through_surface(const State& s, int i, float x) { return x * s.B(s.KTI(i), i) / s.BHKTOLD(i); }
+
+// Settling at velocity w of the concentration conc(k) in cell (k,i), each cell passing on the
+// share weight(k) of its concentration: the surface cell loses through its bottom, a cell below
+// gains from the cell above and loses to the cell below (the bottom cell to the bed, which
+// receives nothing).
+template <class Conc, class Weight>
+float settling(const State& s, int k, int i, float w, Conc conc, Weight weight) {
+    if (k == s.KT) return -through_surface(s, i, w * conc(k) * weight(k));
+    return w * (conc(k - 1) * weight(k - 1) - conc(k) * weight(k)) / s.H(k, s.JW);
+}
+
+// Settling of a concentration plane that passes all of its cells' matter.
+template <class Plane>
+float settling(const State& s, int k, int i, float w, const Plane& c) {
+    if (k == s.KT) return -through_surface(s, i, w * c(k, i));
+    return w * (c(k - 1, i) - c(k, i)) / s.H(k, s.JW);
+}
+
+// Net settling of matter sorbed on the settling solids, at the per-second rates REACTION_RATES
+// left in KIN_FLUX planes 1 (arriving from the cell above) and 2 (leaving the cell): the surface
+// cell only loses, whatever plane 1 holds there.
+template <class Plane>
+float sorbed_settling(const State& s, int k, int i, const Plane& c) {
+    const float out = s.KIN_FLUX(k, i, flux::TISS_SETTLING_OUT) * c(k, i);
+    if (k == s.KT) return -out;
+    return s.KIN_FLUX(k, i, flux::TISS_SETTLING_IN) * c(k - 1, i) - out;
+}
+
+}  // namespace y4::kinetic_sources

@@ -1,0 +1,136 @@
+// Inorganic carbon and the carbonate equilibrium: the equilibrium constants against published
+// values at 25 deg C, the pH of TIC 12 g/m3 and alkalinity 50 g/m3 against the root of the charge
+// balance (the stepped search ends within its 0.01 step), the species summing to TIC, the search
+// reaching no more than 2.1 above the stored pH, the ionic strength of fresh and salt water; and
+// the TIC source with its carbon dioxide exchange at ice-free surfaces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kinetic_column.hpp"
+#include "model/quality/carbonate.hpp"
+#include "model/quality/flux_planes.hpp"
+#include "model/quality/kinetic_sources.hpp"
+
+namespace {
+
+using kinetic_column::Column;
+namespace fx = y4::flux;
+
+// pH where the charge balance of constants c falls through 0, by bisection in double.
+double root_ph(const y4::CarbonateConstants& c, double tic, double alk) {
+    const double ticm = tic / 12000.0, alkm = alk / 50000.0;
+    const double k1 = c.K1, k2 = c.K2, kw = c.KW, g1 = c.G1;
+    auto f = [&](double h) { return ticm * k1 * h / (h * h + k1 * h + k1 * k2) * (1 + 2 * k2 / h) + kw / h - alkm - h / g1; };
+    double lo = -14.0, hi = -1.0;
+    for (int n = 0; n < 200; ++n) {
+        const double mid = 0.5 * (lo + hi);
+        (f(std::pow(10.0, mid)) > 0 ? lo : hi) = mid;
+    }
+    return -lo;
+}
+
+TEST(CarbonateEquilibrium, ConstantsOfFreshWaterAt25Degrees) {
+    const y4::CarbonateConstants c(25.0f, 0.0f);
+    EXPECT_NEAR(-std::log10(c.KW), 14.00, 0.01);
+    EXPECT_NEAR(-std::log10(c.K1), 6.35, 0.01);
+    EXPECT_NEAR(-std::log10(c.K2), 10.33, 0.01);
+    EXPECT_FLOAT_EQ(c.G1, std::pow(10.0f, 0.004745694f));
+}
+
+TEST(CarbonateEquilibrium, PhOfTic12Alkalinity50AndTheSpecies) {
+    Column c(kinetic_column::Groups{0, 0, 0, 0});
+    auto& s = c.s;
+    c.each_cell([&](int k, int i) {
+        s.T2(k, i) = 25.0f;
+        s.TIC(k, i) = 12.0f;
+        s.ALK(k, i) = 50.0f;
+    });
+    const double root = root_ph(y4::CarbonateConstants(25.0f, 0.0f), 12.0, 50.0);
+    EXPECT_NEAR(root, 8.30, 0.01);  // about halfway between pK1 and pK2
+    // The first call searches up from pH 14, the second from 2.1 below the stored pH.
+    for (int call = 1; call <= 2; ++call) {
+        SCOPED_TRACE(call);
+        c.at_branch();
+        y4::CARBONATE_EQUILIBRIUM(s);
+        EXPECT_EQ(s.I, 5);
+        c.each_cell([&](int k, int i) {
+            const float ph = s.CDER(k, i, 20);
+            EXPECT_GE(ph, root - 1.0e-4);
+            EXPECT_LE(ph, root + 0.01 + 1.0e-4);
+            const float co2 = s.CDER(k, i, 21), hco3 = s.CDER(k, i, 22), co3 = s.CDER(k, i, 23);
+            EXPECT_NEAR(co2 + hco3 + co3, 12.0f, 1.0e-5f);
+            EXPECT_GT(hco3, 10.0f * co2);  // bicarbonate carries nearly all of it at pH 8.3
+            EXPECT_GT(hco3, 10.0f * co3);
+        });
+    }
+    // Without inorganic carbon the species are 0, whatever the pH.
+    c.each_cell([&](int k, int i) { s.TIC(k, i) = 0.0f; });
+    c.at_branch();
+    y4::CARBONATE_EQUILIBRIUM(s);
+    c.each_cell([&](int k, int i) {
+        for (int plane = 21; plane <= 23; ++plane) EXPECT_EQ(s.CDER(k, i, plane), 0.0f);
+    });
+}
+
+TEST(CarbonateEquilibrium, SearchMovesUpwardFromTheStoredPhOnly) {
+    const y4::CarbonateConstants c(25.0f, 0.0f);
+    // From a stored pH of 3 the search starts at log H = -5.1, already past the root: the
+    // result stays there, 2.1 above the stored pH.
+    EXPECT_NEAR(-y4::carbonate_log_h(c, 12.0f, 50.0f, 3.0f), 5.1f, 1.0e-5f);
+    // From pH 7 it starts at -9.1 and ends within 0.01 of the root.
+    const double root = root_ph(c, 12.0, 50.0);
+    const float ph = -y4::carbonate_log_h(c, 12.0f, 50.0f, 7.0f);
+    EXPECT_GE(ph, root - 1.0e-4);
+    EXPECT_LE(ph, root + 0.01 + 1.0e-4);
+    // With the charge balance positive at every point tried, 12.21 above the start.
+    EXPECT_NEAR(y4::carbonate_log_h(c, 12.0f, -1.0e7f, 0.0f), -14.0f + 12.21f, 1.0e-4f);
+}
+
+TEST(CarbonateEquilibrium, IonicStrengthOfFreshAndSaltWater) {
+    Column c;
+    auto& s = c.s;
+    EXPECT_FLOAT_EQ(y4::ionic_strength(s, 1, 400.0f), 0.01f);  // dissolved solids
+    s.TDS_DENSITY(1) = false, s.SALT_DENSITY(1) = true;
+    EXPECT_NEAR(y4::ionic_strength(s, 1, 35.0f), 0.743995f, 1.0e-6f);
+    // Neither carried: nothing dissolved, whatever plane 1 holds.
+    s.SALT_DENSITY(1) = false;
+    EXPECT_EQ(y4::ionic_strength(s, 1, 35.0f), 0.0f);
+}
+
+TEST(TicSources, UptakeDecayReleaseAndCarbonDioxideExchange) {
+    Column c;
+    auto& s = c.s;
+    s.ORGC(1) = 0.45f, s.CO2R(1) = 0.1f, s.BODC(1) = 0.3f, s.ALGC(1) = 0.5f, s.EC(1) = 0.4f;
+    s.REAERC(1) = "    LAKE", s.NEQN(1) = 6;
+    s.W10.fill(2.0f);  // 0.7 m/day
+    c.each_cell([&](int k, int i) {
+        s.ALG(k, i, 1) = 2.0f;
+        s.AGR(k, i, 1) = 3.0e-5f, s.ARR(k, i, 1) = 1.0e-5f;
+        s.EPC(k, i, 1) = 1.0f;
+        s.EGR(k, i, 1) = 1.0e-5f, s.ERR(k, i, 1) = 2.0e-5f;
+        s.BOD(k, i, 1) = 5.0f, s.CBOD_DECAY(k, i, 1) = 2.0e-6f;
+        s.DO_PRESENT(k, i) = 1.0f;
+        for (int plane : {fx::LDOM_DECAY, fx::RDOM_DECAY, fx::LPOM_DECAY, fx::RPOM_DECAY, fx::SEDIMENT_DECAY})
+            c.flux(k, i, plane) = 2.0e-6f;
+        c.flux(k, i, fx::SOD_DECAY) = 1.0e-5f;
+        s.CDER(k, i, 21) = 0.1f;
+    });
+    s.ICE(4) = true;
+    s.REAER_RATE(2) = 1.0f;  // stale: the exchange uses the velocity of this step
+    y4::TIC_SOURCES(s);
+    EXPECT_EQ(s.I, 5);
+    // Kinetic part: SOD 1e-6 - algae 2e-5 + epiphyton 4e-6 + decay 4.5e-6 + CBOD 3e-6.
+    const float kinetic = -7.5e-6f;
+    const float exchange = (0.286f * std::exp(-0.0314f * 20.0f) - 0.1f) * 0.923f * (0.7f / 86400.0f) * 2.0f;
+    c.each_cell([&](int k, int i) {
+        SCOPED_TRACE(testing::Message() << "cell " << k << "," << i);
+        EXPECT_FLOAT_EQ(c.flux(k, i, fx::TIC_ALGAL_UPTAKE), -2.0e-5f);
+        EXPECT_FLOAT_EQ(c.flux(k, i, fx::TIC_EPIPHYTON_UPTAKE), 4.0e-6f);
+        const bool exchanges = k == 2 && i != 4;
+        EXPECT_NEAR(s.TICSRC(k, i), kinetic + (exchanges ? exchange : 0.0f), 1.0e-10f);
+    });
+    EXPECT_NEAR(s.REAER_RATE(2), 0.7f / 86400.0f, 1.0e-12f);
+}
+
+}  // namespace
