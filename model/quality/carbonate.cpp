@@ -4,7 +4,7 @@
 // alkalinity, temperature and dissolved solids or salinity (derived planes 20 to 23).
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/carbonate.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"

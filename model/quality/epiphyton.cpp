@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"
 #include "model/quality/kinetics.hpp"

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 
 namespace y4::kinetic_sources {

@@ -1,7 +1,7 @@
 // Phosphate, ammonium and nitrate: PO4_SOURCES, NH4_SOURCES and NO3_SOURCES, the source/sink rate
 // of every active cell of a branch with the nutrient flux planes, and the ammonium preference of
 // algal and epiphyton uptake that splits nitrogen growth between ammonium and nitrate.
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"

@@ -2,7 +2,7 @@
 // of labile and refractory dissolved and particulate organic matter in every active cell of a
 // branch. Labile matter decays and turns refractory, algal and epiphyton losses feed the labile
 // pools, and particulate matter settles (out of the bottom cell to the bed).
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"

@@ -4,7 +4,7 @@
 // type (river, estuary or lake) and equation number, which TIC_SOURCES uses as well.
 #include <cmath>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"

@@ -4,7 +4,7 @@
 // bed to the cell below take from it.
 #include <algorithm>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"

@@ -1,7 +1,7 @@
 // Silica and iron: DSI_SOURCES, PSI_SOURCES and FE_SOURCES, the source/sink rates of dissolved
 // silica, particulate biogenic silica and iron in every active cell of a branch, with their flux
 // planes. Particulate silica and iron settle only out of aerobic cells.
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"

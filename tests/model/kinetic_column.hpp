@@ -7,8 +7,9 @@
 
 #include <memory>
 
-#include "model/driver/allocate.hpp"
-#include "model/driver/state.hpp"
+#include "model/setup/process_setup.hpp"
+#include "model/state/allocate.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/kinetics.hpp"
 
 namespace kinetic_column {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "kinetic_column.hpp"
-#include "model/driver/graph_names.hpp"
+#include "model/setup/graph_names.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_sources.hpp"
 

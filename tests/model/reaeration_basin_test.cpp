@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/quality/oxygen.hpp"
 #include "tests/model/hydro_fixture.hpp"
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <string>
 
-#include "model/driver/graph_names.hpp"
+#include "model/setup/graph_names.hpp"
 #include "model/driver/run.hpp"
-#include "model/driver/state.hpp"
+#include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
 #include "support/test_support.hpp"
 
