@@ -1,6 +1,7 @@
 // The phases of the preprocessor's run after the control-file cards, in their order, and the
 // start-up and end of the run. The readers of the bathymetry files and graph.npt are in
-// bathymetry_graph.hpp, the file-name check in file_duplicates.hpp.
+// bathymetry_graph.hpp, the file-name check in file_duplicates.hpp, the steps of the input-file
+// checks in input_files.hpp.
 #pragma once
 
 #include "preprocessor/pre_state.hpp"

@@ -120,6 +120,17 @@ struct PreWork {
     LArr1 BRANCH_IN_GRID;                   // (NBR) US-1 .. DS+1 inside 1 .. IMX
     LArr1 WB_IN_GRID;                       // (NWB) BS .. BE inside 1 .. NBR, each branch in grid
 
+    // ---- time-varying input-file checks: reading state and record counts ------------------------
+    float DAY = 0.0f;        // Julian day of the record read last; kept at an end of file and
+                             // from one file to the next
+    float PREVDAY = 0.0f;    // day of the previous record (or date) of the current file
+    float TAIRPREV = 0.0f;   // air temperature of the meteorology record read last, any waterbody
+    float CFIRSTDAY = 0.0f;  // day of the first record of the concentration file being read
+    int NQWD = 0;            // records of the withdrawal file (first pass), as NQIN for a branch
+    // The simulation period TMEND - TMSTRT was 0, so the flow averages (the *_AVG arrays, which
+    // divide by it) were left at 0.0 rather than computed.
+    bool FLOW_AVERAGES_UNDEFINED = false;
+
     // ---- views, set once by the allocation -------------------------------------------------
     rt::View3<float> SS;                    // C2 planes NSSS .. NSSE
     rt::View2<float> PO4, NH4, NO3, LDOM, RDOM, LPOM, RPOM, DO;

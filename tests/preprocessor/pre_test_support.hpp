@@ -2,6 +2,7 @@
 // the control-file fixture as lines that a test can break.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,12 +42,14 @@ inline std::vector<std::string> fixture_lines() { return testing_support::read_l
 
 inline std::string join(const std::vector<std::string>& lines);
 
-// The fixture's whole input set in dir: the control file given as lines, its bathymetry file
-// and graph.npt.
+// The fixture's whole input set in dir: the control file given as lines, and every other file of
+// the fixture (bathymetry, graph.npt, the time-varying input files).
 inline void write_fixture_case(const testing_support::TempDir& dir, const std::vector<std::string>& control) {
     testing_support::write_file(dir / "y4_con.npt", join(control));
-    for (const char* name : {"bth.npt", "graph.npt"})
-        testing_support::write_file(dir / name, testing_support::read_file(fixture_path(name)));
+    for (const auto& entry : std::filesystem::directory_iterator(fixture_path("")))
+        if (entry.is_regular_file() && entry.path().filename() != "y4_con.npt")
+            testing_support::write_file(dir / entry.path().filename().string(),
+                                        testing_support::read_file(entry.path().string()));
 }
 
 inline std::string join(const std::vector<std::string>& lines) {

@@ -17,40 +17,42 @@ using testing_support::write_file;
 
 namespace {
 
-const std::vector<std::string> kNormalScreen = {
-    " Control file",
-    "   title cards",
-    "   array dimensions",
-    "   time control cards",
-    "   grid definition cards",
-    "   initial conditions cards",
-    "   viscosity/friction cards",
-    "   inflow/outflow cards",
-    "   output control cards",
-    "   constituent control cards",
-    "   kinetic coefficient cards",
-    "   input filename cards",
-    "   output filename cards",
-    " Bathymetry file",
-    "   segment lengths",
-    "   water surface elevations",
-    "   segment orientation",
-    "   segment bottom friction",
-    "   layer thickness",
-    "   segment widths",
-    " Bathymetry file checks",
-    "   water surface elevations",
-    "   widths",
-    "   layer thickness",
-    " Filenames",
-    " Volume-area-elevation",
-    " Initial conditions",
-    "",
-    "Number of warnings = 0",
-    "Number of errors   = 0",
-    "",
-    "Normal termination",
-};
+// The screen of a run without findings; between the bathymetry and the file-name headings the
+// input files that the case checks.
+std::vector<std::string> normal_screen(const std::vector<std::string>& input_files) {
+    std::vector<std::string> lines = {
+        " Control file",
+        "   title cards",
+        "   array dimensions",
+        "   time control cards",
+        "   grid definition cards",
+        "   initial conditions cards",
+        "   viscosity/friction cards",
+        "   inflow/outflow cards",
+        "   output control cards",
+        "   constituent control cards",
+        "   kinetic coefficient cards",
+        "   input filename cards",
+        "   output filename cards",
+        " Bathymetry file",
+        "   segment lengths",
+        "   water surface elevations",
+        "   segment orientation",
+        "   segment bottom friction",
+        "   layer thickness",
+        "   segment widths",
+        " Bathymetry file checks",
+        "   water surface elevations",
+        "   widths",
+        "   layer thickness",
+        " Input files",
+    };
+    lines.insert(lines.end(), input_files.begin(), input_files.end());
+    for (const char* l : {" Filenames", " Volume-area-elevation", " Initial conditions", "", "Number of warnings = 0",
+                          "Number of errors   = 0", "", "Normal termination"})
+        lines.emplace_back(l);
+    return lines;
+}
 
 TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     TempDir dir;
@@ -61,7 +63,12 @@ TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
     RunResult r = run_in(dir);
 
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.screen, kNormalScreen);
+    EXPECT_EQ(r.screen, normal_screen({"   meteorology", "   inflow", "   inflow temperature",
+                                       "   inflow concentrations", "   distributed tributary inflow",
+                                       "   distributed tributary inflow temperature",
+                                       "   distributed tributary concentrations", "   tributary inflows",
+                                       "   tributary inflow temperatures", "   tributary inflow concentrations",
+                                       "   outflows", "   withdrawals", "   gates", "   shading", "   restart"}));
     EXPECT_EQ(r.title, "TAVRIN-Y4 Version 3.1 preprocessor");
     EXPECT_TRUE(r.maximised);
     EXPECT_FALSE(fs::exists(dir / "pre.err"));
