@@ -4,7 +4,6 @@
 
 namespace pre {
 
-void CHECK_CONTROL_VALUES(PreState&) {}
 void WRITE_REPORT(PreState&) {}
 
 }  // namespace pre
