@@ -4,6 +4,4 @@
 
 namespace pre {
 
-void WRITE_REPORT(PreState&) {}
-
 }  // namespace pre

@@ -131,6 +131,10 @@ struct PreWork {
     // divide by it) were left at 0.0 rather than computed.
     bool FLOW_AVERAGES_UNDEFINED = false;
 
+    // ---- the pre.opt report -----------------------------------------------------------------
+    int JW = 0;                             // waterbody of the report's loop, read by PRINT_GRID
+                                            // and COMPUTE_DERIVED
+
     // ---- views, set once by the allocation -------------------------------------------------
     rt::View3<float> SS;                    // C2 planes NSSS .. NSSE
     rt::View2<float> PO4, NH4, NO3, LDOM, RDOM, LPOM, RPOM, DO;
