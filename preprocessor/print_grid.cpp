@@ -42,7 +42,7 @@ public:
         report(s_, title_format, {title});
         segment_line();
         for (int k = kt_; k <= s_.SNP_KBMAX(jw_); ++k) {
-            Items row{k};
+            ReportItems row{k};
             for (int m = 1; m <= n_; ++m) row.emplace_back(s_.CONV(k, m));
             report(s_, "(1X,I2,1000A10)", row);
         }
@@ -51,7 +51,7 @@ public:
 private:
     PreState& s_;
     int jw_, kt_, n_;
-    Items segments_;
+    ReportItems segments_;
 };
 
 }  // namespace
@@ -66,7 +66,7 @@ void PRINT_GRID(PreState& s, int kt) {
     for (int m = 1; m <= g.columns(); ++m)
         if (g.segment(m) != 0) s.CONV(1, m) = rt::Text<10>(surface.write({s.Z(g.segment(m))}).front());
     g.segment_line();
-    Items cells;
+    ReportItems cells;
     for (int m = 1; m <= g.columns(); ++m) cells.emplace_back(s.CONV(1, m));
     report(s, "(3X,1000A10/)", cells);
 
@@ -75,7 +75,7 @@ void PRINT_GRID(PreState& s, int kt) {
         std::vector<std::string> thickness;
         for (int m = 1; m <= g.columns(); ++m)
             thickness.push_back(g.segment(m) != 0 ? surface.write({s.ICETH(g.segment(m))}).front() : std::string(10, ' '));
-        Items ice{"Ice Thickness (m)"};
+        ReportItems ice{"Ice Thickness (m)"};
         for (const std::string& t : thickness) ice.emplace_back(t);
         report(s, "(/2X,A24/3X,1000A10/)", ice);
     }

@@ -16,14 +16,14 @@
 
 namespace pre {
 
-using Items = std::vector<rt::OutItem>;
+using ReportItems = std::vector<rt::OutItem>;
 
 // Writes one record of the report with the format text, parsed once per text and kept.
 void report(PreState& s, std::string_view format, std::span<const rt::OutItem> items);
 inline void report(PreState& s, std::string_view format, std::initializer_list<rt::OutItem> items) {
     report(s, format, std::span<const rt::OutItem>(items.begin(), items.size()));
 }
-inline void report(PreState& s, std::string_view format, const Items& items) {
+inline void report(PreState& s, std::string_view format, const ReportItems& items) {
     report(s, format, std::span<const rt::OutItem>(items.data(), items.size()));
 }
 
@@ -44,10 +44,10 @@ inline int last_branch(const PreState& s, int jw) { return s.BE(jw) > s.NBR ? s.
 // True when the waterbody's branches BS .. BE and their segments lie inside the grid.
 inline bool waterbody_in_grid(const PreState& s, int jw) { return s.WB_IN_GRID.extent1() >= jw && s.WB_IN_GRID(jw); }
 
-// Items: elements 1 .. n of a one-dimensional array (keywords in all 8 characters), after the
+// ReportItems: elements 1 .. n of a one-dimensional array (keywords in all 8 characters), after the
 // items given first.
 template <class A>
-Items values(const A& a, int n, Items first = {}) {
+ReportItems values(const A& a, int n, ReportItems first = {}) {
     for (int j = 1; j <= held(n, a.extent1()); ++j) first.emplace_back(a(j));
     return first;
 }

@@ -21,7 +21,7 @@ void waterbody_constituents(PreState& s, int jw) {
     report(s, kConstituentRow, {"Sediments          ", last3(s.SEDC(jw)), s.SEDCI(jw), "OFF", last3(s.PRNSC(jw))});
     if (waterbody_in_grid(s, jw))
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            Items rows{jb};
+            ReportItems rows{jb};
             for (int jc = 1; jc <= s.NCT; ++jc)
                 for (const KArr2* a : {&s.CINBRC, &s.CDTBRC, &s.CPRBRC}) {
                     if (a == &s.CINBRC) rows.emplace_back(s.CNAMEL(jc));
@@ -37,7 +37,7 @@ void waterbody_constituents(PreState& s, int jw) {
 
 void tributary_constituents(PreState& s) {
     for (int jt = 1; jt <= s.NTR; ++jt) {
-        Items rows{jt};
+        ReportItems rows{jt};
         for (int jc = 1; jc <= s.NCT; ++jc) {
             rows.emplace_back(s.CNAMEL(jc));
             rows.emplace_back(last3(s.CINTRC(jc, jt)));
@@ -71,7 +71,7 @@ void rates(PreState& s, int jw) {
            {s.PSIDK(jw), s.DSIR(jw), s.PSIS(jw)});
     report(s, "(7X,'Sediment',T27,'Decay',T45,'[SEDDK] =',F6.3,' /day')", {s.SEDDK(jw)});
     report(s, "(7X,'Iron',T27,'Settling',T47,'[FES] =',F6.3,' m/day'/T27,'Release',T47,'[FER] =',F6.3,' g/m^2/day')", {s.FES(jw), s.FER(jw)});
-    Items sod;
+    ReportItems sod;
     if (waterbody_in_grid(s, jw))
         for (int i = s.US(s.BS(jw)); i <= s.DS(s.BE(jw)); ++i) sod.emplace_back(s.SOD(i));
     report(s, "(7X,'Oxygen',T27,'Sediment demand     [SOD] = ',13F5.1:/(T55,13F5.1))", sod);
@@ -96,7 +96,7 @@ void temperature_bounds(PreState& s) {
 void stoichiometry_and_light(PreState& s, int jw) {
     report(s, "(5X,A/7X,'Oxygen'/9X,'Ammonium       [O2NH4] =',F5.2/9X,'Organic matter  [O2OM] =',F5.2/)",
            {"Stoichiometric Equivalence", s.O2NH4(jw), s.O2OM(jw)});
-    Items o2;
+    ReportItems o2;
     for (int ja = 1; ja <= s.NAL; ++ja) {
         o2.emplace_back(s.O2AR(ja));
         o2.emplace_back(s.O2AG(ja));
@@ -104,7 +104,7 @@ void stoichiometry_and_light(PreState& s, int jw) {
     report(s, "(9X,'Respiration     [O2AR] =',F5.2/9X,'Algal growth    [O2AG] =',F5.2)", o2);
     report(s, "(7X,'Organic Matter'/9X,'Carbon      [BIOC] =',F6.3/9X,'Phosphorous [BIOP] =',F6.3/9X,'Nitrogen    [BION] =',F6.3/9X,'Silica     [BIOSI] =',F6.3)",
            {s.ORGC(jw), s.ORGP(jw), s.ORGN(jw), s.ORGSI(jw)});
-    Items half{"Half Saturation"};
+    ReportItems half{"Half Saturation"};
     for (int ja = 1; ja <= s.NAL; ++ja)
         for (const rt::OutItem& item : {rt::OutItem(ja), rt::OutItem(s.AHSP(ja)), rt::OutItem(s.AHSN(ja)), rt::OutItem(s.AHSSI(ja))})
             half.push_back(item);
@@ -112,7 +112,7 @@ void stoichiometry_and_light(PreState& s, int jw) {
     report(s, "(5X,A/7X,'Attenuation'/9X,'Surface layer      [BETA] =',F5.2/9X,'Water             [EXH2O] =',F5.2,' /m'/9X,'Inorganic solids   [EXSS] =',F5.2,' /m'/9X,'Organic solids     [EXOM] =',F5.2,' /m')",
            {"Light", s.BETA(jw), s.EXH2O(jw), s.EXSS(jw), s.EXOM(jw)});
     for (int ja = 1; ja <= s.NAL; ++ja) report(s, "(9X,'Algal group ',I0,'       [EXA] =',F5.2,' /m')", {ja, s.EXA(ja)});
-    Items saturation;
+    ReportItems saturation;
     for (int ja = 1; ja <= s.NAL; ++ja) {
         saturation.emplace_back(ja);
         saturation.emplace_back(s.ASAT(ja));
@@ -137,7 +137,7 @@ void report_constituents(PreState& s) {
     temperature_bounds(s);
     for (int jw = 1; jw <= s.NWB; ++jw) stoichiometry_and_light(s, jw);
     if (s.NBOD >= 1) {
-        Items groups;
+        ReportItems groups;
         for (int j = 1; j <= s.NBOD; ++j)
             for (const rt::OutItem& item : {rt::OutItem(j), rt::OutItem(s.KBOD(j)), rt::OutItem(s.TBOD(j)), rt::OutItem(s.RBOD(j))})
                 groups.push_back(item);

@@ -24,7 +24,7 @@ void first_pass(PreState& s, int jw) {
     for (int k2 = 0; k2 < s.KMX;) {
         const int k1 = k2 + 1;
         k2 = std::min(k2 + 19, s.KMX);
-        Items layers, heights;
+        ReportItems layers, heights;
         for (int k = k1; k <= k2; ++k) {
             layers.emplace_back(k);
             heights.emplace_back(s.H(k, jw));
@@ -62,7 +62,7 @@ void volume_tables(PreState& s, int jw) {
     report(s, "(T34,'Waterbody ',I0,' Volume-Area-Elevation Table'/)", {jw});
     report(s, "(1X,'Layer',T12,'Elevation',T27,'Area',T39,'Volume',T48,'Active Cells',T62,'Average depth',T77,'Average width',T92,'Residence time'/T15,'(m)',T24,'(1.0E6 m^2)',T37,'(1.0E6 m^3)',T66,'(m)',T82,'(m)',T96,'(days)'/)", {});
     for (int k = 2; k <= s.KMX - 1; ++k) {
-        Items row{k, s.EL(k, ie), s.WB_AREA(k, jw) / 1.0E6f, s.WB_VOLUME(k, jw) / 1.0E6f, s.WB_CELLS(k, jw),
+        ReportItems row{k, s.EL(k, ie), s.WB_AREA(k, jw) / 1.0E6f, s.WB_VOLUME(k, jw) / 1.0E6f, s.WB_CELLS(k, jw),
                   s.WB_DEPTH(k, jw), s.WB_WIDTH(k, jw)};
         // Residence time: the volume at and below the layer over the average outflow, or over the
         // average inflow when nothing flows out.
@@ -87,7 +87,7 @@ void bathymetry_grid(PreState& s, int jw) {
     for (int i2 = s.US(s.BS(jw)) - 1; i2 < last;) {
         const int i1 = i2 + 1;
         i2 = std::min(i2 + 18, last);
-        Items segments, distances;
+        ReportItems segments, distances;
         for (int i = i1; i <= i2; ++i) {
             segments.emplace_back(i);
             distances.emplace_back(static_cast<long long>(std::trunc(s.SEG_DIST(i))));
@@ -97,7 +97,7 @@ void bathymetry_grid(PreState& s, int jw) {
         for (int k = 1; k <= s.KMX; ++k) {
             texts.clear();
             for (int i = i1; i <= i2; ++i) texts.push_back(width_text.write({s.B(k, i)}).front());
-            Items row{k};
+            ReportItems row{k};
             for (const std::string& t : texts) row.emplace_back(t);
             report(s, k == s.KTWB(jw) ? "(1X,I3,1X,'KT',1X,25A10)" : "(1X,I3,4X,25A10)", row);
         }

@@ -14,7 +14,7 @@ void title_and_time(PreState& s) {
     const std::string codes = printer_codes(s);
     if (!codes.empty()) report(s, "(A)", {codes});
     report(s, "(1X,A/)", {kVersion});
-    Items titles;
+    ReportItems titles;
     for (int j = 1; j <= held(10, s.TITLE.extent1()); ++j) titles.emplace_back(s.TITLE(j));
     report(s, "(1X,A)", titles);
 
@@ -23,7 +23,7 @@ void title_and_time(PreState& s) {
     report(s, "(3X,'# Timestep intervals         [NDLT] =',I8/3X,'Minimum timestep (sec)     [DLTMIN] =',F8.1)",
            {s.NDLT, s.DLTMIN});
     const int ndlt = held(s.NDLT, s.NDAY);
-    Items dltd, dltmax, dltf;
+    ReportItems dltd, dltmax, dltf;
     for (int j = 1; j <= ndlt; ++j) {
         dltd.emplace_back(s.DLTD(j));
         dltmax.emplace_back(s.DLTMAX(j));
@@ -32,7 +32,7 @@ void title_and_time(PreState& s) {
     report(s, "(3X,'Timestep day (Julian day)    [DLTD] =',F8.1)", dltd);
     report(s, "(3X,'Maximum timestep (sec)     [DLTMAX] =',7F8.1,' sec')", dltmax);
     report(s, "(3X,'Fraction of timestep         [DLTF] =',7F8.2)", dltf);
-    Items limits{"Timestep limitation"};
+    ReportItems limits{"Timestep limitation"};
     for (int jw = 1; jw <= s.NWB; ++jw) {
         limits.emplace_back(jw);
         limits.emplace_back(last3(s.VISC(jw)));
@@ -56,7 +56,7 @@ void initial_conditions(PreState& s) {
 }
 
 void calculations(PreState& s) {
-    Items calc{"Calculations"};
+    ReportItems calc{"Calculations"};
     for (int jw = 1; jw <= s.NWB; ++jw) {
         calc.emplace_back(jw);
         for (const KArr1* k : {&s.EVC, &s.PRC, &s.VBC, &s.EBC, &s.MBC, &s.PQC, &s.WINDC, &s.QINC, &s.QOUTC, &s.HEATC})
@@ -76,7 +76,7 @@ void calculations(PreState& s) {
 }
 
 void interpolations(PreState& s) {
-    Items branches;
+    ReportItems branches;
     for (int jb = 1; jb <= s.NBR; ++jb) {
         branches.emplace_back(jb);
         branches.emplace_back(last3(s.QINIC(jb)));
@@ -88,7 +88,7 @@ void interpolations(PreState& s) {
     for (int jw = 1; jw <= s.NWB; ++jw)
         report(s, "(3X,'Waterbody ',I0/5X,'Meteorology           [METIC] = ',A)", {jw, last3(s.METIC(jw))});
     if (s.TRIBUTARIES) {
-        Items tribs;
+        ReportItems tribs;
         for (int jt = 1; jt <= s.NTR; ++jt) {
             tribs.emplace_back(jt);
             tribs.emplace_back(last3(s.TRIC(jt)));
@@ -97,14 +97,14 @@ void interpolations(PreState& s) {
     }
     for (int jb = 1; jb <= s.NBR; ++jb) {
         if (s.NSTR(jb) <= 0) continue;
-        Items structures{jb};
+        ReportItems structures{jb};
         for (int js = 1; js <= held(s.NSTR(jb), s.NST); ++js) {
             structures.emplace_back(js);
             structures.emplace_back(last3(s.STRIC(js, jb)));
         }
         report(s, "(3X,'Branch ',I0/(5X,'Structure ',I0,'           [STRIC] = ',A))", structures);
     }
-    Items withdrawals;
+    ReportItems withdrawals;
     for (int j = 1; j <= s.NWD; ++j) {
         withdrawals.emplace_back(j);
         withdrawals.emplace_back(last3(s.WDIC(j)));
@@ -120,7 +120,7 @@ void meteorology(PreState& s) {
     report(s, "(3X,'Axis orientation')", {});
     for (int i1 = 2; i1 <= s.IMX - 1; i1 += 19) {
         const int i2 = std::min(i1 + 18, s.IMX - 1);
-        Items segments, angles;
+        ReportItems segments, angles;
         for (int i = i1; i <= i2; ++i) {
             segments.emplace_back(i);
             angles.emplace_back(s.PHI0(i));
@@ -131,7 +131,7 @@ void meteorology(PreState& s) {
 }
 
 void transport_hydraulics_ice(PreState& s) {
-    Items transport;
+    ReportItems transport;
     for (int jw = 1; jw <= s.NWB; ++jw) {
         transport.emplace_back(jw);
         transport.emplace_back(s.SLTRC(jw));
@@ -164,7 +164,7 @@ struct OutputKind {
 // The date and frequency lines of a schedule with n entries.
 void dated_lines(PreState& s, int n, std::string_view dates_line, std::string_view frequencies_line, auto date,
                  auto frequency) {
-    Items d, f;
+    ReportItems d, f;
     for (int j = 1; j <= n; ++j) {
         d.emplace_back(date(j));
         f.emplace_back(frequency(j));
@@ -179,7 +179,7 @@ void output_kind(PreState& s, int jw, const OutputKind& k) {
     report(s, k.count_line, {k.count(jw)});
     if (k.stations) {
         report(s, k.stations_line, {(*k.stations)(jw)});
-        Items segs;
+        ReportItems segs;
         for (int j = 1; j <= held((*k.stations)(jw), k.segments->extent1()); ++j) segs.emplace_back((*k.segments)(j, jw));
         report(s, k.segments_line, segs);
     }
@@ -190,7 +190,7 @@ void output_kind(PreState& s, int jw, const OutputKind& k) {
 void output_control(PreState& s) {
     report(s, "(/1X,'Output Control')", {});
     for (int jw = 1; jw <= s.NWB; ++jw) {
-        Items hyd{jw};
+        ReportItems hyd{jw};
         for (int j = 1; j <= PreDims::NHY; ++j) {
             hyd.emplace_back(s.HNAME(j));
             hyd.emplace_back(last3(s.HPRWBC(j, jw)));

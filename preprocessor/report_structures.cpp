@@ -7,7 +7,7 @@ namespace pre {
 namespace {
 
 void outlet_structures(PreState& s) {
-    Items counts;
+    ReportItems counts;
     for (int jb = 1; jb <= s.NBR; ++jb) {
         counts.emplace_back(jb);
         counts.emplace_back(s.NSTR(jb));
@@ -16,7 +16,7 @@ void outlet_structures(PreState& s) {
     for (int jb = 1; jb <= s.NBR; ++jb) {
         if (s.NSTR(jb) < 1) continue;
         report(s, "(5X,'Branch ',I0)", {jb});
-        Items rows;
+        ReportItems rows;
         for (int js = 1; js <= held(s.NSTR(jb), s.NST); ++js) {
             rows.emplace_back(js);
             rows.emplace_back(s.SINKC(js, jb));
@@ -49,7 +49,7 @@ void spillways(PreState& s) {
     report(s, "(5X,'downstream top elevation       [EDTSP] = ',7F8.2,(:T33,7F8.2))", values(s.ETDSP, n));
     report(s, "(5X,'upstream bottom elevation      [EUBSP] = ',7F8.2,(:T33,7F8.2))", values(s.EBUSP, n));
     report(s, "(5X,'downstream bottom elevation    [EDBSP] = ',7F8.2,(:T33,7F8.2))", values(s.EBDSP, n));
-    Items coefficients;
+    ReportItems coefficients;
     for (int j = 1; j <= n; ++j)
         for (const RArr1* a : {&s.A1SP, &s.B1SP, &s.A2SP, &s.B2SP}) coefficients.emplace_back((*a)(j));
     report(s, "(5X,'spillway/external weir coefficients'/7X,'[A1SP]',4X,'[B1SP]',4X,'[A2SP]',4X,'[B2SP]'/:(2X,4(2X,F8.2)))", coefficients);
@@ -67,7 +67,7 @@ void gates(PreState& s) {
     report(s, "(:5X,'downstream top elevation       [EDTGT] = ',7F8.2,(:T33,7F8.2))", values(s.EDTGT, n));
     report(s, "(:5X,'upstream bottom elevation      [EUBGT] = ',7F8.2,(:T33,7F8.2))", values(s.EUBGT, n));
     report(s, "(:5X,'downstream bottom elevation    [EDBGT] = ',7F8.2,(:T33,7F8.2))", values(s.EDBGT, n));
-    Items coefficients;
+    ReportItems coefficients;
     for (int j = 1; j <= n; ++j)
         for (const RArr1* a : {&s.A1GT, &s.B1GT, &s.G1GT, &s.A2GT, &s.B2GT, &s.G2GT}) coefficients.emplace_back((*a)(j));
     report(s, "(5X,'gate coefficients'/7X,'[A1GT]',4X,'[B1GT]',4X,'[G1GT]',4X,'[A2GT]',4X,'[B2GT]',4X,'[G2GT]'/:(2X,6(2X,F8.2)))", coefficients);
@@ -124,14 +124,14 @@ void file_names(PreState& s) {
         report(s, "(3X,'Waterbody ',I0/5X,'Bathymetry           = ',A72/5X,'Meteorology          = ',A72/5X,'Vertical profile     = ',A72/5X,'Longitudinal profile = ',A72)",
                {jw, s.BTHFN(jw), s.METFN(jw), s.VPRFN(jw), s.LPRFN(jw)});
     for (int jb = 1; jb <= s.NBR; ++jb) {
-        Items names{jb};
+        ReportItems names{jb};
         for (const NArr1* a : {&s.QINFN, &s.TINFN, &s.CINFN, &s.QOTFN, &s.QDTFN, &s.TDTFN, &s.CDTFN, &s.PREFN, &s.TPRFN,
                                &s.CPRFN, &s.EUHFN, &s.TUHFN, &s.CUHFN, &s.EDHFN, &s.TDHFN, &s.CDHFN})
             names.emplace_back((*a)(jb));
         report(s, "(3X,'Branch ',I0/5X,'Inflow                               = ',A72/5X,'Inflow temperature                   = ',A72/5X,'Inflow concentrations                = ',A72/5X,'Outflow                              = ',A72/5X,'Distributed tributary inflows        = ',A72/5X,'Distributed tributary temperatures   = ',A72/5X,'Distributed tributary concentrations = ',A72/5X,'Precipitation                        = ',A72/5X,'Precipitation temperatures           = ',A72/5X,'Precipitation concentrations         = ',A72/5X,'Upstream head                        = ',A72/5X,'Upstream head temperatures           = ',A72/5X,'Upstream head concentrations         = ',A72/5X,'Downstream head                      = ',A72/5X,'Downstream head temperatures         = ',A72/5X,'Downstream head concentrations       = ',A72)",
                names);
     }
-    Items tribs;
+    ReportItems tribs;
     for (int jt = 1; jt <= s.NTR; ++jt)
         for (const rt::OutItem& item : {rt::OutItem(jt), rt::OutItem(s.QTRFN(jt)), rt::OutItem(s.TTRFN(jt)), rt::OutItem(s.CTRFN(jt))})
             tribs.push_back(item);
