@@ -3,12 +3,28 @@
 // segment grids of the temperature, the printed constituents and the switched-on derived
 // variables (computed by COMPUTE_DERIVED). Each value is formatted into its text cell CONV(K,m)
 // and the rows are written from the cells.
+#include <algorithm>
+
 #include "preprocessor/report.hpp"
 #include "preprocessor/setup_checks.hpp"
 
 namespace pre {
 
 namespace {
+
+// A line holds at most 1000 values; the cells of a longer list of segments continue on lines of
+// their own, in the same columns.
+constexpr std::size_t kPerLine = 1000;
+
+void write_cells(PreState& s, std::string_view format, ReportItems items, const ReportItems& cells) {
+    const std::size_t first = std::min(cells.size(), kPerLine);
+    items.insert(items.end(), cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(first));
+    report(s, format, items);
+    for (std::size_t m = first; m < cells.size(); m += kPerLine) {
+        const std::size_t end = std::min(cells.size(), m + kPerLine);
+        report(s, "(3X,1000A10)", ReportItems(cells.begin() + static_cast<std::ptrdiff_t>(m), cells.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+}
 
 const rt::Format& cell_format() {
     static const rt::Format f("(F10.3)");
@@ -42,9 +58,9 @@ public:
         report(s_, title_format, {title});
         segment_line();
         for (int k = kt_; k <= s_.SNP_KBMAX(jw_); ++k) {
-            ReportItems row{k};
+            ReportItems row;
             for (int m = 1; m <= n_; ++m) row.emplace_back(s_.CONV(k, m));
-            report(s_, "(1X,I2,1000A10)", row);
+            write_cells(s_, "(1X,I2,1000A10)", {k}, row);
         }
     }
 
@@ -68,16 +84,16 @@ void PRINT_GRID(PreState& s, int kt) {
     g.segment_line();
     ReportItems cells;
     for (int m = 1; m <= g.columns(); ++m) cells.emplace_back(s.CONV(1, m));
-    report(s, "(3X,1000A10/)", cells);
+    write_cells(s, "(3X,1000A10/)", {}, cells);
 
     if (s.ICE_CALC(jw)) {
         // Written straight from ICETH with F10.4; a listed segment outside the grid shows blank.
         std::vector<std::string> thickness;
         for (int m = 1; m <= g.columns(); ++m)
             thickness.push_back(g.segment(m) != 0 ? surface.write({s.ICETH(g.segment(m))}).front() : std::string(10, ' '));
-        ReportItems ice{"Ice Thickness (m)"};
+        ReportItems ice;
         for (const std::string& t : thickness) ice.emplace_back(t);
-        report(s, "(/2X,A24/3X,1000A10/)", ice);
+        write_cells(s, "(/2X,A24/3X,1000A10/)", {"Ice Thickness (m)"}, ice);
     }
 
     if (keyword_on(s.HPRWBC(4, jw)))

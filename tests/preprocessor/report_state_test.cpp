@@ -3,6 +3,7 @@
 // state and the initial-state grids of two waterbodies in turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -220,6 +221,38 @@ TEST(ReportState, SecondWaterbodysGridsShowNothingOfTheFirst) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], "  4     2.400");
     EXPECT_EQ(rows[1], "  4               7.400");
+}
+
+// More than 1000 report-grid segments: each line holds 1000 values and the rest continue on a
+// line of their own in the same columns.
+TEST(ReportState, MoreThanAThousandColumnsContinueOnLinesOfTheirOwn) {
+    HandState h([](pre::PreState& s) {
+        s.NWB = 1;
+        s.NBR = 1;
+        s.IMX = 1003;
+        s.KMX = 3;
+    });
+    pre::PreState& s = h.s;
+    h.branch(1, 2, 1002);
+    h.waterbody(1, 1, 1, 1);
+    s.JW = 1;
+    s.HPRWBC.fill("      ON");
+    s.KB.fill(2);
+    s.T2.fill(1.5f);
+    s.SNP_NSEG(1) = 1002;
+    for (int m = 1; m <= 1002; ++m) s.SNP_SEG(m, 1) = m;
+    s.SNP_KBMAX(1) = 2;
+    pre::PRINT_GRID(s, 2);
+    const std::vector<std::string> lines = h.report_lines();
+    const std::string cell = "     1.500";
+    std::string thousand;
+    for (int m = 0; m < 1000; ++m) thousand += cell;
+    const std::vector<std::string> rows = starting_with(lines, "  2" + cell);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], "  2" + thousand);
+    const auto at = std::find(lines.begin(), lines.end(), rows[0]);
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(*(at + 1), "   " + cell + cell);
 }
 
 }  // namespace
