@@ -2,19 +2,9 @@
 // are written as code.
 #include "preprocessor/check_engine.hpp"
 
-#include <array>
-
 #include "preprocessor/findings.hpp"
 
 namespace pre::check {
-
-namespace {
-constexpr std::array<std::string_view, 2> kOnOff{"      ON", "     OFF"};
-constexpr std::array<std::string_view, 3> kPlacement{" SPECIFY", "   DISTR", " DENSITY"};
-}  // namespace
-
-const KeywordSet ON_OFF{kOnOff};
-const KeywordSet PLACEMENT{kPlacement};
 
 const rt::Format& layout(const PreState& s, Layout l) {
     static const rt::Format e8_1("(A,E8.1,A,I0)");
@@ -51,6 +41,18 @@ Row real(float PreState::*v, Test<float> t, Severity sev, std::string_view label
     r.real = v;
     r.shape = Shape::Value;
     r.record = Layout::REALS;
+    return r;
+}
+
+Row ordering(RArr1 PreState::*v, Rel rel, RArr1 PreState::*w, Severity sev, std::string_view label,
+             std::string_view middle, std::string_view tail) {
+    Row r = real(v, Test<float>{}, sev, label, tail);
+    r.kind = Row::Kind::Ordering;
+    r.second = w;
+    r.order = rel;
+    r.middle = middle;
+    r.shape = Shape::Pair;
+    r.record = Layout::REALS_INT;
     return r;
 }
 
@@ -101,6 +103,7 @@ void write_row(PreState& s, const Row& r, const rt::OutItem& value, int index) {
         case Shape::Value: report(s, r.severity, r.record, {r.label, value, r.tail}); return;
         case Shape::Index: report(s, r.severity, r.record, {r.label, index}); return;
         case Shape::NamedIndex: report(s, r.severity, r.record, {r.label, index, ")=", value, r.tail}); return;
+        case Shape::Pair: break;  // written by make_row, which has both values
     }
 }
 
@@ -118,6 +121,12 @@ bool make_row(PreState& s, const Row& r, int index) {
             const int v = r.ints ? (s.*r.ints)(index) : s.*r.integer;
             if (!r.int_test.holds(v)) return false;
             write_row(s, r, v, index);
+            return true;
+        }
+        case Row::Kind::Ordering: {
+            const float v = (s.*r.reals)(index), w = (s.*r.second)(index);
+            if (!Compare<float>{r.order, w}.holds(v)) return false;
+            report(s, r.severity, r.record, {r.label, v, r.middle, w, r.tail, index});
             return true;
         }
         case Row::Kind::Keyword: {
@@ -155,6 +164,10 @@ void make_rows_for_each(PreState& s, std::span<const Row> rows, int n) {
     for (int index = 1; index <= n; ++index) make_rows(s, rows, index);
 }
 
+void make_rows_for_list(PreState& s, std::span<const Row> rows, const IArr1& list, int n) {
+    for (int k = 1; k <= upto(n, list.size()); ++k) make_rows(s, rows, list(k));
+}
+
 void report(PreState& s, Severity sev, Layout l, std::initializer_list<rt::OutItem> items) {
     report(s, sev, layout(s, l), items);
 }
@@ -173,8 +186,6 @@ void report_outside_grid(PreState& s, std::string_view label, int segment, std::
     report(s, E, Layout::INTS, {label, segment, tail, number});
 }
 
-bool on(const K8& k) { return k == "      ON"; }
-
 bool one_of(const K8& k, KeywordSet set) {
     for (std::string_view t : set)
         if (k == t) return true;
@@ -192,11 +203,6 @@ int branch_holding(const PreState& s, int segment) {
     for (int jb = 1; jb <= s.NBR; ++jb)
         if (s.US(jb) <= segment && segment <= s.DS(jb)) found = jb;
     return found;
-}
-
-bool branch_range_valid(const PreState& s, int jw) {
-    const int bs = s.BS(jw), be = s.BE(jw);
-    return bs > be || (bs >= 1 && be <= s.NBR);
 }
 
 BranchRange branches_of(const PreState& s, int jw) {

@@ -7,12 +7,14 @@
 // grid are code beside the tables; they use the helpers at the end of this file.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "preprocessor/pre_state.hpp"
+#include "preprocessor/setup_checks.hpp"  // keyword_on
 
 namespace pre::check {
 
@@ -81,22 +83,27 @@ enum class Shape {
     Value,       // label, value, tail
     Index,       // label, index: the value is not shown
     NamedIndex,  // label, index, ")=", value, tail: an element named by its index ("[DLTD(" j ")=")
+    Pair,        // label, value, middle, second value, tail, index: an ordering row
 };
 
 // Which characters of a keyword field a message shows.
 enum class Shown { Whole, Last3 };
 
 using KeywordSet = std::span<const std::string_view>;
-// The accepted texts of the keyword rows, right-adjusted as the fields are compared.
-extern const KeywordSet ON_OFF;
-extern const KeywordSet PLACEMENT;  // " SPECIFY", "   DISTR", " DENSITY"
+// The accepted texts of the keyword rows, right-adjusted as the fields are compared. Constants,
+// so that the tables of every file may take them at start-up.
+inline constexpr std::array<std::string_view, 2> kOnOffTexts{"      ON", "     OFF"};
+inline constexpr std::array<std::string_view, 3> kPlacementTexts{" SPECIFY", "   DISTR", " DENSITY"};
+inline constexpr KeywordSet ON_OFF{kOnOffTexts};
+inline constexpr KeywordSet PLACEMENT{kPlacementTexts};
 
 using When = bool (*)(const PreState&, int index);
 
 struct Row {
-    enum class Kind { Real, Integer, Keyword };
+    enum class Kind { Real, Integer, Keyword, Ordering };
     Kind kind = Kind::Real;
     RArr1 PreState::*reals = nullptr;
+    RArr1 PreState::*second = nullptr;  // ordering rows: the value compared with
     float PreState::*real = nullptr;
     IArr1 PreState::*ints = nullptr;
     int PreState::*integer = nullptr;
@@ -109,6 +116,8 @@ struct Row {
     Severity severity = E;
     bool is_else = false;
     std::string_view label, tail;
+    std::string_view middle;  // ordering rows: between the two values
+    Rel order = Rel::Ge;      // ordering rows: fires when value order second
     Shape shape = Shape::ValueIndex;
     Layout record = Layout::REAL_INT;
     When when = nullptr;  // the row is made only where this holds (part of its test)
@@ -133,10 +142,17 @@ Row keyword(KArr1 PreState::*v, KeywordSet ok, std::string_view label, std::stri
 // A single keyword: the joined text alone, with "(A)".
 Row keyword(K8 PreState::*v, KeywordSet ok, std::string_view label, std::string_view tail);
 
+// Two elements of one index in the wrong order: fires when V(index) rel W(index); label, V,
+// middle, W, tail, index with "(2(A,F0.3),A,I0)".
+Row ordering(RArr1 PreState::*v, Rel rel, RArr1 PreState::*w, Severity sev, std::string_view label,
+             std::string_view middle, std::string_view tail);
+
 // Makes the rows for one index (ignored by single-value rows).
 void make_rows(PreState& s, std::span<const Row> rows, int index);
 // Makes the rows for every index 1 .. n.
 void make_rows_for_each(PreState& s, std::span<const Row> rows, int n);
+// Makes the rows for the indices list(1) .. list(n), in that order.
+void make_rows_for_list(PreState& s, std::span<const Row> rows, const IArr1& list, int n);
 
 // ---- helpers of the rows written as code ----------------------------------------------------
 
@@ -147,8 +163,6 @@ void report(PreState& s, Severity sev, const rt::Format& f, std::initializer_lis
 // layer there): label, segment, tail, object number.
 void report_outside_grid(PreState& s, std::string_view label, int segment, std::string_view object, int number);
 
-// Both 4-character halves equal those of "      ON".
-bool on(const K8& k);
 bool one_of(const K8& k, KeywordSet set);
 // The keyword's characters as the message shows them.
 std::string_view shown(const K8& k, Shown sh);
@@ -162,13 +176,12 @@ int branch_holding(const PreState& s, int segment);
 // Elements 1 .. n of a list whose extent may be smaller: never past the array.
 inline int upto(int n, int extent) { return n < extent ? n : extent; }
 
-// The branches BS(JW) .. BE(JW) that exist (1 .. NBR); empty when BS > BE.
+// The branches BS(JW) .. BE(JW) that exist (1 .. NBR); empty when BS > BE. A range outside the
+// branches is reported by the set-up; the checks take only its branches that exist.
 struct BranchRange {
     int first, last;
 };
 BranchRange branches_of(const PreState& s, int jw);
-// BS(JW) and BE(JW) both inside 1 .. NBR, or an empty range (BS > BE).
-bool branch_range_valid(const PreState& s, int jw);
 
 // Segment I's first layer below its bottom active cell at the grid: EL(KB(I)+1, I) when I is in
 // 1 .. IMX and KB(I) in 1 .. KMX-1.

@@ -14,6 +14,7 @@ void CHECK_CONTROL_VALUES(PreState& s) {
     check_pumps_weirs_withdrawals_tributaries(s);
     check_output_control(s);
     check_constituent_control(s);
+    check_kinetic_coefficients(s);
 }
 
 }  // namespace pre

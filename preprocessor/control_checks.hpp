@@ -20,5 +20,8 @@ void check_pumps_weirs_withdrawals_tributaries(PreState& s);
 void check_output_control(PreState& s);
 // "Constituents": the constituent control groups.
 void check_constituent_control(PreState& s);
+// "  kinetic coefficients": the kinetic coefficient groups, the sediment oxygen demand and the
+// reaeration; the last group of the stage.
+void check_kinetic_coefficients(PreState& s);
 
 }  // namespace pre

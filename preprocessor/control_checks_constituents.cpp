@@ -80,7 +80,7 @@ void inflow_switches(PreState& s, const InflowSwitch& kind, const KArr2& c, int 
             text += kind.error_tail;
             report(s, E, Layout::INTS, {text, jc, kind.object, inflow});
         }
-        if (!on(sw) && !(kind.exemptions && exempt(s, jc)))
+        if (!keyword_on(sw) && !(kind.exemptions && exempt(s, jc)))
             report(s, W, Layout::INTS, {"Constituent ", jc, kind.warning_tail, inflow});
     }
 }
@@ -90,7 +90,7 @@ void active_constituents(PreState& s) {
     make_rows(s, kUpdateFrequency, 0);
     make_rows_for_each(s, kActive, s.NCT);
     for (int jw = 1; jw <= s.NWB; ++jw)
-        if (on(s.CDWBC(20, jw)) && (is_off(s.CAC(s.NTIC)) || is_off(s.CAC(s.NALK))))
+        if (keyword_on(s.CDWBC(20, jw)) && (is_off(s.CAC(s.NTIC)) || is_off(s.CAC(s.NALK))))
             report(s, E, Layout::A, {"pH computations are =\" ON\", so TIC and alkalanity must also be turned \" ON\""});
 }
 
@@ -120,7 +120,7 @@ void constituent_output(PreState& s) {
                 text += "] must be either \" ON\" or \"OFF\" for constituent ";
                 report(s, E, Layout::INTS, {text, jc});
             }
-            if (on(print) && !on(s.CAC(jc))) {
+            if (keyword_on(print) && !keyword_on(s.CAC(jc))) {
                 std::string text("Constituent print control [CPRWBC=");
                 text += shown(print, Shown::Last3);
                 text += "] is \" ON\" but active constituent control [CAC=";

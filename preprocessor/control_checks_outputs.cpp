@@ -72,7 +72,7 @@ void schedule(PreState& s, const Schedule& k, int jw) {
         text += kOnOffWaterbody;
         report(s, E, Layout::INTS, {text, jw});
     }
-    if (!on(control)) return;
+    if (!keyword_on(control)) return;
     const int n = (s.*k.count)(jw);
     if (n <= 0) report(s, k.count_severity, Layout::INTS, {k.count_label, n, k.count_tail, jw});
     const RArr2& d = s.*k.dates;
@@ -123,7 +123,7 @@ bool global_control(PreState& s, const K8& k, std::string_view label) {
         text += kOnOff;
         report(s, E, Layout::A, {text});
     }
-    return on(k);
+    return keyword_on(k);
 }
 
 void time_series(PreState& s) {

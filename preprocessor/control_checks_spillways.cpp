@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kPlacementSpillway = "] /= \"SPECIFY\" or \"DISTR\" or \"DENSITY\" for spillway ";
 
 bool gas_by_equation(const PreState& s, int jsp, int eq) {
-    return s.IDSP(jsp) != 0 && on(s.GASSPC(jsp)) && s.EQSP(jsp) == eq;
+    return s.IDSP(jsp) != 0 && keyword_on(s.GASSPC(jsp)) && s.EQSP(jsp) == eq;
 }
 
 Row coefficient(RArr1 PreState::*v, Test<float> t, Severity sev, std::string_view text) {
@@ -60,7 +60,7 @@ const Row kGasCoefficients[] = {
     coefficient(&PreState::CGASSP, lt(0.0f) || gt(10.0f), W, "Spillway gas coefficient c [CGASSP] < 0 or > 10 for spillway ")
         .only_when(equation(3)),
     integer(&PreState::EQSP, lt(1) || gt(3), E, "Equation number [EQSP]=", "] must be between 1 and 3 for spillway ")
-        .only_when([](const PreState& s, int jsp) { return s.IDSP(jsp) != 0 && on(s.GASSPC(jsp)); }),
+        .only_when([](const PreState& s, int jsp) { return s.IDSP(jsp) != 0 && keyword_on(s.GASSPC(jsp)); }),
 };
 
 void segments(PreState& s, int jsp) {
@@ -118,63 +118,69 @@ Placement placement_at(const PreState& s, int i) {
     return p;
 }
 
-void upstream_placement(PreState& s, int jsp) {
-    const int i = s.IUSP(jsp);
-    if (i < 1 || i >= s.IMX) return;  // reported by the segment rows
-    const Placement g = placement_at(s, i);
-    if (!g.readable) {
-        report_outside_grid(s, "Upstream segment [IUSP=", i, "spillway ", jsp);
-        return;
-    }
-    const float et = s.ETUSP(jsp), eb = s.EBUSP(jsp), esp = s.ESP(jsp);
-    const Layout l = Layout::REAL_INT;
-    if (et > g.top) report(s, E, l, {"Upstream inflow placement top elevation [ETUSP=", et, "] > grid top elevationfor spillway ", jsp});
-    if (et < g.bottom)
-        report(s, E, l,
-               {"Upstream inflow placement top elevation [ETUSP=", et, "] < elevation of the bottom active cell for spillway ", jsp});
-    if (et < esp) report(s, E, l, {"Upstream inflow placement top elevation [ETUSP=", et, "] < spillway ", jsp, " elevation"});
-    if (eb > g.top) report(s, E, l, {"Upstream inflow placement bottom elevation [EBUSP=", eb, "] > spillway ", jsp, " top elevation"});
-    if (eb < g.bottom)
-        report(s, E, l,
-               {"Upstream inflow placement bottom elevation [EBUSP=", eb,
-                "] < elevation of the bottom active cell for spillway ", jsp});
-    if (eb > esp)
-        report(s, E, l,
-               {"Upstream inflow placement bottom elevation [EBUSP=", eb, "] > elevation of the spillway for spillway ", jsp});
-    if (et < eb)
-        report(s, E, l,
-               {"Upstream inflow placement top elevation [ETUSP=", et,
-                "] < elevation of the bottom inflow placement for spillway ", jsp});
-}
+// One message of the placement rows: label, value, tail, spillway; or, with an ending, label,
+// value, tail, spillway, ending.
+struct PlacementMessage {
+    std::string_view label, tail, ending = {};
+};
 
-void downstream_placement(PreState& s, int jsp) {
-    const int i = s.IDSP(jsp);
+// The seven placement rows of one side of a spillway, in their order: the top above the grid,
+// below the bottom active cell, below the crest; the bottom above the grid, below the bottom
+// active cell, above the crest; the top below the bottom.
+struct PlacementSide {
+    IArr1 PreState::*segment;
+    RArr1 PreState::*top;
+    RArr1 PreState::*bottom;
+    std::string_view segment_label;
+    PlacementMessage rows[7];
+};
+
+const PlacementSide kUpstreamPlacement{
+    &PreState::IUSP,
+    &PreState::ETUSP,
+    &PreState::EBUSP,
+    "Upstream segment [IUSP=",
+    {{"Upstream inflow placement top elevation [ETUSP=", "] > grid top elevationfor spillway "},
+     {"Upstream inflow placement top elevation [ETUSP=", "] < elevation of the bottom active cell for spillway "},
+     {"Upstream inflow placement top elevation [ETUSP=", "] < spillway ", " elevation"},
+     {"Upstream inflow placement bottom elevation [EBUSP=", "] > spillway ", " top elevation"},
+     {"Upstream inflow placement bottom elevation [EBUSP=", "] < elevation of the bottom active cell for spillway "},
+     {"Upstream inflow placement bottom elevation [EBUSP=", "] > elevation of the spillway for spillway "},
+     {"Upstream inflow placement top elevation [ETUSP=", "] < elevation of the bottom inflow placement for spillway "}}};
+
+const PlacementSide kDownstreamPlacement{
+    &PreState::IDSP,
+    &PreState::ETDSP,
+    &PreState::EBDSP,
+    "Downstream segment [IDSP=",
+    {{"Downstream inflow placement top elevation [ETDSP=", "] > grid top elevation for spillway "},
+     {"Downstream inflow placement top elevation [ETDSP=", "] < bottom active cell elevation for spillway "},
+     {"Downstream inflow placement top elevation [ETDSP=", "] < spillway elevation for spillway "},
+     {"Downstream inflow placement bottom elevation [EBDSP=", "] > spillway top elevation for spillway "},
+     {"Downstream inflow placement bottom elevation [EBDSP=", "] < bottom active cell elevation for spillway "},
+     {"Downstream inflow placement bottom elevation [EBDSP=", "] > spillway elevation for spillway "},
+     {"Downstream inflow placement top elevation [ETDSP=", "] < bottom inflow placement elevation for spillway "}}};
+
+void placement(PreState& s, const PlacementSide& side, int jsp) {
+    const int i = (s.*side.segment)(jsp);
     if (i < 1 || i >= s.IMX) return;  // reported by the segment rows
     const Placement g = placement_at(s, i);
     if (!g.readable) {
-        report_outside_grid(s, "Downstream segment [IDSP=", i, "spillway ", jsp);
+        report_outside_grid(s, side.segment_label, i, "spillway ", jsp);
         return;
     }
-    const float et = s.ETDSP(jsp), eb = s.EBDSP(jsp), esp = s.ESP(jsp);
-    const Layout l = Layout::REAL_INT;
-    if (et > g.top) report(s, E, l, {"Downstream inflow placement top elevation [ETDSP=", et, "] > grid top elevation for spillway ", jsp});
-    if (et < g.bottom)
-        report(s, E, l,
-               {"Downstream inflow placement top elevation [ETDSP=", et, "] < bottom active cell elevation for spillway ", jsp});
-    if (et < esp)
-        report(s, E, l, {"Downstream inflow placement top elevation [ETDSP=", et, "] < spillway elevation for spillway ", jsp});
-    if (eb > g.top)
-        report(s, E, l,
-               {"Downstream inflow placement bottom elevation [EBDSP=", eb, "] > spillway top elevation for spillway ", jsp});
-    if (eb < g.bottom)
-        report(s, E, l,
-               {"Downstream inflow placement bottom elevation [EBDSP=", eb, "] < bottom active cell elevation for spillway ", jsp});
-    if (eb > esp)
-        report(s, E, l, {"Downstream inflow placement bottom elevation [EBDSP=", eb, "] > spillway elevation for spillway ", jsp});
-    if (et < eb)
-        report(s, E, l,
-               {"Downstream inflow placement top elevation [ETDSP=", et,
-                "] < bottom inflow placement elevation for spillway ", jsp});
+    const float et = (s.*side.top)(jsp), eb = (s.*side.bottom)(jsp), esp = s.ESP(jsp);
+    const bool fired[7] = {et > g.top, et < g.bottom, et < esp, eb > g.top, eb < g.bottom, eb > esp, et < eb};
+    const float value[7] = {et, et, et, eb, eb, eb, et};
+    for (int r = 0; r < 7; ++r) {
+        if (!fired[r]) continue;
+        const PlacementMessage& m = side.rows[r];
+        if (m.ending.empty()) {
+            report(s, E, Layout::REAL_INT, {m.label, value[r], m.tail, jsp});
+        } else {
+            report(s, E, Layout::REAL_INT, {m.label, value[r], m.tail, jsp, m.ending});
+        }
+    }
 }
 
 void downstream_end(PreState& s, int jsp) {
@@ -198,8 +204,8 @@ void downstream_end(PreState& s, int jsp) {
         text += kPlacementSpillway;
         report(s, E, Layout::INTS, {text, jsp});
     }
-    if (s.PUSPC(jsp) == " SPECIFY") upstream_placement(s, jsp);
-    if (s.PDSPC(jsp) == " SPECIFY") downstream_placement(s, jsp);
+    if (s.PUSPC(jsp) == " SPECIFY") placement(s, kUpstreamPlacement, jsp);
+    if (s.PDSPC(jsp) == " SPECIFY") placement(s, kDownstreamPlacement, jsp);
 }
 
 }  // namespace

@@ -72,15 +72,9 @@ void time_controls(PreState& s) {
     make_rows_for_each(s, kTimestepLimitation, s.NWB);
 }
 
-// Rows 17: the downstream branch lies among the waterbody's branches. A range BS .. BE outside
-// the branches of the grid is reported here, once per waterbody; later loops take only its
-// branches that exist.
+// Row 17: the downstream branch lies among the waterbody's branches.
 void downstream_branches(PreState& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
-        if (!branch_range_valid(s, jw))
-            report(s, E, Layout::INTS,
-                   {"Branches [BS=", s.BS(jw), "] to [BE=", s.BE(jw), "] are outside the branches 1 to ", s.NBR,
-                    " of the grid for waterbody ", jw});
         bool found = false;
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
             if (jb == s.JBDN(jw)) found = true;
@@ -94,10 +88,10 @@ void waterbody_type(PreState& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const K8& type = s.WTYPEC(jw);
         const bool salt = type == "    SALT";
-        if (salt && !on(s.CCC))
+        if (salt && !keyword_on(s.CCC))
             report(s, E, Layout::INTS,
                    {"Since water type is SALT, constituents [CCC] must be set to \"ON\" for waterbody ", jw});
-        if (salt && on(s.CCC) && s.CAC.size() >= 1 && !on(s.CAC(1)))
+        if (salt && keyword_on(s.CCC) && s.CAC.size() >= 1 && !keyword_on(s.CAC(1)))
             report(s, E, Layout::INTS, {"Since water type is SALT, CAC(4) must be set to \"ON\" for waterbody ", jw});
         if (!salt && !(type == "   FRESH")) {
             std::string text(")=");

@@ -33,4 +33,6 @@ void write_warning_line(PreState& s, const rt::Format& layout, std::initializer_
     s.units.write(WARNING_UNIT, layout, items);
 }
 
+void write_error_list(PreState& s, std::initializer_list<rt::OutItem> items) { s.units.write_list(ERROR_UNIT, items); }
+
 }  // namespace pre

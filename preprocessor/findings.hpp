@@ -20,5 +20,7 @@ void report_warning(PreState& s, const rt::Format& layout, std::initializer_list
 // A further line of a finding already counted (a message of several lines counts once).
 void write_error_line(PreState& s, const rt::Format& layout, std::initializer_list<rt::OutItem> items);
 void write_warning_line(PreState& s, const rt::Format& layout, std::initializer_list<rt::OutItem> items);
+// A further list-directed line of an error already counted.
+void write_error_list(PreState& s, std::initializer_list<rt::OutItem> items);
 
 }  // namespace pre

@@ -71,7 +71,7 @@ TEST(Cards59To179, FixtureWithEveryOptionalCardFilledIsReadIntoItsArrays) {
     EXPECT_EQ(s.CFWBC(73, 1), "     OFF");
     EXPECT_FLOAT_EQ(s.C2IWB(18, 1), 60.0f);
     EXPECT_EQ(s.CINBRC(1, 1), "      ON");
-    EXPECT_EQ(s.CINBRC(1, 2), "     OFF");
+    EXPECT_EQ(s.CINBRC(1, 2), "      ON");
     EXPECT_EQ(s.CINTRC(17, 1), "      ON");
     EXPECT_EQ(s.CDTBRC(1, 2), "      ON");
     // kinetic coefficients
@@ -92,7 +92,7 @@ TEST(Cards59To179, FixtureWithEveryOptionalCardFilledIsReadIntoItsArrays) {
     // "SILICA  ": field 1 is PSIDK, field 3 DSIR
     EXPECT_FLOAT_EQ(s.PSIDK(1), 0.3f);
     EXPECT_FLOAT_EQ(s.DSIR(1), 0.2f);
-    EXPECT_FLOAT_EQ(s.O2ER(1), 1.2f);
+    EXPECT_FLOAT_EQ(s.O2ER(1), 1.1f);
     EXPECT_FLOAT_EQ(s.O2LIM, 0.1f);
     EXPECT_EQ(s.PRNSC(1), "      ON");
     EXPECT_FLOAT_EQ(s.SOD(12), 0.3f);  // the list's second line

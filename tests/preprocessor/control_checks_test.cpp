@@ -4,6 +4,8 @@
 // gives exactly its findings, by text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "control_checks_support.hpp"
 
 using namespace pre_test;
@@ -18,18 +20,7 @@ TEST(ControlChecks, CleanFixtureGivesNoFindingAndEveryHeading) {
     const Findings f = c.run();
     EXPECT_EQ(f.errors, std::vector<std::string>{});
     EXPECT_EQ(f.warnings, std::vector<std::string>{});
-    const std::vector<std::string> headings{
-        " Control file", "   time controls", "   channel slope", "   initial conditions", "   waterbody type",
-        "   calculations", "   interpolation", "   dead sea", "   surface heat exchange", "   ice cover",
-        "   transport solution", "   hydraulic coefficients", "   vertical eddy viscosity", "   bottom friction",
-        "   inflow/outflow", "     outlet structures", "     pipes", "     spillways", "     pumps",
-        "     internal weir", "     lateral withdrawals", "     tributaries", "     distributed tributaries",
-        " Output controls", "   hydrodynamic variables", "   snapshot", "   screen", "   time series",
-        "   spreadsheet", "   profile plots", "   vector plots", "   contour plots", "   withdrawal", "   restart",
-        " Constituents", "   active constituents", "   initial concentrations", "   constituent output",
-        "   branch inflow concentrations", "   tributary inflow concentrations",
-        "   distributed tributary inflow concentrations", "   precipitation concentrations"};
-    EXPECT_EQ(c.headings, headings);
+    EXPECT_EQ(c.headings, kControlValueHeadings);
 }
 
 TEST(ControlChecks, TimeChannelInitialConditionsAndWaterbodyType) {
@@ -56,17 +47,17 @@ TEST(ControlChecks, TimeChannelInitialConditionsAndWaterbodyType) {
          [](PreState& s) { s.VISC(1) = "      on"; s.CELC(1) = "ON      "; },
          {"Vertical eddy viscosity limitation control [VISC= on" + kWb,
           "Internal gravity wave limitation control   [CELC=   " + kWb}},
-        {"slopes just inside and outside", [](PreState& s) { s.SLOPE(1) = 0.1f; s.SLOPE(2) = -0.001f; },
-         {"Channel slope [SLOPE=-0.001] < 0.0 for branch 2"}},
-        {"slope above 0.1", [](PreState& s) { s.SLOPE(2) = 0.11f; }, {}, {"Channel slope [SLOPE=0.110] > 0.1 for branch 2"}},
+        // the slopes are changed after the set-up, on the flat grid
+        {"slopes just inside and outside", [](PreState&) {}, {"Channel slope [SLOPE=-0.001] < 0.0 for branch 2"}, {},
+         [](PreState& s) { s.SLOPE(1) = 0.1f; s.SLOPE(2) = -0.001f; }},
+        {"slope above 0.1", [](PreState&) {}, {}, {"Channel slope [SLOPE=0.110] > 0.1 for branch 2"},
+         [](PreState& s) { s.SLOPE(2) = 0.11f; }},
         {"layer counts", [](PreState& s) { s.NL(1) = 0; s.NL(2) = 4; },
          {"Minimum number of layers for segment to be active [NL=0] <= 0"},
          {"Minimum number of layers for segment to be active [NL=4] > 3"}},
         {"downstream branch outside the waterbody", [](PreState& s) { s.JBDN(1) = 3; },
          {"Downstream branch [JBDN=3] is not located in waterbody 1"}},
-        {"branches outside the grid are reported, never used",
-         [](PreState& s) { s.BE(1) = 3; },
-         {"Branches [BS=1] to [BE=3] are outside the branches 1 to 2 of the grid for waterbody 1"}},
+
         {"initial temperature codes pass, below -2 warns", [](PreState& s) { s.T2I(1) = -2.5f; }, {},
          {"Initial temperature [T2I=-2.500] <= 0.0 for waterbody 1"}},
         {"profile code -2 passes", [](PreState& s) { s.T2I(1) = -2.0f; }, {}},
@@ -103,6 +94,8 @@ TEST(ControlChecks, SwitchesHeatIceTransportAndFriction) {
              s.QINIC(2) = "      no";  // internal head upstream: not checked
              s.HDIC(1) = "      no";   // no external head: not checked
              s.HDIC(2) = "      no";   // external head downstream: checked
+             s.DHS(2) = -1;
+             s.NSTR(2) = 0;
              s.STRIC(1, 1) = "     YES";
          },
          {"Inflow interpolation control [QINIC=      no] /= \" ON\" or \"OFF\" for branch 1",
@@ -125,9 +118,11 @@ TEST(ControlChecks, SwitchesHeatIceTransportAndFriction) {
         {"sediment temperature limits pass", [](PreState& s) { s.TSED(1) = 30.0f; s.FI(1) = 0.05f; s.TSEDF(1) = 1.0f; }, {}},
         {"maximum eddy viscosity below 0", [](PreState& s) { s.AZMAX(1) = -0.5f; },
          {"Maximum vertical eddy viscosity [AZMAX]=-0.500] < 0.0 for waterbody 1"}},
-        {"a level branch without an external head and another formulation",
+        {"two level branches without an external head and another formulation",
          [](PreState& s) { s.AZC(1) = "    NICK"; }, {},
          {"Vertical eddy viscosity formulation [AZC=    NICK] should probably be \"      Y4\" or \"     Y4N\" for "
+          "waterbody 1",
+          "Vertical eddy viscosity formulation [AZC=    NICK] should probably be \"      Y4\" or \"     Y4N\" for "
           "waterbody 1"}},
         {"explicit scheme with a large maximum: once per level branch",
          [](PreState& s) { s.AZSLC(1) = "     EXP"; s.AZMAX(1) = 0.5f; }, {},
@@ -221,6 +216,13 @@ TEST(ControlChecks, Spillways) {
              s.EBDSP(1) = 102.0f;
          },
          {"Upstream inflow placement top elevation [ETUSP=105.000] < spillway 1 elevation"}},
+        {"downstream placement crossed over",
+         [](PreState& s) { s.IDSP(1) = 10; s.PDSPC(1) = " SPECIFY"; s.ETDSP(1) = 0.0f; s.EBDSP(1) = 110.0f; },
+         {"Downstream inflow placement top elevation [ETDSP=0.000] < bottom active cell elevation for spillway 1",
+          "Downstream inflow placement top elevation [ETDSP=0.000] < spillway elevation for spillway 1",
+          "Downstream inflow placement bottom elevation [EBDSP=110.000] > spillway top elevation for spillway 1",
+          "Downstream inflow placement bottom elevation [EBDSP=110.000] > spillway elevation for spillway 1",
+          "Downstream inflow placement top elevation [ETDSP=0.000] < bottom inflow placement elevation for spillway 1"}},
         {"coefficient b1 = 0 warns, -1 is an error, 3 warns",
          [](PreState& s) { s.B1SP(1) = 0.0f; s.A2SP(1) = -1.0f; }, {"Spillway coefficient a2 [A2SP] < 0 for spillway 1"},
          {"Spillway coefficient b1 [B1SP] = 0 for spillway 1"}},
@@ -265,8 +267,8 @@ TEST(ControlChecks, PumpsWeirsWithdrawalsAndTributaries) {
          {"Internal weir segment [IWR=6] is a downstream segment in branch 1"}},
         {"a weir at an upstream boundary", [](PreState& s) { s.IWR(1) = 8; },
          {"Internal weir segment [IWR=8] is an upstream boundary segment in branch 2"}},
-        {"a weir at the surface layer", [](PreState& s) { s.KTWR(1) = 2; },
-         {"Internal weir surface layer [KTWR=2] < water surface layer [KT=2] for weir 1"}},
+        {"a weir at the surface layer", [](PreState& s) { s.KTWR(1) = 3; },
+         {"Internal weir surface layer [KTWR=3] < water surface layer [KT=3] for weir 1"}},
         {"a weir segment below 1 is reported, never used", [](PreState& s) { s.IWR(1) = 0; },
          {"Internal weir segment [IWR=0] is outside of computational grid for weir 1"}},
         {"a withdrawal at segment 0: branch 1 only", [](PreState& s) { s.IWD(1) = 0; },
@@ -364,6 +366,49 @@ TEST(ControlChecks, Constituents) {
          },
          {}, {"Constituent 2 is \" ON\", but distrubuted tributary inflow constituent concentration is \"OFF\" for branch 2"}},
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A whole run: the mistyped keyword reaches pre.err and the run ends with the findings status.
+TEST(ControlChecks, MistypedKeywordInTheControlFileIsAnErrorOfTheRun) {
+    testing_support::TempDir dir;
+    auto control = flat_fixture_lines();
+    ASSERT_TRUE(replace_line(control, "WB 1          ON      ON     OFF", "WB 1         ONN      ON     OFF     OFF     OFF     OFF"));
+    write_fixture_case(dir, control);
+
+    const RunResult r = run_in(dir);
+
+    EXPECT_EQ(r.status, pre::FINDINGS_STATUS);
+    EXPECT_EQ(testing_support::read_lines(dir / "pre.err"),
+              std::vector<std::string>{"Volume balance control   [VBC=     ONN" + kWb});
+}
+
+// A state with no list elements and branches the grid does not have: every group runs without
+// reading outside an array (the bounds checks of the test build would stop it).
+TEST(ControlChecks, EmptyListsAndBranchesOutsideTheGridAreNeverRead) {
+    HandGrid g(1, 1, 6, 5);
+    g.branch(1, 2, 4);
+    g.waterbody(1, 1, 3, 1);  // branches 2 and 3 do not exist
+    g.s.NIW = 1;
+    g.s.NPU = 1;
+    pre::ALLOCATE_ARRAYS(g.s);
+    g.branch(1, 2, 4);
+    g.waterbody(1, 1, 3, 1);
+    g.s.IWR(1) = -3;
+    g.s.IDPU(1) = 0;
+    g.s.NDLT = 1;  // the timestep lists have no element
+    g.s.REAERC(1) = "   RIVER";
+    g.s.NEQN(1) = 8;  // inappropriate on each level branch: the one that exists
+    g.s.DO_ON = true;
+    pre::CHECK_CONTROL_VALUES(g.s);
+    const auto errors = g.errors();
+    for (const std::string& e : errors) EXPECT_EQ(e.rfind("Timestep date [DLTD(1)", 0), std::string::npos) << e;
+    const auto count = [&](const std::string& line) { return std::count(errors.begin(), errors.end(), line); };
+    EXPECT_EQ(count("Internal weir segment [IWR=-3] is outside of computational grid for weir 1"), 1);
+    EXPECT_EQ(count("Reaeration equation # [NEQN=8] is inappropriate for waterbody 1"), 1);
 }
 
 }  // namespace

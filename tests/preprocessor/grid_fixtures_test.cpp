@@ -49,9 +49,22 @@ TEST(GridFixtures, EachFaultGivesExactlyItsFindings) {
         {"layer of 0.05 m", "thin_layer", nullptr, 0, {}, {"Layer thickness [H =0.05] <  0.1 m for layer 5 in waterbody 1"}},
         {"unreachable branch", "",
          [](Lines& l) { replace(l, "BR2            9", "BR2            9      11       0       0       0       0       1   0.001"); },
-         pre::FINDINGS_STATUS, {kLinkage, kLinkage, "Model linkage not logical for waterbody 1"}, {}},
+         pre::FINDINGS_STATUS,
+         // the second branch's structure and the pump's downstream placement then lie above the
+         // unreached branch's zero elevations
+         {kLinkage, kLinkage, "Model linkage not logical for waterbody 1",
+          "Structure 1 selective withdrawal top layer [KTSTR=2] > centerline elevation [KSTR=1] in branch 2",
+          "Selective withdrawal elevation [ESTR=104.000] > grid top layer elevation [EL(2)=0.000] for structure 1",
+          "Downstream inflow placement top elevation [ETPU=105.000] > grid top elevation for pump 1",
+          "Downstream inflow placement bottom elevation [EBPU=103.000] > top elevation of pump 1"},
+         {}},
         {"segment without active layers", "inactive_segment", nullptr, pre::FINDINGS_STATUS,
-         {"No active segments in branch 2"}, {}},
+         // the second branch's structure at segment 11, and the weir at segment 10 above it, find
+         // no active layers there
+         {"Structure 1 selective withdrawal bottom layer [KBSTR=9] > bottom active layer [KB=2] in branch 2",
+          "Selective withdrawal elevation [ESTR=104.000] < the bottom active cell elevation [EL(3)=107.000] for structure 1",
+          "Internal weir bottom layer [KBWR=8] > bottom active layer [KB=9] for weir 1", "No active segments in branch 2"},
+         {}},
         {"missing longitudinal profile file", "",
          [](Lines& l) { replace(l, "WB 1        10.0     0.0", "WB 1        -2.0     0.0   FRESH"); },
          pre::FINDINGS_STATUS,
@@ -61,7 +74,9 @@ TEST(GridFixtures, EachFaultGivesExactlyItsFindings) {
         {"sloping branch on an upstream head (the fixture as it stands)", "",
          [](Lines& l) { l = fixture_lines(); }, 0, {},
          {"Branch 2 has non-zero slope and is only", "connected through a UHS BC. This may not be",
-          "a problem:if it is,change branch to a waterbody"}},
+          "a problem:if it is,change branch to a waterbody",
+          // as it stands, the second branch's downstream flow boundary has no outlet structure
+          "No structures defined [NSTR=0] for downstream flow boundary in branch 2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,8 +15,9 @@
 
 namespace pre_test {
 
-// The fixture's control file with both branches flat: its second branch, which hangs on an
-// upstream head, then draws no sloping-branch warning and the fixture checks clean.
+// The fixture's control file with both branches flat and an outlet structure at the downstream
+// flow boundary of the second: that branch, which hangs on an upstream head, then draws no
+// sloping-branch warning and the fixture checks clean.
 inline std::vector<std::string> flat_fixture_lines();
 
 // A state over a temporary directory, and the findings its checks wrote.
@@ -85,6 +86,7 @@ inline bool replace_line(std::vector<std::string>& lines, const std::string& sta
 inline std::vector<std::string> flat_fixture_lines() {
     std::vector<std::string> lines = fixture_lines();
     replace_line(lines, "BR2            9      11", "BR2            9      11       6       0       0       0       1     0.0");
+    replace_line(lines, "BR2            0", "BR2            1");  // its outlet structure, for its flow boundary
     return lines;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "control_checks_support.hpp"
 #include "grid_test_support.hpp"
 #include "pre_test_support.hpp"
 #include "preprocessor/allocate.hpp"
@@ -17,40 +18,54 @@ using testing_support::write_file;
 
 namespace {
 
-// The screen of a run without findings; between the bathymetry and the file-name headings the
-// input files that the case checks.
+// The readers' and the bathymetry checks' headings, then the input files' heading.
+const std::vector<std::string> kReadersAndChecksScreen = {
+    " Control file",
+    "   title cards",
+    "   array dimensions",
+    "   time control cards",
+    "   grid definition cards",
+    "   initial conditions cards",
+    "   viscosity/friction cards",
+    "   inflow/outflow cards",
+    "   output control cards",
+    "   constituent control cards",
+    "   kinetic coefficient cards",
+    "   input filename cards",
+    "   output filename cards",
+    " Bathymetry file",
+    "   segment lengths",
+    "   water surface elevations",
+    "   segment orientation",
+    "   segment bottom friction",
+    "   layer thickness",
+    "   segment widths",
+    " Bathymetry file checks",
+    "   water surface elevations",
+    "   widths",
+    "   layer thickness",
+    " Input files",
+};
+
+const std::vector<std::string> kLaterScreen = {
+    " Filenames",
+    " Volume-area-elevation",
+    " Initial conditions",
+    " Preprocessor output",
+    "",
+    "Number of warnings = 0",
+    "Number of errors   = 0",
+    "",
+    "Normal termination",
+};
+
+// The screen of a clean run: the readers' headings, the bathymetry checks', those of the input
+// files that the case checks, the control-value checks' and the later phases', then the end.
 std::vector<std::string> normal_screen(const std::vector<std::string>& input_files) {
-    std::vector<std::string> lines = {
-        " Control file",
-        "   title cards",
-        "   array dimensions",
-        "   time control cards",
-        "   grid definition cards",
-        "   initial conditions cards",
-        "   viscosity/friction cards",
-        "   inflow/outflow cards",
-        "   output control cards",
-        "   constituent control cards",
-        "   kinetic coefficient cards",
-        "   input filename cards",
-        "   output filename cards",
-        " Bathymetry file",
-        "   segment lengths",
-        "   water surface elevations",
-        "   segment orientation",
-        "   segment bottom friction",
-        "   layer thickness",
-        "   segment widths",
-        " Bathymetry file checks",
-        "   water surface elevations",
-        "   widths",
-        "   layer thickness",
-        " Input files",
-    };
+    std::vector<std::string> lines = kReadersAndChecksScreen;
     lines.insert(lines.end(), input_files.begin(), input_files.end());
-    for (const char* l : {" Filenames", " Volume-area-elevation", " Initial conditions", "", "Number of warnings = 0",
-                          "Number of errors   = 0", "", "Normal termination"})
-        lines.emplace_back(l);
+    lines.insert(lines.end(), kControlValueHeadings.begin(), kControlValueHeadings.end());
+    lines.insert(lines.end(), kLaterScreen.begin(), kLaterScreen.end());
     return lines;
 }
 
@@ -183,7 +198,7 @@ TEST(CardReader, ReadsEveryKindOfCardIntoItsArrays) {
     EXPECT_EQ(s.KBPU(1), 9);
     // lists of weirs, withdrawals and tributaries
     EXPECT_EQ(s.IWR(1), 10);
-    EXPECT_EQ(s.KBWR(1), 5);
+    EXPECT_EQ(s.KBWR(1), 8);
     EXPECT_FLOAT_EQ(s.EWD(1), 104.5f);
     EXPECT_EQ(s.KBWD(1), 9);
     EXPECT_EQ(s.PTRC(1), "   DISTR");

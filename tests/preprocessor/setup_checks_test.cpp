@@ -41,7 +41,7 @@ TEST(SetUpChecks, FixtureControlFileGivesItsSwitchesListsAndMaps) {
     EXPECT_EQ(s.CN(8), 10);
     EXPECT_EQ(s.CN(16), 18);
     EXPECT_EQ(s.NACIN(1), 16);
-    EXPECT_EQ(s.NACIN(2), 0);
+    EXPECT_EQ(s.NACIN(2), 16);
     EXPECT_EQ(s.INCN(8, 1), 10);
     EXPECT_EQ(s.NACTR(1), 16);
     EXPECT_EQ(s.NACDT(1), 0);
