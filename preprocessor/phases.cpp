@@ -4,10 +4,4 @@
 
 namespace pre {
 
-<<<<<<< HEAD
-=======
-void CHECK_INPUT_FILES(PreState&) {}
-void WRITE_REPORT(PreState&) {}
-
->>>>>>> pre-control
 }  // namespace pre
