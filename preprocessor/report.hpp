@@ -27,6 +27,9 @@ inline void report(PreState& s, std::string_view format, const ReportItems& item
     report(s, format, std::span<const rt::OutItem>(items.data(), items.size()));
 }
 
+// Appends the items of one entry of a list (a row, a structure) to the record's items.
+inline void append(ReportItems& to, std::initializer_list<rt::OutItem> items) { to.insert(to.end(), items); }
+
 // A keyword as the report shows it: its last three characters ("      ON" shows " ON").
 inline std::string_view last3(const K8& k) { return k.view().substr(5); }
 

@@ -19,17 +19,13 @@ void waterbody_constituents(PreState& s, int jw) {
         report(s, kConstituentRow, {s.CNAMEL(jc), last3(s.CAC(jc)), s.C2IWB(jc, jw), flux, last3(s.CPRWBC(jc, jw))});
     }
     report(s, kConstituentRow, {"Sediments          ", last3(s.SEDC(jw)), s.SEDCI(jw), "OFF", last3(s.PRNSC(jw))});
-    if (waterbody_in_grid(s, jw))
-        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            ReportItems rows{jb};
-            for (int jc = 1; jc <= s.NCT; ++jc)
-                for (const KArr2* a : {&s.CINBRC, &s.CDTBRC, &s.CPRBRC}) {
-                    if (a == &s.CINBRC) rows.emplace_back(s.CNAMEL(jc));
-                    rows.emplace_back(last3((*a)(jc, jb)));
-                }
-            report(s, "(/3X,'Branch ',I0/5X,'State Variables'/7X,'Constituent',T32,'Inflow',T42,'Distributed trib',T62,'Precipitation'/9X,'[CNAME]',T31,'[CINBRC]',T46,'[CDTBRC]',T64,'[CPRBRC]'/(7X,A19,T33,A3,T48,A3,T67,A3))",
-                   rows);
-        }
+    for (int jb = first_branch(s, jw); jb <= last_branch(s, jw); ++jb) {
+        ReportItems rows{jb};
+        for (int jc = 1; jc <= s.NCT; ++jc)
+            append(rows, {s.CNAMEL(jc), last3(s.CINBRC(jc, jb)), last3(s.CDTBRC(jc, jb)), last3(s.CPRBRC(jc, jb))});
+        report(s, "(/3X,'Branch ',I0/5X,'State Variables'/7X,'Constituent',T32,'Inflow',T42,'Distributed trib',T62,'Precipitation'/9X,'[CNAME]',T31,'[CINBRC]',T46,'[CDTBRC]',T64,'[CPRBRC]'/(7X,A19,T33,A3,T48,A3,T67,A3))",
+               rows);
+    }
     report(s, "(/5X,'Derived Variables')", {});
     report(s, "(19X,'Constituent',T46,'Computation'/20X,'[CDNAME]',T48,'[CDWBC]')", {});
     for (int jd = 1; jd <= PreDims::NDC; ++jd) report(s, "(7X,A,T50,1000A3)", {s.CDNAMEL(jd), last3(s.CDWBC(jd, jw))});
@@ -39,8 +35,7 @@ void tributary_constituents(PreState& s) {
     for (int jt = 1; jt <= s.NTR; ++jt) {
         ReportItems rows{jt};
         for (int jc = 1; jc <= s.NCT; ++jc) {
-            rows.emplace_back(s.CNAMEL(jc));
-            rows.emplace_back(last3(s.CINTRC(jc, jt)));
+            append(rows, {s.CNAMEL(jc), last3(s.CINTRC(jc, jt))});
         }
         report(s, "(/3X,'Tributary ',I0/5X,'State Variables'/7X,'Constituent',T32,'Inflow'/9X,'[CNAME]',T31,'[CINTRC]'/(7X,A19,T33,A3))", rows);
     }
@@ -98,24 +93,21 @@ void stoichiometry_and_light(PreState& s, int jw) {
            {"Stoichiometric Equivalence", s.O2NH4(jw), s.O2OM(jw)});
     ReportItems o2;
     for (int ja = 1; ja <= s.NAL; ++ja) {
-        o2.emplace_back(s.O2AR(ja));
-        o2.emplace_back(s.O2AG(ja));
+        append(o2, {s.O2AR(ja), s.O2AG(ja)});
     }
     report(s, "(9X,'Respiration     [O2AR] =',F5.2/9X,'Algal growth    [O2AG] =',F5.2)", o2);
     report(s, "(7X,'Organic Matter'/9X,'Carbon      [BIOC] =',F6.3/9X,'Phosphorous [BIOP] =',F6.3/9X,'Nitrogen    [BION] =',F6.3/9X,'Silica     [BIOSI] =',F6.3)",
            {s.ORGC(jw), s.ORGP(jw), s.ORGN(jw), s.ORGSI(jw)});
     ReportItems half{"Half Saturation"};
     for (int ja = 1; ja <= s.NAL; ++ja)
-        for (const rt::OutItem& item : {rt::OutItem(ja), rt::OutItem(s.AHSP(ja)), rt::OutItem(s.AHSN(ja)), rt::OutItem(s.AHSSI(ja))})
-            half.push_back(item);
+        append(half, {ja, s.AHSP(ja), s.AHSN(ja), s.AHSSI(ja)});
     report(s, "(5X,A15/(7X,'Algal group ',I0/9X,'Phosphorous [AHSP] =',F6.3,' g/m^3'/9X,'Nitrogen    [AHSN] =',F6.3,' g/m^3'/9X,'Silica     [AHSSI] =',F6.3,' g/m^3'))", half);
     report(s, "(5X,A/7X,'Attenuation'/9X,'Surface layer      [BETA] =',F5.2/9X,'Water             [EXH2O] =',F5.2,' /m'/9X,'Inorganic solids   [EXSS] =',F5.2,' /m'/9X,'Organic solids     [EXOM] =',F5.2,' /m')",
            {"Light", s.BETA(jw), s.EXH2O(jw), s.EXSS(jw), s.EXOM(jw)});
     for (int ja = 1; ja <= s.NAL; ++ja) report(s, "(9X,'Algal group ',I0,'       [EXA] =',F5.2,' /m')", {ja, s.EXA(ja)});
     ReportItems saturation;
     for (int ja = 1; ja <= s.NAL; ++ja) {
-        saturation.emplace_back(ja);
-        saturation.emplace_back(s.ASAT(ja));
+        append(saturation, {ja, s.ASAT(ja)});
     }
     report(s, "(7X,'Saturation Intensity'/(9X,'Algal group ',I0,' [ASAT] =',F6.1,' W/m^2'))", saturation);
     report(s, "(5X,A/7X,'Oxygen          [DMO2] =',1P,E10.3,' m^2/g'/7X,'Carbon dioxide [DMCO2] =',1P,E10.3,' m^2/g')",
@@ -139,8 +131,7 @@ void report_constituents(PreState& s) {
     if (s.NBOD >= 1) {
         ReportItems groups;
         for (int j = 1; j <= s.NBOD; ++j)
-            for (const rt::OutItem& item : {rt::OutItem(j), rt::OutItem(s.KBOD(j)), rt::OutItem(s.TBOD(j)), rt::OutItem(s.RBOD(j))})
-                groups.push_back(item);
+            append(groups, {j, s.KBOD(j), s.TBOD(j), s.RBOD(j)});
         report(s, "(:5X,'CBOD ',I0/7X,'Decay rate                   [KBOD] =',F6.3,' /day'/7X,'Temperature adjustment       [TBOD] =',F6.3/7X,'Ultimate CBOD to CBOD5 ratio [RBOD] =',F6.3)", groups);
     }
 }

@@ -34,9 +34,7 @@ void title_and_time(PreState& s) {
     report(s, "(3X,'Fraction of timestep         [DLTF] =',7F8.2)", dltf);
     ReportItems limits{"Timestep limitation"};
     for (int jw = 1; jw <= s.NWB; ++jw) {
-        limits.emplace_back(jw);
-        limits.emplace_back(last3(s.VISC(jw)));
-        limits.emplace_back(last3(s.CELC(jw)));
+        append(limits, {jw, last3(s.VISC(jw)), last3(s.CELC(jw))});
     }
     report(s, "(3X,A/(5X,'Waterbody ',I0/5X,'  Vertical eddy viscosity    [VISC] = ',A/5X,'  Internal gravity wave      [CELC] = ',A))",
            limits);
@@ -78,10 +76,7 @@ void calculations(PreState& s) {
 void interpolations(PreState& s) {
     ReportItems branches;
     for (int jb = 1; jb <= s.NBR; ++jb) {
-        branches.emplace_back(jb);
-        branches.emplace_back(last3(s.QINIC(jb)));
-        branches.emplace_back(last3(s.DTRIC(jb)));
-        branches.emplace_back(last3(s.HDIC(jb)));
+        append(branches, {jb, last3(s.QINIC(jb)), last3(s.DTRIC(jb)), last3(s.HDIC(jb))});
     }
     report(s, "(/1X,'Input Interpolations'/(3X,'Branch ',I0/5X,'Inflow                [QINIC] = ',A/5X,'Distributed tributary [DTRIC] = ',A/5X,'Head boundary          [HDIC] = ',A))",
            branches);
@@ -90,8 +85,7 @@ void interpolations(PreState& s) {
     if (s.TRIBUTARIES) {
         ReportItems tribs;
         for (int jt = 1; jt <= s.NTR; ++jt) {
-            tribs.emplace_back(jt);
-            tribs.emplace_back(last3(s.TRIC(jt)));
+            append(tribs, {jt, last3(s.TRIC(jt))});
         }
         report(s, "(:3X,'Tributary ',I0,'              [TRIC] = ',A)", tribs);
     }
@@ -99,15 +93,13 @@ void interpolations(PreState& s) {
         if (s.NSTR(jb) <= 0) continue;
         ReportItems structures{jb};
         for (int js = 1; js <= held(s.NSTR(jb), s.NST); ++js) {
-            structures.emplace_back(js);
-            structures.emplace_back(last3(s.STRIC(js, jb)));
+            append(structures, {js, last3(s.STRIC(js, jb))});
         }
         report(s, "(3X,'Branch ',I0/(5X,'Structure ',I0,'           [STRIC] = ',A))", structures);
     }
     ReportItems withdrawals;
     for (int j = 1; j <= s.NWD; ++j) {
-        withdrawals.emplace_back(j);
-        withdrawals.emplace_back(last3(s.WDIC(j)));
+        append(withdrawals, {j, last3(s.WDIC(j))});
     }
     report(s, "(:5X,'Withdrawal ',I0,'            [WDIC] = ',A)", withdrawals);
 }
@@ -133,9 +125,7 @@ void meteorology(PreState& s) {
 void transport_hydraulics_ice(PreState& s) {
     ReportItems transport;
     for (int jw = 1; jw <= s.NWB; ++jw) {
-        transport.emplace_back(jw);
-        transport.emplace_back(s.SLTRC(jw));
-        transport.emplace_back(s.THETA(jw));
+        append(transport, {jw, s.SLTRC(jw), s.THETA(jw)});
     }
     report(s, "(/1X,'Transport Solution'/(3X,'Waterbody ',I0/5X,'Transport [SLTRC] = ',A/5X,'Theta     [THETA] =',F9.2))", transport);
     report(s, "(/1X,'Hydraulic coefficients')", {});
@@ -192,8 +182,7 @@ void output_control(PreState& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         ReportItems hyd{jw};
         for (int j = 1; j <= PreDims::NHY; ++j) {
-            hyd.emplace_back(s.HNAME(j));
-            hyd.emplace_back(last3(s.HPRWBC(j, jw)));
+            append(hyd, {s.HNAME(j), last3(s.HPRWBC(j, jw))});
         }
         report(s, "(3X,'Waterbody ',I0/(5X,A41,' = ',A))", hyd);
     }

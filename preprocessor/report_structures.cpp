@@ -9,8 +9,7 @@ namespace {
 void outlet_structures(PreState& s) {
     ReportItems counts;
     for (int jb = 1; jb <= s.NBR; ++jb) {
-        counts.emplace_back(jb);
-        counts.emplace_back(s.NSTR(jb));
+        append(counts, {jb, s.NSTR(jb)});
     }
     report(s, "(/'Inflow/Outflow'/3X,'Selective Withdrawal'/5X,'Branch ',3X,'# of structures [NSTR]':/(7X,I2,14X,I3))", counts);
     for (int jb = 1; jb <= s.NBR; ++jb) {
@@ -18,11 +17,7 @@ void outlet_structures(PreState& s) {
         report(s, "(5X,'Branch ',I0)", {jb});
         ReportItems rows;
         for (int js = 1; js <= held(s.NSTR(jb), s.NST); ++js) {
-            rows.emplace_back(js);
-            rows.emplace_back(s.SINKC(js, jb));
-            rows.emplace_back(s.WSTR(js, jb));
-            rows.emplace_back(s.ESTR(js, jb));
-            rows.emplace_back(s.KBSTR(js, jb));
+            append(rows, {js, s.SINKC(js, jb), s.WSTR(js, jb), s.ESTR(js, jb), s.KBSTR(js, jb)});
         }
         report(s, "(:7X,'Structure',3X,'Type',3X,'Width (m)',3X,'Elevation (m)',3X,'Bottom Layer'/(10X,I2,4X,A8,1X,F8.1,5X,F8.1,9X,I5))", rows);
     }
@@ -133,8 +128,7 @@ void file_names(PreState& s) {
     }
     ReportItems tribs;
     for (int jt = 1; jt <= s.NTR; ++jt)
-        for (const rt::OutItem& item : {rt::OutItem(jt), rt::OutItem(s.QTRFN(jt)), rt::OutItem(s.TTRFN(jt)), rt::OutItem(s.CTRFN(jt))})
-            tribs.push_back(item);
+        append(tribs, {jt, s.QTRFN(jt), s.TTRFN(jt), s.CTRFN(jt)});
     report(s, "(:(3X,'Tributary ',I0/5X,'Inflow               = ',A72/5X,'Inflow temperature   = ',A72/5X,'Inflow concentration = ',A72)/)", tribs);
     report(s, "(1X,'Output Filenames'/3X,'Error       = ',A72/3X,'Warning     = ',A72/3X,'Time series = ',A72/3X,'Withdrawal  = ',A72)",
            {s.ERRFN, s.WRNFN, s.TSRFN, s.WDOFN});
