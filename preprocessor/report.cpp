@@ -2,25 +2,14 @@
 // section in its fixed order; and the one writer all its records go through.
 #include "preprocessor/report.hpp"
 
-#include <map>
-#include <mutex>
-
 #include "preprocessor/phases.hpp"
 
 namespace pre {
 
 void report(PreState& s, std::string_view format, std::span<const rt::OutItem> items) {
-    // Each format text is parsed on its first use and kept for every later record and run.
-    static std::mutex guard;
-    static std::map<std::string, rt::Format, std::less<>> parsed;
-    const rt::Format* f = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        auto it = parsed.find(format);
-        if (it == parsed.end()) it = parsed.emplace(std::string(format), rt::Format(format)).first;
-        f = &it->second;
-    }
-    s.units.write(REPORT_UNIT, *f, items);
+    auto it = s.REPORT_FORMATS.find(format);
+    if (it == s.REPORT_FORMATS.end()) it = s.REPORT_FORMATS.emplace(std::string(format), rt::Format(format)).first;
+    s.units.write(REPORT_UNIT, it->second, items);
 }
 
 std::string printer_codes(const PreState& s) {
