@@ -93,6 +93,47 @@ TEST(Report, VolumesWaterBalanceAndResidenceTimeAgreeWithAHandComputation) {
     EXPECT_EQ(run.line(table + 12), "   9        101.00        0.242        0.242         8            1.0            30.25           0.35");
 }
 
+// The same numbers as the set-up and the input-file checks left them in the state: the fixture
+// run phase by phase in-process, the report written last.
+TEST(Report, VolumesAndFlowsAreTheChecksOwnNumbers) {
+    pre_test::StateInDir run;
+    testing_support::copy_dir(report_fixture(""), run.dir.path());
+    pre::PreState& s = run.s;
+    pre::OPEN_RUN_FILES(s);
+    pre::READ_CARDS(s, pre::CardStage::Dimensions);
+    pre::ALLOCATE_ARRAYS(s);
+    pre::READ_CARDS(s, pre::CardStage::Rest);
+    pre::READ_BATHYMETRY_BLOCKS(s);
+    pre::READ_GRAPH_NAMES(s);
+    pre::SET_UP_CHECKS(s);
+    pre::CHECK_BATHYMETRY(s);
+    pre::CHECK_INPUT_FILES(s);
+    pre::CHECK_CONTROL_VALUES(s);
+    pre::CHECK_VOLUME_AREA_ELEVATION(s);
+    pre::CHECK_INITIAL_PROFILES(s);
+    pre::WRITE_REPORT(s);
+    s.units.close_all();
+    const std::vector<std::string> lines = testing_support::read_lines(run.dir / "pre.opt");
+    const auto find = [&](const std::string& start) {
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (lines[k].rfind(start, 0) == 0) return k;
+        return lines.size();
+    };
+    const auto number = [&](std::size_t line, std::size_t column, std::size_t width) {
+        return line < lines.size() ? std::atof(lines[line].substr(column, width).c_str()) : -1.0;
+    };
+    const std::size_t volb = find(" Initial Branch Volume [VOLB] = ");
+    EXPECT_NEAR(number(volb, 32, 12), s.VOLB(1), 0.05);
+    EXPECT_NEAR(number(find(" Waterbody 1 Initial Volume [VOLG] = "), 37, 12), s.VOLG(1), 0.05);
+    const std::size_t totals = find(" Water Balance Summary") + 4;
+    EXPECT_NEAR(number(totals, 3, 8), s.QINW_AVG(1), 0.005);
+    EXPECT_NEAR(number(totals, 12, 8), s.QINW_MAX(1), 0.005);
+    EXPECT_NEAR(number(totals, 22, 8), s.QOUTW_AVG(1), 0.005);
+    EXPECT_NEAR(number(totals, 31, 8), s.QOUTW_MAX(1), 0.005);
+    const std::size_t layer2 = find("                                 Waterbody 1 Volume-Area-Elevation Table") + 5;
+    EXPECT_NEAR(number(layer2, 92, 9), s.WB_VOLUME(2, 1) / (s.QOUTW_AVG(1) * 86400.0), 0.005);
+}
+
 // Derived grids of the fixture's initial state (every cell alike), by hand: DOM = 0.5 + 2.0,
 // POM = 0.3 + 0.8, ORGN 0.08, ORGP 0.005, NH4 0.05, NO3 0.5, PO4 0.01, suspended solids 5.0 with
 // PARTP 0.01, algae 0.2 with ACHLA 65.
