@@ -1,6 +1,7 @@
 // The report's sections on states built by hand: the flux switches of constituents past the last
 // kinetic flux, the elevation column of the volume tables, the derived variables of the initial
-// state and the initial-state grids of two waterbodies in turn.
+// state, the initial-state grids of two waterbodies in turn and of more than 1000 segments, and
+// the long lists of the run settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -253,6 +254,34 @@ TEST(ReportState, MoreThanAThousandColumnsContinueOnLinesOfTheirOwn) {
     const auto at = std::find(lines.begin(), lines.end(), rows[0]);
     ASSERT_NE(at + 1, lines.end());
     EXPECT_EQ(*(at + 1), "   " + cell + cell);
+}
+
+// Long lists in the run settings: the axis orientation in blocks of 19 segments (2-20, 21-39,
+// 40-44 for 45 segments), and twelve snapshot dates as eleven and one, the label repeated.
+TEST(ReportState, LongListsOfTheSettingsContinueUnderTheirLabels) {
+    HandState h([](pre::PreState& s) {
+        s.NWB = 1;
+        s.NBR = 1;
+        s.IMX = 45;
+        s.KMX = 4;
+        s.NDAY = 12;
+    });
+    pre::PreState& s = h.s;
+    s.SNPC(1) = "      ON";
+    s.NSNP(1) = 12;
+    for (int j = 1; j <= 12; ++j) s.SNPD(j, 1) = 100.0f + static_cast<float>(j);
+    pre::report_settings(s);
+    const std::vector<std::string> lines = h.report_lines();
+    const std::vector<std::string> blocks = starting_with(lines, "     Segment #");
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].substr(0, 24), "     Segment #         2");
+    EXPECT_EQ(blocks[0].substr(blocks[0].size() - 5), "   20");
+    EXPECT_EQ(blocks[1].substr(0, 24), "     Segment #        21");
+    EXPECT_EQ(blocks[2], "     Segment #        40   41   42   43   44");
+    const std::vector<std::string> dates = starting_with(lines, "       Date  (Julian day)       [SNPD] =");
+    ASSERT_EQ(dates.size(), 2u);
+    EXPECT_EQ(dates[0].size(), 40u + 11u * 7u);
+    EXPECT_EQ(dates[1], "       Date  (Julian day)       [SNPD] = 112.00");
 }
 
 }  // namespace
