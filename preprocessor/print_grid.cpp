@@ -53,11 +53,11 @@ public:
         for (int m = 1; m <= n_; ++m) {
             const int i = segment(m);
             if (i == 0) continue;
-            for (int k = kt_; k <= s_.KB(i); ++k) s_.CONV(k, m) = rt::Text<10>(cell_format().write({value(k, i)}).front());
+            for (int k = kt_; k <= std::min(s_.KB(i), s_.KMX); ++k) s_.CONV(k, m) = rt::Text<10>(cell_format().write({value(k, i)}).front());
         }
         report(s_, title_format, {title});
         segment_line();
-        for (int k = kt_; k <= s_.SNP_KBMAX(jw_); ++k) {
+        for (int k = kt_; k <= std::min(s_.SNP_KBMAX(jw_), s_.KMX); ++k) {
             ReportItems row;
             for (int m = 1; m <= n_; ++m) row.emplace_back(s_.CONV(k, m));
             write_cells(s_, "(1X,I2,1000A10)", {k}, row);
