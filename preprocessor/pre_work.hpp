@@ -3,8 +3,12 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "preprocessor/pre_control.hpp"
+#include "runtime/format/format.hpp"
 
 namespace pre {
 
@@ -130,6 +134,12 @@ struct PreWork {
     // The simulation period TMEND - TMSTRT was 0, so the flow averages (the *_AVG arrays, which
     // divide by it) were left at 0.0 rather than computed.
     bool FLOW_AVERAGES_UNDEFINED = false;
+
+    // ---- the pre.opt report -----------------------------------------------------------------
+    int JW = 0;                             // waterbody of the report's loop, read by PRINT_GRID
+                                            // and COMPUTE_DERIVED
+    // The report's format texts, each parsed on its first use and kept for the rest of the run.
+    std::map<std::string, rt::Format, std::less<>> REPORT_FORMATS;
 
     // ---- views, set once by the allocation -------------------------------------------------
     rt::View3<float> SS;                    // C2 planes NSSS .. NSSE

@@ -51,6 +51,7 @@ const std::vector<std::string> kLaterScreen = {
     " Filenames",
     " Volume-area-elevation",
     " Initial conditions",
+    " Preprocessor output",
     "",
     "Number of warnings = 0",
     "Number of errors   = 0",
