@@ -81,10 +81,10 @@ void day_of_month_text(rt::Text<3>& text, int day) {
 void time_start_values(State& s) {
     for (int n = 1; n <= std::min(std::max(s.NDLT, 1), s.NDAY); ++n) {
         if (!(s.DLTMAX(n) > 0.0f) || !(s.DLTF(n) > 0.0f) || s.DLTF(n) > 1.0f)
-            throw rt::InputError(rt::Where{CONTROL_UNIT, CONTROL_FILE, 0, 0},
-                                 "time-step period " + std::to_string(n) + ": DLTMAX = " + std::to_string(s.DLTMAX(n)) +
-                                     " and DLTF = " + std::to_string(s.DLTF(n)) +
-                                     "; expected DLTMAX > 0 and a safety fraction DLTF in (0, 1]");
+            refuse_at_card(s, s.DLTMAX(n) > 0.0f ? 10 : 9, (n - 1) / 9,
+                           "time-step period " + std::to_string(n) + ": DLTMAX = " + std::to_string(s.DLTMAX(n)) +
+                               " and DLTF = " + std::to_string(s.DLTF(n)) +
+                               "; expected DLTMAX > 0 and a safety fraction DLTF in (0, 1]");
     }
     if (!s.RESTART_IN) {
         s.JDAY = s.TMSTRT;

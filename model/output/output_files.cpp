@@ -42,12 +42,12 @@ void open_unknown(State& s, int unit, const rt::Name& name, rt::Form form = rt::
     open_output(s, unit, name.trimmed(), form, position);
 }
 
-// The waterbody of a time-series station or withdrawal-output segment; refused when none.
-int waterbody_or_refuse(int jw, int segment, const std::string& what) {
+// The waterbody of a time-series station (card 88) or withdrawal-output segment (card 93), value n
+// of its list; refused at its line when none.
+int waterbody_or_refuse(const State& s, int jw, int segment, int card, int n, const std::string& what) {
     if (jw == 0)
-        throw rt::InputError(rt::Where{0, "y4_con.npt", 0, 0},
-                             what + " lies in segment " + std::to_string(segment) +
-                                 ", which belongs to no waterbody");
+        refuse_at_card(s, card, (n - 1) / 9,
+                       what + " lies in segment " + std::to_string(segment) + ", which belongs to no waterbody");
     return jw;
 }
 
@@ -55,7 +55,7 @@ int waterbody_or_refuse(int jw, int segment, const std::string& what) {
 
 void time_series_header(State& s, int n) {
     static const Format labels("(1000(2X,A))");
-    const int jw = waterbody_or_refuse(station_waterbody(s, s.ITSR(n)), s.ITSR(n), "time-series station " + std::to_string(n));
+    const int jw = waterbody_or_refuse(s, station_waterbody(s, s.ITSR(n)), s.ITSR(n), 88, n, "time-series station " + std::to_string(n));
     const int unit = s.TSRUNIT(n);
     write_titles(s, unit);
     Items items{"    JDAY", "     DLT", "    ELWS", "      T2", "       Q", "    SRON",
@@ -220,7 +220,7 @@ void withdrawal_files(State& s) {
     static const Format columns("(A,I0//(100A10))");
     for (int i = 1; i <= s.NIWDO; ++i) {
         const int seg = s.IWDO(i);
-        const int jw = waterbody_or_refuse(waterbody_of_segment(s, seg), seg, "withdrawal-output segment " + std::to_string(i));
+        const int jw = waterbody_or_refuse(s, waterbody_of_segment(s, seg), seg, 93, i, "withdrawal-output segment " + std::to_string(i));
         open_output(s, s.WDOUNIT(i, 1), withdrawal_file_name("qwo_", seg));
         s.units.write(s.WDOUNIT(i, 1), single, {"Flow file for segment ", seg, "    JDAY     QWD"});
         open_output(s, s.WDOUNIT(i, 2), withdrawal_file_name("two_", seg));
@@ -416,10 +416,9 @@ int profile_count(const State& s, int jw) {
         count += 1;
         const float next = t + s.PRFF(d, jw);
         if (!(next > t))
-            throw rt::InputError(rt::Where{0, "y4_con.npt", 0, 0},
-                                 "the profile frequency PRFF(" + std::to_string(d) + "," +
-                                     std::to_string(jw) + ") is too small to advance the day " +
-                                     std::to_string(t));
+            refuse_at_card(s, 70, 0,
+                           "the profile frequency PRFF(" + std::to_string(d) + "," + std::to_string(jw) +
+                               ") is too small to advance the day " + std::to_string(t));
         t = next;
         if (d + 1 <= s.PRFD.extent1() && t >= s.PRFD(d + 1, jw)) d += 1;
     } while (!(t > s.TMEND));

@@ -11,6 +11,7 @@
 
 #include "model/output/output_files.hpp"
 #include "model/state/start_values.hpp"
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/dissolved_gas.hpp"
 #include "runtime/errors.hpp"
@@ -102,12 +103,12 @@ void check_station_layers(const State& s) {
     for (int n = 1; n <= s.NITSR; ++n) {
         const int i = s.ITSR(n);
         if (station_waterbody(s, i) == 0)
-            refuse(s, "time-series station " + std::to_string(n) + " lies in segment " + std::to_string(i) +
+            refuse_at_card(s, 88, (n - 1) / 9, "time-series station " + std::to_string(n) + " lies in segment " + std::to_string(i) +
                           ", which belongs to no waterbody");
         if (s.ETSR(n) >= 0.0f) continue;
         const int k = static_cast<int>(std::fabs(s.ETSR(n)));
         if (k < 1 || k > s.KB(i))
-            refuse(s, "time-series station " + std::to_string(n) + " (segment ITSR = " + std::to_string(i) +
+            refuse_at_card(s, 89, (n - 1) / 9, "time-series station " + std::to_string(n) + " (segment ITSR = " + std::to_string(i) +
                           "): layer selector ETSR = " + num(s.ETSR(n)) + " gives layer " + std::to_string(k) +
                           ", expected a layer from 1 to the segment's bottom layer " + std::to_string(s.KB(i)));
     }

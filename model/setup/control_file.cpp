@@ -103,14 +103,16 @@ constexpr int kMaxDay = 1000000;
 // Reads the cards of unit 10 in order, naming the card, the line and the field in every error.
 class CardReader {
 public:
-    explicit CardReader(rt::Units& units) : u_(units) {}
+    explicit CardReader(State& s) : u_(s.units), s_(s) {}
 
-    // Passes the ignored line(s) and the header line of a card.
+    // Passes the ignored line(s) and the header line of a card, noting where its data begins.
     void card(int number, const char* label, int ignored = 1) {
         number_ = number;
         label_ = label;
         for (int k = 0; k < ignored; ++k) pass_line("its ignored line");
         pass_line("its header line");
+        s_.CARD_LINE.at(static_cast<std::size_t>(number)) = u_.line(CONTROL_UNIT) + 1;
+        s_.CARD_LABEL.at(static_cast<std::size_t>(number)) = label;
     }
 
     // A data line whose content is not read (a card or row with nothing to read).
@@ -263,6 +265,7 @@ private:
     }
 
     rt::Units& u_;
+    State& s_;
     int number_ = 0;
     std::string label_;
 };
@@ -276,7 +279,7 @@ void read_control_dimensions(State& s) {
     if (s.TITLE.size() != 11) s.TITLE.allocate(11);
 
     const Formats& f = formats();
-    CardReader r(s.units);
+    CardReader r(s);
     r.card(1, "TITLE C ", 2);
     for (int k = 1; k <= 10; ++k) r.line(f.name, {&s.TITLE(k)}, "TITLE", k);
     r.card(2, "GRID    ");
@@ -320,7 +323,7 @@ void read_control_dimensions(State& s) {
 
 void read_control_cards(State& s) {
     const Formats& f = formats();
-    CardReader r(s.units);
+    CardReader r(s);
     const int NHY = State::NHY, NDC = State::NDC, NFL = State::NFL;
 
     // ---- time control ----

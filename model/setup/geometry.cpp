@@ -15,6 +15,7 @@
 #include "model/quality/transport.hpp"
 #include "model/state/allocate.hpp"
 #include "model/state/branch_walk.hpp"
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
@@ -39,6 +40,14 @@ std::string control_file(const State& s) {
     throw rt::InputError(rt::Where{10, control_file(s), 0, 0}, what);
 }
 
+// Lines of the rows of a per-waterbody list card (nine values a line, at least one line a row)
+// that come before value j of waterbody jw's row.
+int list_row_offset(const rt::Array1<int>& counts, int jw, int j) {
+    int lines = 0;
+    for (int w = 1; w < jw; ++w) lines += std::max(1, (counts(w) + 8) / 9);
+    return lines + (j - 1) / 9;
+}
+
 // A fault of waterbody JW's bathymetry.
 [[noreturn]] void refuse_bathymetry(const State& s, int jw, const std::string& what) {
     int unit = jw >= 1 && jw <= s.BTH.size() ? s.BTH(jw) : 0;
@@ -52,13 +61,13 @@ void check_branch_ranges(const State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         int bs = s.BS(jw), be = s.BE(jw);
         if (bs < 1 || be > s.NBR || bs > be)
-            refuse(s, "waterbody " + std::to_string(jw) + ": branches BS = " + std::to_string(bs) +
+            refuse_at_card(s, 13, jw - 1, "waterbody " + std::to_string(jw) + ": branches BS = " + std::to_string(bs) +
                           " to BE = " + std::to_string(be) + " do not lie within branches 1 to " +
                           std::to_string(s.NBR));
         for (int jb = bs; jb <= be; ++jb) {
             int us = s.US(jb), ds = s.DS(jb);
             if (us < 2 || ds > s.IMX - 1 || us > ds)
-                refuse(s, "branch " + std::to_string(jb) + ": segments US = " + std::to_string(us) +
+                refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": segments US = " + std::to_string(us) +
                               " to DS = " + std::to_string(ds) +
                               " do not fit the grid (a branch needs a boundary segment at each end, "
                               "so its segments lie within 2 to IMX-1 = " +
@@ -115,7 +124,7 @@ void process_branch(State& s, int jw, int jb, From from, int is = 0) {
 void branch_walk(State& s, int jw) {
     const int kmx = s.KMX, bs = s.BS(jw), be = s.BE(jw), jbdn = s.JBDN(jw);
     if (jbdn < bs || jbdn > be)
-        refuse(s, "waterbody " + std::to_string(jw) + ": downstream branch JBDN = " +
+        refuse_at_card(s, 13, jw - 1, "waterbody " + std::to_string(jw) + ": downstream branch JBDN = " +
                       std::to_string(jbdn) + " is not one of its branches " + std::to_string(bs) +
                       " to " + std::to_string(be));
     const int nbw = be - bs + 1;
@@ -160,7 +169,7 @@ void branch_walk(State& s, int jw) {
         if (!found) {
             int jb = bs;
             while (s.BRANCH_VISITED(jb)) ++jb;
-            refuse(s, "waterbody " + std::to_string(jw) + ": branch " + std::to_string(jb) +
+            refuse_at_card(s, 12, jb - 1, "waterbody " + std::to_string(jw) + ": branch " + std::to_string(jb) +
                           " is not linked to the downstream branch " + std::to_string(jbdn) +
                           " through the head segments UHS and DHS of its branches, so its layer "
                           "elevations cannot be built");
@@ -261,31 +270,31 @@ void surface_and_bottom_layers(State& s) {
 void check_link_segments(const State& s) {
     for (int jb = 1; jb <= s.NBR; ++jb) {
         if ((s.UH_INTERNAL(jb) || (s.DAM_INFLOW(jb) && s.UP_BRANCH_FLOW(jb))) && branch_holding(s, s.UHS(jb)) == 0)
-            refuse(s, "branch " + std::to_string(jb) + ": upstream head segment UHS = " +
+            refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": upstream head segment UHS = " +
                           std::to_string(s.UHS(jb)) + " lies in no branch");
         if (s.DH_INTERNAL(jb) && branch_holding(s, s.DHS(jb)) == 0)
-            refuse(s, "branch " + std::to_string(jb) + ": downstream head segment DHS = " +
+            refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": downstream head segment DHS = " +
                           std::to_string(s.DHS(jb)) + " lies in no branch");
     }
     for (int jt = 1; jt <= s.NTR; ++jt)
         if (branch_holding(s, s.ITR(jt)) == 0)
-            refuse(s, "tributary " + std::to_string(jt) + ": segment ITR = " + std::to_string(s.ITR(jt)) +
+            refuse_at_card(s, 54, (jt - 1) / 9, "tributary " + std::to_string(jt) + ": segment ITR = " + std::to_string(s.ITR(jt)) +
                           " lies in no branch");
     for (int j = 1; j <= s.NWD; ++j)
         if (branch_holding(s, s.IWD(j)) == 0)
-            refuse(s, "withdrawal " + std::to_string(j) + ": segment IWD = " + std::to_string(s.IWD(j)) +
+            refuse_at_card(s, 48, (j - 1) / 9, "withdrawal " + std::to_string(j) + ": segment IWD = " + std::to_string(s.IWD(j)) +
                           " lies in no branch");
     if (s.BP > s.NBR)
-        refuse(s, "pumpback branch BP = " + std::to_string(s.BP) + " lies outside branches 1 to " +
+        refuse_at_card(s, 58, 0, "pumpback branch BP = " + std::to_string(s.BP) + " lies outside branches 1 to " +
                       std::to_string(s.NBR));
     for (int jw = 1; jw <= s.NWB; ++jw) {
         if (s.NISNP(jw) > s.ISNP.extent1())
-            refuse(s, "waterbody " + std::to_string(jw) + ": " + std::to_string(s.NISNP(jw)) +
+            refuse_at_card(s, 61, jw - 1, "waterbody " + std::to_string(jw) + ": " + std::to_string(s.NISNP(jw)) +
                           " snapshot segments NISNP, more than the " + std::to_string(s.IMX) +
                           " segments of the grid");
         for (int j = 1; j <= s.NISNP(jw); ++j)
             if (s.ISNP(j, jw) < 1 || s.ISNP(j, jw) > s.IMX)
-                refuse(s, "waterbody " + std::to_string(jw) + ": snapshot segment ISNP = " +
+                refuse_at_card(s, 64, list_row_offset(s.NISNP, jw, j), "waterbody " + std::to_string(jw) + ": snapshot segment ISNP = " +
                               std::to_string(s.ISNP(j, jw)) + " lies outside segments 1 to " +
                               std::to_string(s.IMX));
     }
@@ -299,7 +308,7 @@ void head_boundary_bottom(State& s, int jw, int kt, int jn, int seg, int own, in
         return;
     }
     if (s.KB(seg) < 1)
-        refuse(s, "head segment " + std::to_string(seg) + " of the branch joined to segment " +
+        refuse_at_card(s, 12, 0, "head segment " + std::to_string(seg) + " of the branch joined to segment " +
                       std::to_string(own) + " has no cells");
     const float e = s.EL(s.KB(seg), seg);
     if (s.EL(s.KB(own), own) >= e) {

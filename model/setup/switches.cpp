@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
@@ -33,10 +34,9 @@ void set_differs(Switches& sw, const Keywords& kw, const char* literal) {
 void check_branch_range(const State& s, int jw) {
     const int bs = s.BS(jw), be = s.BE(jw);
     if (bs >= 1 && be <= s.NBR) return;
-    throw rt::InputError(rt::Where{10, "y4_con.npt", 0, 0},
-                         "waterbody " + std::to_string(jw) + ": branches " + std::to_string(bs) +
-                             " to " + std::to_string(be) + " lie outside 1.." +
-                             std::to_string(s.NBR) + " (card \"LOCATION\")");
+    refuse_at_card(s, 13, jw - 1,
+                   "waterbody " + std::to_string(jw) + ": branches " + std::to_string(bs) + " to " +
+                       std::to_string(be) + " lie outside 1.." + std::to_string(s.NBR));
 }
 
 // Initial-condition kinds: a value >= 0 is uniform, -1 names the vertical profile file and a

@@ -1,6 +1,9 @@
 // The warning and error files: opening them, and the warning writer.
 #include "model/state/messages.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -10,6 +13,15 @@ void refuse_output_over_input(const rt::Units& units, int unit, std::string_view
         throw rt::InputError(rt::Where{unit, std::string(name), 0, 0},
                              "cannot write this output file: it is an input of the run (read on unit " +
                                  std::to_string(input) + "); name another file for the output");
+}
+
+void refuse_at_card(const State& s, int card, int line_offset, const std::string& what) {
+    const auto c = static_cast<std::size_t>(card);
+    const int first = c < s.CARD_LINE.size() ? s.CARD_LINE[c] : 0;
+    const std::string file = s.CONFN.blank() ? std::string("y4_con.npt") : s.CONFN.trimmed();
+    std::string where = " (card " + std::to_string(card);
+    if (c < s.CARD_LABEL.size() && !s.CARD_LABEL[c].empty()) where += " \"" + std::string(s.CARD_LABEL[c]) + "\"";
+    throw rt::InputError(rt::Where{10, file, first > 0 ? first + std::max(line_offset, 0) : 0, 0}, what + where + ")");
 }
 
 void open_message_files(State& s) {

@@ -27,6 +27,10 @@ inline constexpr const char* ABNORMAL_END_MESSAGE = "Abnormal termination - see 
 // overwrite what it reads (its control file, say).
 void refuse_output_over_input(const rt::Units& units, int unit, std::string_view name);
 
+// Refuses a value of the control file after its reading: what, at the line of card `card` plus
+// `line_offset` data lines (its object's line), naming the card.
+[[noreturn]] void refuse_at_card(const State& s, int card, int line_offset, const std::string& what);
+
 // Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
 void open_message_files(State& s);
 

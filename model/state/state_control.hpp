@@ -3,6 +3,9 @@
 // and the shared index variables whose last values other routines rely on.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "runtime/text.hpp"
 
 // <termios.h> defines CTIME as a terminal default; the state uses the name for the clock time.
@@ -66,6 +69,10 @@ struct ControlState {
     float O2LIM = 0.0f;                                       // card 138
     rt::Name RSIFN, QWDFN, QGTFN, WSCFN, SHDFN, TSRFN, WDOFN; // cards 143-147, 178, 179
     rt::Name CONFN;                                           // control file name
+    // Where each card's data begins in the control file (the line after its header, 0 until
+    // read) and its label, so that a value refused after the reading names its line and card.
+    std::array<int, 180> CARD_LINE{};
+    std::array<std::string_view, 180> CARD_LABEL{};
 
     // ---- run-wide output schedules ----
     int TSRDP = 0, WDODP = 0, RSODP = 0;

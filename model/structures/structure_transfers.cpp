@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "model/boundary/withdrawal.hpp"
 #include "model/state/allocate.hpp"
 #include "model/setup/control_file.hpp"
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/dissolved_gas.hpp"
 #include "model/structures/gate_spillway.hpp"
@@ -36,15 +38,22 @@ constexpr const char* KW_SPECIFY = " SPECIFY";
 struct End {
     int jb = 0, jw = 0;
 };
-End end_of(const State& s, int i, const std::string& what) {
+// The control-file card whose line j gives structure j of a kind its segments.
+int card_of(std::string_view kind) {
+    if (kind == "pipe") return 30;
+    if (kind == "spillway") return 33;
+    if (kind == "gate") return 37;
+    return 42;  // pump
+}
+
+End end_of(const State& s, int i, int card, int j, const std::string& what) {
     End e;
     for (int jb = 1; jb <= s.NBR && e.jb == 0; ++jb)
         if (s.US(jb) <= i && i <= s.DS(jb)) e.jb = jb;
     for (int jw = 1; jw <= s.NWB && e.jw == 0 && e.jb != 0; ++jw)
         if (s.BS(jw) <= e.jb && e.jb <= s.BE(jw)) e.jw = jw;
     if (e.jb == 0 || e.jw == 0)
-        throw rt::InputError(rt::Where{CONTROL_UNIT, CONTROL_FILE, 0, 0},
-                             what + " = " + std::to_string(i) + " lies in no branch of the grid");
+        refuse_at_card(s, card, j - 1, what + " = " + std::to_string(i) + " lies in no branch of the grid");
     return e;
 }
 
@@ -55,14 +64,13 @@ End end_of(const State& s, int i, const std::string& what) {
 void find_ends(State& s, const char* kind, int j, int iu, int id, bool lateral, bool reverses, int& jbu, int& jwu,
                int& jbd, int& jwd) {
     const std::string name = std::string(kind) + " " + std::to_string(j);
-    const End u = end_of(s, iu, name + ": upstream segment");
+    const End u = end_of(s, iu, card_of(kind), j, name + ": upstream segment");
     jbu = u.jb;
     jwu = u.jw;
     if (id < 0)
-        throw rt::InputError(rt::Where{CONTROL_UNIT, CONTROL_FILE, 0, 0},
-                             name + ": downstream segment = " + std::to_string(id) + " is negative");
+        refuse_at_card(s, card_of(kind), j - 1, name + ": downstream segment = " + std::to_string(id) + " is negative");
     if (id > 0) {
-        const End d = end_of(s, id, name + ": downstream segment");
+        const End d = end_of(s, id, card_of(kind), j, name + ": downstream segment");
         jbd = d.jb;
         jwd = d.jw;
     }

@@ -205,3 +205,24 @@ TEST(BadInput, MutatedExampleEndsClearly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control-file value refused after the reading, when the grid is built from it, still names
+// its line and card: here branch 1's upstream segment US = 1 leaves no boundary segment.
+TEST(BadInput, GridRefusalNamesTheCardLine) {
+    TempDir dir;
+    testing_support::copy_dir(EXAMPLE, dir.path());
+    const auto lines = read_lines(dir / "y4_con.npt");
+    int data = 0;
+    for (std::size_t n = 0; n < lines.size(); ++n)
+        if (lines[n].rfind("BRANCH G", 0) == 0) data = static_cast<int>(n) + 2;
+    ASSERT_GT(data, 0);
+    set_field(dir / "y4_con.npt", "BRANCH G", 1, 2, "1");
+    const Outcome o = run_case(dir);
+    EXPECT_EQ(static_cast<int>(o.end), static_cast<int>(End::Refused));
+    EXPECT_EQ(o.message.rfind("y4_con.npt:" + std::to_string(data) + ": branch 1: segments US = 1", 0), 0u) << o.message;
+    EXPECT_NE(o.message.find("(card 12 \"BRANCH G\")"), std::string::npos) << o.message;
+}
+
+}  // namespace

@@ -179,7 +179,8 @@ TEST(StructureRuns, StructureEndOutsideEveryBranchIsRefused) {
         FAIL() << "start-up accepted a pump into segment 1";
     } catch (const rt::InputError& e) {
         EXPECT_EQ(e.where().file, "y4_con.npt");
-        EXPECT_EQ(e.message(), "pump 1: downstream segment = 1 lies in no branch of the grid");
+        EXPECT_GT(e.where().line, 0);  // the pump's line of card 42
+        EXPECT_EQ(e.message(), "pump 1: downstream segment = 1 lies in no branch of the grid (card 42 \"PUMPS 1 \")");
     }
 }
 
