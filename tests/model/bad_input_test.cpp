@@ -24,7 +24,8 @@ namespace {
 
 const fs::path EXAMPLE = fs::path(TAVRIN_EXAMPLES) / "reservoir";
 
-enum class End { Normal, Refused, NonFinite };
+// Normal end; refused at start-up (an input error); a fatal end of the computation (y4.err).
+enum class End { Normal, Refused, Fatal };
 
 struct Outcome {
     End end = End::Normal;
@@ -40,7 +41,7 @@ Outcome run_case(const TempDir& dir) {
     } catch (const rt::InputError& e) {
         return {End::Refused, e.what()};
     } catch (const rt::Stop& e) {
-        return {End::NonFinite, e.what()};
+        return {End::Fatal, e.what()};
     }
 }
 
@@ -122,6 +123,7 @@ struct Case {
     std::function<void(const fs::path&)> edit;
     End end;
     std::vector<std::string> parts;  // pieces of the message
+    fs::path input = EXAMPLE;        // the input set edited
 };
 
 TEST(BadInput, MutatedExampleEndsClearly) {
@@ -159,7 +161,17 @@ TEST(BadInput, MutatedExampleEndsClearly) {
         // Valid records with absurd values: the run never ends normally with a non-number.
         {"an inflow of 1e30 m^3/s",
          [](const fs::path& d) { set_inflow(d, "1.0E30"); },
-         End::NonFinite, {"Non-finite", "segment 2", "Julian day 100."}},
+         End::Fatal, {"Non-finite", "segment 2", "Julian day 100."}},
+        {"a blank head in the downstream-head file (0 m, far below the bed)",
+         [](const fs::path& d) {
+             auto lines = read_lines(d / "edh.npt");
+             for (std::size_t n = 3; n < lines.size(); ++n) lines[n] = lines[n].substr(0, 8);
+             std::string out;
+             for (const auto& x : lines) out += x + "\n";
+             write_file(d / "edh.npt", out);
+         },
+         End::Fatal, {"Abnormal termination - see the file y4.err"},
+         fs::path(TAVRIN_FIXTURES) / "channel"},
         // Bathymetry that real files hold.
         {"a downstream boundary column of zero widths under a rising surface",
          [](const fs::path& d) {
@@ -184,7 +196,7 @@ TEST(BadInput, MutatedExampleEndsClearly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        testing_support::copy_dir(EXAMPLE, dir.path());
+        testing_support::copy_dir(c.input, dir.path());
         c.edit(dir.path());
         const std::string control_edited = read_file(dir / "y4_con.npt");
         const std::string bathymetry_edited = read_file(dir / "bth.npt");
@@ -196,10 +208,12 @@ TEST(BadInput, MutatedExampleEndsClearly) {
         EXPECT_EQ(read_file(dir / "y4_con.npt"), control_edited);
         EXPECT_EQ(read_file(dir / "bth.npt"), bathymetry_edited);
         if (o.end == End::Normal) expect_finite_outputs(dir.path());
-        if (o.end == End::NonFinite) {
+        if (o.end == End::Fatal) {
             ASSERT_TRUE(fs::exists(dir / "y4.err"));
-            EXPECT_NE(read_file(dir / "y4.err").find(o.message), std::string::npos);
-            EXPECT_TRUE(fs::exists(dir / "snp.opt"));  // outputs so far are kept
+            const std::string err = read_file(dir / "y4.err");
+            EXPECT_FALSE(err.empty());
+            if (o.message.rfind("Non-finite", 0) == 0) EXPECT_NE(err.find(o.message), std::string::npos);
+            if (c.input == EXAMPLE) EXPECT_TRUE(fs::exists(dir / "snp.opt"));  // outputs so far are kept
         }
     }
 }
