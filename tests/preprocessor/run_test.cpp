@@ -93,20 +93,26 @@ TEST(PreprocessorRun, FixtureRunsToNormalEndAndRemovesOldFindingFiles) {
 
 // The shipped example runs to its normal end. Its bathymetry gives widths to layer 1 and to the
 // boundary segments, which the width checks report; nothing else is found.
+// Every shipped example passes: the preprocessor reaches its normal end with no error (a warning,
+// such as the constituents example's tracer starting at 0, is the case's own choice).
 TEST(PreprocessorRun, ExampleInputSetRunsToNormalEnd) {
-    const fs::path example = fs::path(TAVRIN_EXAMPLES) / "reservoir";
-    if (!fs::exists(example / "y4_con.npt")) GTEST_SKIP() << "example input set not present";
-    TempDir dir;
-    testing_support::copy_dir(example, dir.path());
+    int examples = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(TAVRIN_EXAMPLES))) {
+        if (!fs::exists(entry.path() / "y4_con.npt")) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++examples;
+        TempDir dir;
+        testing_support::copy_dir(entry.path(), dir.path());
 
-    RunResult r = run_in(dir);
+        RunResult r = run_in(dir);
 
-    ASSERT_FALSE(r.screen.empty());
-    EXPECT_EQ(r.screen.back(), "Normal termination");
-    EXPECT_EQ(r.status, 0);
-    // The shipped example is clean: no finding of any check.
-    EXPECT_FALSE(fs::exists(dir / "pre.wrn"));
-    EXPECT_FALSE(fs::exists(dir / "pre.err"));
+        ASSERT_FALSE(r.screen.empty());
+        EXPECT_EQ(r.screen.back(), "Normal termination");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_FALSE(fs::exists(dir / "pre.err"));
+        if (entry.path().filename() == "reservoir") EXPECT_FALSE(fs::exists(dir / "pre.wrn"));
+    }
+    EXPECT_GE(examples, 3);
 }
 
 // A run file that cannot be opened stops the run with its message, before the later files exist.
