@@ -8,14 +8,17 @@
 //
 // For every kind the object holds the date of the record in effect, the date and values of the
 // next record and, for the interpolated kinds, a copy of the values in effect ("old" values);
-// the values in effect themselves live in the State.
+// the values in effect themselves live in the State. Each file of the run is one InputSeries
+// over these arrays, which does its reading, read-ahead and interpolation.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "model/boundary/input_series.hpp"
 #include "runtime/array.hpp"
-#include "runtime/format/format.hpp"
+#include "runtime/text.hpp"
 
 namespace y4 {
 
@@ -100,23 +103,25 @@ public:
     int NHEAD_RECORDS = 0;
 
 private:
-    enum class Layout { SingleLine, Wrapped };
-    enum class Stage { First, Second, Later };
-
-    // Reads one record of n values on unit: the day into day, the values into buf_[0..n-1].
-    void read_record(int unit, Layout layout, int n, float& day, const char* tag, Stage stage,
-                     float last_day);
-    void open_file(int unit, const std::string& name, const char* tag);
-    void skip_header(int unit, const char* tag);
-    // One group of head-concentration records (one per active constituent not named AGE).
-    void read_head_group(int unit, int kb, rt::Array3<float>& nx, float& day, int jb,
-                         const char* tag, Stage stage, float last_day);
+    // The kinds of file, in the order a branch's files come in the read-ahead.
+    enum class Kind {
+        WSC, MET, EXT, QWD, QTR, TTR, CTR, QIN, TIN, CIN, QOT, QDT, TDT, CDT, PRE, TPR, CPR,
+        EUH, TUH, CUH, EDH, TDH, CDH, QGT, COUNT
+    };
+    // The series of a kind for one waterbody, tributary or branch (index 1 for a run's file).
+    InputSeries& series(Kind kind, int index);
+    // Makes the series of a kind: its tag, unit slot, layout and dates.
+    InputSeries& make_series(Kind kind, int index, const rt::Name& file, int& unit,
+                             RecordLayout layout, float* date, float& next_date);
+    void read_shade(int unit);
+    // Opens each series of a group on the next units, then skips their headers.
+    void open_group(std::initializer_list<InputSeries*> group, int& unit);
     void wind_at_2m(int jw, float ln_2m);
     void apply_gates();
 
     State& s;
-    std::vector<float> buf_;
-    std::vector<rt::InItem> items_;
+    RecordReader reader_;
+    std::vector<InputSeries> series_[static_cast<int>(Kind::COUNT)];
     std::vector<bool> head_record_;  // (NCT): constituent JC has a record in a head group
 };
 

@@ -24,10 +24,10 @@ using Items = std::vector<OutItem>;
 
 const Format& fmt_a() { static const Format f("(A)"); return f; }
 
-void write_titles(State& s, int unit) {
+void write_titles(const State& s, rt::Units& units, int unit) {
     Items items;
     for (int n = 1; n <= 11; ++n) items.emplace_back(s.TITLE(n));
-    s.units.write(unit, fmt_a(), items);
+    units.write(unit, fmt_a(), items);
 }
 
 // Opens an output file, refusing a name that is one of the run's own input files: the run would
@@ -53,11 +53,11 @@ int waterbody_or_refuse(const State& s, int jw, int segment, int card, int n, co
 
 // ---- headers of a new run -------------------------------------------------------------------
 
-void time_series_header(State& s, int n) {
+void time_series_header(const State& s, rt::Units& units, int n) {
     static const Format labels("(1000(2X,A))");
     const int jw = waterbody_or_refuse(s, station_waterbody(s, s.ITSR(n)), s.ITSR(n), 88, n, "time-series station " + std::to_string(n));
     const int unit = s.TSRUNIT(n);
-    write_titles(s, unit);
+    write_titles(s, units, unit);
     Items items{"    JDAY", "     DLT", "    ELWS", "      T2", "       Q", "    SRON",
                 "      ET", "   DEPTH", "   WIDTH", "   SHADE"};
     bool ice = false;
@@ -66,19 +66,19 @@ void time_series_header(State& s, int n) {
     for (int j = 1; j <= s.NAC; ++j) items.emplace_back(s.CNAME(s.CN(j)));
     for (int je = 1; je <= s.NEP; ++je) items.emplace_back("     EPI");
     for (int j = 1; j <= s.NACD(jw); ++j) items.emplace_back(s.CDNAME(s.CDN(j, jw)));
-    s.units.write(unit, labels, items);
+    units.write(unit, labels, items);
 }
 
-void snapshot_printer_record(State& s, int unit) {
+void snapshot_printer_record(const State& s, rt::Units& units, int unit) {
     static const Format plus("('+',A)");
     const std::string e(s.ESC.view());
     if (s.PRNII)
-        s.units.write(unit, plus, {e + "E" + e + "(s16.66H" + e + "(10U" + e + "&a8L" + e + "&l7E"});
+        units.write(unit, plus, {e + "E" + e + "(s16.66H" + e + "(10U" + e + "&a8L" + e + "&l7E"});
     else if (s.PRNIII)
-        s.units.write(unit, plus, {e + "E" + e + "&l6.0C" + e + "(s0p16.67h8.5v0s0b0T" + e + "(10U" +
+        units.write(unit, plus, {e + "E" + e + "&l6.0C" + e + "(s0p16.67h8.5v0s0b0T" + e + "(10U" +
                                    e + "&a8L" + e + "&l7E"});
     else if (s.PRNIV)
-        s.units.write(unit, fmt_a(),
+        units.write(unit, fmt_a(),
                       {e + "E" + e + "&l6.0c7E" + e + "(s0p16.67h8.5v0s0b0T" + e + "(10U" + e + "&a8L"});
 }
 
@@ -89,7 +89,7 @@ std::string left_adjusted(std::string_view text) {
     return r;
 }
 
-void profile_header(State& s, int jw) {
+void profile_header(const State& s, rt::Units& units, int jw) {
     static const Format counts("(8I8,L2)");
     static const Format i10("(10I8)");
     static const Format switches("(20(1X,A))");
@@ -100,20 +100,20 @@ void profile_header(State& s, int jw) {
     static const Format temp_block("(A8,I4/(8(F10.2)))");
     const int unit = s.PRFUNIT(jw);
     const int kt = s.KTWB(jw);
-    write_titles(s, unit);
+    write_titles(s, units, unit);
 
-    s.units.write(unit, counts, {s.KMX, s.NIPRF(jw), profile_count(s, jw), s.NCT, s.NDC,
+    units.write(unit, counts, {s.KMX, s.NIPRF(jw), profile_count(s, jw), s.NCT, s.NDC,
                                  s.NACD(jw) + s.NAC + 1, s.PRFDP(jw), kt, s.CONSTITUENTS});
 
     Items items;
     for (int i = 1; i <= s.NIPRF(jw); ++i) items.emplace_back(s.IPRF(i, jw));
-    s.units.write(unit, i10, items);
+    units.write(unit, i10, items);
 
     items.clear();
     items.emplace_back(" ON");
     for (int jc = 1; jc <= s.NCT; ++jc) items.emplace_back(s.CPRWBC(jc, jw).view().substr(5, 3));
     for (int jd = 1; jd <= s.NDC; ++jd) items.emplace_back(s.CDWBC(jd, jw).view().substr(5, 3));
-    s.units.write(unit, switches, items);
+    units.write(unit, switches, items);
 
     std::string temperature = "Temperature, ";
     temperature += static_cast<char>(248);
@@ -123,21 +123,21 @@ void profile_header(State& s, int jw) {
     items.emplace_back(temperature);
     for (int jc = 1; jc <= s.NCT; ++jc) items.emplace_back(s.CNAMEL(jc).view().substr(0, 26));
     for (int jd = 1; jd <= s.NDC; ++jd) items.emplace_back(s.CDNAMEL(jd));
-    s.units.write(unit, names, items);
+    units.write(unit, names, items);
 
     items.clear();
     items.emplace_back(1);
     for (int j = 1; j <= s.NAC; ++j) items.emplace_back(s.CN(j) + 1);
     for (int j = 1; j <= s.NACD(jw); ++j) items.emplace_back(s.CDN(j, jw) + s.NCT + 1);
-    s.units.write(unit, i20, items);
+    units.write(unit, i20, items);
 
     items.clear();
     for (int i = 1; i <= s.NIPRF(jw); ++i) items.emplace_back(s.KB(s.IPRF(i, jw)));
-    s.units.write(unit, i20, items);
+    units.write(unit, i20, items);
 
     items.clear();
     for (float h : s.H) items.emplace_back(h);
-    s.units.write(unit, heights, items);
+    units.write(unit, heights, items);
 
     // The initial profiles: temperature, the printed constituents, the derived constituents.
     auto profiles = [&](const Format& f, std::string_view label, auto value) {
@@ -147,7 +147,7 @@ void profile_header(State& s, int jw) {
             items.emplace_back(label);
             items.emplace_back(s.KB(seg) - kt + 1);
             for (int k = kt; k <= s.KB(seg); ++k) items.emplace_back(value(k, seg));
-            s.units.write(unit, f, items);
+            units.write(unit, f, items);
         }
     };
     profiles(temp_block, "TEMP    ", [&](int k, int i) { return s.T1(k, i); });
@@ -175,43 +175,43 @@ void spreadsheet_header(State& s, int jw) {
     s.units.write(s.SPRUNIT(jw), head, items);
 }
 
-void contour_header(State& s, int jw) {
+void contour_header(const State& s, rt::Units& units, int jw) {
     static const Format i8("(8(I8,2X))");
     static const Format i9("(9(I8,2X))");
     static const Format e13("(8(E13.6,2X))");
     const int unit = s.CPLUNIT(jw);
-    write_titles(s, unit);
-    s.units.write(unit, i8, {s.NBR});
-    s.units.write(unit, i8, {s.IMX, s.KMX});
+    write_titles(s, units, unit);
+    units.write(unit, i8, {s.NBR});
+    units.write(unit, i8, {s.IMX, s.KMX});
     Items items;
     for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-        s.units.write(unit, i9, {s.US(jb), s.DS(jb)});
+        units.write(unit, i9, {s.US(jb), s.DS(jb)});
         items.clear();
         for (int i = s.US(jb); i <= s.DS(jb); ++i) items.emplace_back(s.KB(i));
-        s.units.write(unit, i9, items);
+        units.write(unit, i9, items);
     }
     items.clear();
     for (float x : s.DLX) items.emplace_back(x);
-    s.units.write(unit, e13, items);
+    units.write(unit, e13, items);
     items.clear();
     for (float h : s.H) items.emplace_back(h);
-    s.units.write(unit, e13, items);
-    s.units.write(unit, i8, {s.NAC});
-    for (int j = 1; j <= s.NAC; ++j) s.units.write(unit, fmt_a(), {s.CSNAME(s.CN(j))});
+    units.write(unit, e13, items);
+    units.write(unit, i8, {s.NAC});
+    for (int j = 1; j <= s.NAC; ++j) units.write(unit, fmt_a(), {s.CSNAME(s.CN(j))});
 }
 
-void vector_header(State& s, int jw) {
+void vector_header(const State& s, rt::Units& units, int jw) {
     const int unit = s.VPLUNIT(jw);
     Items items;
     for (int n = 1; n <= 11; ++n) items.emplace_back(s.TITLE(n));
-    s.units.write_list(unit, items);
+    units.write_list(unit, items);
     items.clear();
     for (float h : s.H) items.emplace_back(h);
     for (int kb : s.KB) items.emplace_back(kb);
     for (int us : s.US) items.emplace_back(us);
     for (int ds : s.DS) items.emplace_back(ds);
     for (float x : s.DLX) items.emplace_back(x);
-    s.units.write_list(unit, items);
+    units.write_list(unit, items);
 }
 
 void withdrawal_files(State& s) {
@@ -245,7 +245,7 @@ void open_new_run(State& s) {
     if (s.TSRON) {
         for (int n = 1; n <= s.NITSR; ++n) {
             open_output(s, s.TSRUNIT(n), time_series_file_name(s.TSRFN, n));
-            time_series_header(s, n);
+            time_series_header(s, s.units, n);
         }
     }
     for (int jw = 1; jw <= s.NWB; ++jw) {
@@ -257,11 +257,11 @@ void open_new_run(State& s) {
         if (s.FLXASCII(jw)) open_unknown(s, s.FLXUNIT(jw), s.FLXFN(jw));
         if (s.FLXBINARY(jw)) open_unknown(s, s.FLXUNIT(jw), s.FLXFN(jw), rt::Form::Unformatted);
 
-        if (s.SNPON(jw)) snapshot_printer_record(s, s.SNPUNIT(jw));
-        if (s.PRFON(jw)) profile_header(s, jw);
+        if (s.SNPON(jw)) snapshot_printer_record(s, s.units, s.SNPUNIT(jw));
+        if (s.PRFON(jw)) profile_header(s, s.units, jw);
         if (s.SPRON(jw)) spreadsheet_header(s, jw);
-        if (s.CPLON(jw)) contour_header(s, jw);
-        if (s.VPLON(jw)) vector_header(s, jw);
+        if (s.CPLON(jw)) contour_header(s, s.units, jw);
+        if (s.VPLON(jw)) vector_header(s, s.units, jw);
     }
     withdrawal_files(s);
 }

@@ -140,11 +140,11 @@ void spreadsheet_cells(State& s, Value value) {
 
 // One "(A38/(9(...)))" statement: the name alone on a record, then the values nine to a record.
 template <std::size_t N, class Value>
-void contour_column(State& s, int unit, const rt::Format& format, const rt::Text<N>& name,
+void contour_column(rt::Units& units, int unit, const rt::Format& format, const rt::Text<N>& name,
                     int k0, int k1, int i, Value value) {
     Items items{name};
     for (int k = k0; k <= k1; ++k) items.emplace_back(value(k, i));
-    s.units.write(unit, format, items);
+    units.write(unit, format, items);
 }
 
 }  // namespace
@@ -206,7 +206,7 @@ void write_spreadsheet_record(State& s) {
     }
 }
 
-void write_vector_plot_record(State& s) {
+void write_vector_plot_record(const State& s, rt::Units& units) {
     const int jw = s.JW, unit = s.VPLUNIT(jw);
     const int bs = s.BS(jw), be = s.BE(jw), kt = s.KTWB(jw);
     const int i0 = s.US(bs), i1 = s.DS(be);
@@ -214,76 +214,80 @@ void write_vector_plot_record(State& s) {
     const std::string date = s.MONTH.str() + s.GDAY_TEXT.str() + ",";
     Items items{s.JDAY, date, s.YEAR, kt};
     for (int jb = bs; jb <= be; ++jb) items.emplace_back(s.US(jb));
-    s.units.write_list(unit, items);
+    units.write_list(unit, items);
 
     items.clear();
     for (int i = i0; i <= i1; ++i) items.emplace_back(static_cast<double>(s.COSA(bs)) * s.Z(i));
-    s.units.write_list(unit, items);
+    units.write_list(unit, items);
 
-    for (const rt::View2<float> a : {s.EL.view(), s.U, s.W}) {
+    // Elevations, horizontal and vertical velocities, each over layers KT..KMX of every segment.
+    auto layers = [&](const auto& a) {
         items.clear();
         for (int i = i0; i <= i1; ++i)
             for (int k = kt; k <= s.KMX; ++k) items.emplace_back(a(k, i));
-        s.units.write_list(unit, items);
-    }
+        units.write_list(unit, items);
+    };
+    layers(s.EL);
+    layers(s.U);
+    layers(s.W);
 }
 
-void write_contour_plot_record(State& s) {
+void write_contour_plot_record(const State& s, rt::Units& units) {
     const int jw = s.JW, unit = s.CPLUNIT(jw), kt = s.KTWB(jw);
     const auto& reals = contour_reals_format();
     const auto& named_reals = contour_named_reals_format();
     const auto& named_values = contour_named_values_format();
 
-    s.units.write(unit, contour_date_format(), {s.JDAY, s.MONTH, s.GDAY, s.YEAR});
-    s.units.write(unit, contour_integers_format(), {kt});
+    units.write(unit, contour_date_format(), {s.JDAY, s.MONTH, s.GDAY, s.YEAR});
+    units.write(unit, contour_integers_format(), {kt});
 
     Items items;
     for (int jt = 1; jt <= s.NTR; ++jt) items.emplace_back(s.QTR(jt));
-    s.units.write(unit, reals, items);
+    units.write(unit, reals, items);
     items.clear();
     for (int jt = 1; jt <= s.NTR; ++jt) items.emplace_back(s.TTR(jt));
-    s.units.write(unit, reals, items);
+    units.write(unit, reals, items);
 
     for (int jt = 1; jt <= s.NTR; ++jt)
         for (int a = 1; a <= s.NACTR(jt); ++a) {
             const int jc = s.TRCN(a, jt);
-            if (s.CPRWBC_ON(jc, jw)) s.units.write(unit, reals, {s.CTR(jc, jt)});
+            if (s.CPRWBC_ON(jc, jw)) units.write(unit, reals, {s.CTR(jc, jt)});
         }
 
     for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
         const int cus = s.CUS(jb), ds = s.DS(jb);
-        s.units.write(unit, contour_integers_format(), {cus});
-        s.units.write(unit, reals, {s.QIN(jb), s.QSUM(jb)});
+        units.write(unit, contour_integers_format(), {cus});
+        units.write(unit, reals, {s.QIN(jb), s.QSUM(jb)});
 
         items.assign({rt::OutItem("BHRKT1")});
         for (int i = cus; i <= ds; ++i) items.emplace_back(s.BHRKT1(i));
-        s.units.write(unit, named_reals, items);
+        units.write(unit, named_reals, items);
 
         const rt::Text<3> bhr("BHR");
         for (int i = cus; i <= ds; ++i)
-            contour_column(s, unit, named_reals, bhr, kt + 1, s.KB(i), i, [&](int k, int ii) { return s.BHR(k, ii); });
+            contour_column(units, unit, named_reals, bhr, kt + 1, s.KB(i), i, [&](int k, int ii) { return s.BHR(k, ii); });
         const rt::Text<1> u("U");
         for (int i = cus; i <= ds; ++i)
-            contour_column(s, unit, named_reals, u, kt, s.KB(i), i, [&](int k, int ii) { return s.U(k, ii); });
+            contour_column(units, unit, named_reals, u, kt, s.KB(i), i, [&](int k, int ii) { return s.U(k, ii); });
 
         items.assign({rt::OutItem("QC")});
         for (int i = cus; i <= ds; ++i) items.emplace_back(s.QC(i));
-        s.units.write(unit, named_reals, items);
+        units.write(unit, named_reals, items);
 
         items.assign({rt::OutItem("Z")});
         for (int i = cus; i <= ds; ++i) items.emplace_back(s.Z(i));
-        s.units.write(unit, named_reals, items);
+        units.write(unit, named_reals, items);
 
         const rt::Text<11> temperature("Temperature");
         for (int i = cus; i <= ds; ++i)
-            contour_column(s, unit, named_values, temperature, kt, s.KB(i), i,
+            contour_column(units, unit, named_values, temperature, kt, s.KB(i), i,
                            [&](int k, int ii) { return s.T1(k, ii); });
 
         for (int a = 1; a <= s.NAC; ++a) {
             const int jc = s.CN(a);
             if (!s.CPRWBC_ON(jc, jw)) continue;
             for (int i = cus; i <= ds; ++i)
-                contour_column(s, unit, named_values, s.CNAMEL(jc), kt, s.KB(i), i,
+                contour_column(units, unit, named_values, s.CNAMEL(jc), kt, s.KB(i), i,
                                [&](int k, int ii) { return s.CONC_KIN(k, ii, jc) * s.CMULT(jc); });
         }
 
@@ -291,7 +295,7 @@ void write_contour_plot_record(State& s) {
         for (int je = 1; je <= s.NEP; ++je) {
             if (!s.EPIPRC_ON(jw, je)) continue;
             for (int i = cus; i <= ds; ++i)
-                contour_column(s, unit, named_values, epiphyton, kt, s.KB(i), i,
+                contour_column(units, unit, named_values, epiphyton, kt, s.KB(i), i,
                                [&](int k, int ii) { return s.EPIBIO(k, ii, je); });
         }
     }
@@ -304,7 +308,7 @@ void write_contour_plot_record(State& s) {
         if (!s.CDWBC_ON(jd, jw)) continue;
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
             for (int i = s.CUS(jb); i <= s.DS(jb); ++i)
-                contour_column(s, unit, named_values, s.CDNAMEL(jd), kt, s.KB(i), i,
+                contour_column(units, unit, named_values, s.CDNAMEL(jd), kt, s.KB(i), i,
                                [&](int k, int ii) { return s.CDER(k, ii, jd) * s.CDMULT(jd); });
     }
 }

@@ -126,10 +126,10 @@ void step_outputs(State& s) {
             write_spreadsheet_record(s);
         if (OUTPUT_SCHEDULE(s.VPLON(jw), s.JDAY, s.VPLD.column(jw), s.VPLF.column(jw), s.VPLDP(jw),
                             s.NXTMVP(jw)))
-            write_vector_plot_record(s);
+            write_vector_plot_record(s, s.units);
         if (OUTPUT_SCHEDULE(s.CPLON(jw), s.JDAY, s.CPLD.column(jw), s.CPLF.column(jw), s.CPLDP(jw),
                             s.NXTMCP(jw)))
-            write_contour_plot_record(s);
+            write_contour_plot_record(s, s.units);
         if (OUTPUT_SCHEDULE(s.FLXON(jw), s.JDAY, s.FLXD.column(jw), s.FLXF.column(jw), s.FLXDP(jw),
                             s.NXTMFL(jw)))
             write_flux_record(s);

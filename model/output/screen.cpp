@@ -21,9 +21,27 @@ constexpr char DEGREE = static_cast<char>(248);  // the window character set's d
 constexpr int FIRST_LIST_ROW = 15;
 constexpr int MIN_ROWS = 25;
 
-// The first record of a layout, blank-padded or cut to `width` characters.
-std::string field(const char* layout, std::initializer_list<rt::OutItem> items, std::size_t width) {
-    const rt::Format format(layout);
+// The window's edit formats, parsed once and shared, unchanged, by every window of every run.
+struct ScreenFormats {
+    rt::Format days_hours{"(I6,' days',F6.2,'  hrs')"};
+    rt::Format date{"(A13,I3,',',I5)"};
+    rt::Format step_at{"(I6,' sec at (',I0,',',I0,')')"};
+    rt::Format whole6{"(I6)"};
+    rt::Format whole7{"(I7)"};
+    rt::Format percent{"(F0.1)"};
+    rt::Format clock{"(A8)"};
+    rt::Format value{"(F7.2)"};
+    rt::Format exponent{"(E7.1)"};
+    rt::Format list{"(8F8.2)"};  // a flow list, eight values to a line
+};
+
+const ScreenFormats& formats() {
+    static const ScreenFormats f;
+    return f;
+}
+
+// The first record of a format, blank-padded or cut to `width` characters.
+std::string field(const rt::Format& format, std::initializer_list<rt::OutItem> items, std::size_t width) {
     std::string text = format.write(items).front();
     text.resize(width, ' ');
     return text;
@@ -48,7 +66,7 @@ int list_lines(int n) { return std::max(1, (n + 7) / 8); }
 // "(I6,' days',F6.2,'  hrs')" for a day count, in 24 characters.
 std::string days_hours(float day) {
     const int whole = static_cast<int>(day);
-    return field("(I6,' days',F6.2,'  hrs')", {whole, (day - static_cast<float>(whole)) * 24.0f}, 24);
+    return field(formats().days_hours, {whole, (day - static_cast<float>(whole)) * 24.0f}, 24);
 }
 
 // One list of the inflow/outflow block: what it shows, under which label and when.
@@ -166,49 +184,49 @@ void SCREEN_UPDATE(State& s) {
     rt::Window& w = *wp;
     s.screen->to_front(jw);
     const std::string now = time_of_day(s);
+    const ScreenFormats& f = formats();
 
     // Time parameters.
-    put(w, 3, 12, field("(A13,I3,',',I5)", {s.MONTH, s.GDAY, s.YEAR}, 24));
+    put(w, 3, 12, field(f.date, {s.MONTH, s.GDAY, s.YEAR}, 24));
     put(w, 4, 12, days_hours(s.JDAY));
     put(w, 5, 12, days_hours(s.ELTMJD));
-    put(w, 6, 12, field("(I6,' sec at (',I0,',',I0,')')", {static_cast<int>(s.DLTSNP), s.KLOC, s.ILOC}, 24));
-    put(w, 7, 12, field("(I6,' sec at (',I0,',',I0,')')", {static_cast<int>(s.MINDLT), s.KMIN, s.IMIN}, 24));
+    put(w, 6, 12, field(f.step_at, {static_cast<int>(s.DLTSNP), s.KLOC, s.ILOC}, 24));
+    put(w, 7, 12, field(f.step_at, {static_cast<int>(s.MINDLT), s.KMIN, s.IMIN}, 24));
     put(w, 8, 12, days_hours(s.JDMIN));
-    put(w, 9, 12, field("(I6)", {static_cast<int>(s.DLTAV)}, 6));
-    put(w, 10, 12, field("(I6)", {s.NIT}, 6));
-    put(w, 11, 12, field("(I6)", {s.NV}, 6));
+    put(w, 9, 12, field(f.whole6, {static_cast<int>(s.DLTAV)}, 6));
+    put(w, 10, 12, field(f.whole6, {s.NIT}, 6));
+    put(w, 11, 12, field(f.whole6, {s.NV}, 6));
     // No step completed yet: no share of rejected steps rather than a division by zero.
     const float share = s.NIT > 0 ? 100.0f * static_cast<float>(s.NV) / static_cast<float>(s.NIT) : 0.0f;
-    std::string percent = rt::Format("(F0.1)").write({share}).front();
+    std::string percent = f.percent.write({share}).front();
     while (!percent.empty() && percent.back() == ' ') percent.pop_back();
     put(w, 11, 21, percent + " %");
 
     // Run time and water surface.
-    put(w, 4, 71, field("(A8)", {now}, 8));
-    put(w, 8, 70, field("(I7)", {s.KT}, 7));
-    put(w, 9, 70, field("(F7.2)", {s.ELKT(jw)}, 7));
-    put(w, 10, 70, field("(F7.2)", {s.ZMIN(jw)}, 7));
-    put(w, 11, 70, field("(I7)", {s.IZMIN(jw)}, 7));
+    put(w, 4, 71, field(f.clock, {now}, 8));
+    put(w, 8, 70, field(f.whole7, {s.KT}, 7));
+    put(w, 9, 70, field(f.value, {s.ELKT(jw)}, 7));
+    put(w, 10, 70, field(f.value, {s.ZMIN(jw)}, 7));
+    put(w, 11, 70, field(f.whole7, {s.IZMIN(jw)}, 7));
 
     // Meteorology, with the surface exchange at the downstream segment of branch 1.
     const int ids = s.DS(1);
-    put(w, 3, 46, field("(F7.2)", {s.TAIR(jw)}, 7));
-    put(w, 4, 46, field("(F7.2)", {s.TDEW(jw)}, 7));
-    put(w, 5, 46, field("(F7.2)", {s.WIND(jw)}, 7));
-    put(w, 6, 46, field("(F7.2)", {s.PHI(jw)}, 7));
-    put(w, 7, 46, field("(F7.2)", {s.CLOUD(jw)}, 7));
-    put(w, 8, 46, field("(F7.2)", {s.ET(ids)}, 7));
-    put(w, 9, 46, field("(E7.1)", {s.CSHE(ids)}, 7));
-    put(w, 10, 46, field("(F7.2)", {s.SRON(jw)}, 7));
+    put(w, 3, 46, field(f.value, {s.TAIR(jw)}, 7));
+    put(w, 4, 46, field(f.value, {s.TDEW(jw)}, 7));
+    put(w, 5, 46, field(f.value, {s.WIND(jw)}, 7));
+    put(w, 6, 46, field(f.value, {s.PHI(jw)}, 7));
+    put(w, 7, 46, field(f.value, {s.CLOUD(jw)}, 7));
+    put(w, 8, 46, field(f.value, {s.ET(ids)}, 7));
+    put(w, 9, 46, field(f.exponent, {s.CSHE(ids)}, 7));
+    put(w, 10, 46, field(f.value, {s.SRON(jw)}, 7));
 
     // Inflow/outflow lists, eight values to a line, one line after another.
-    static const rt::Format eight("(8F8.2)");
     s.SCREEN_ROW = FIRST_LIST_ROW;
     for (const FlowList& l : flow_lists(s)) {
         if (!l.shown) continue;
         std::vector<rt::OutItem> items;
         for (int j = 1; j <= l.count; ++j) items.emplace_back((*l.values)(j));
-        for (std::string line : eight.write(items)) {
+        for (std::string line : f.list.write(items)) {
             line.resize(64, ' ');
             put(w, s.SCREEN_ROW, 11, line);
             ++s.SCREEN_ROW;

@@ -37,9 +37,9 @@ std::vector<std::string> printer_codes(const State& s, bool before) {
     return {};
 }
 
-void write_codes(State& s, int unit, bool before) {
+void write_codes(const State& s, rt::Units& units, int unit, bool before) {
     static const Format a("(A)");
-    for (const std::string& code : printer_codes(s, before)) s.units.write(unit, a, {code});
+    for (const std::string& code : printer_codes(s, before)) units.write(unit, a, {code});
 }
 
 }  // namespace
@@ -359,10 +359,10 @@ void write_snapshot(State& s) {
     write(cus, items);
 
     // 32-34. The tables between the printer codes.
-    write_codes(s, unit, true);
+    write_codes(s, s.units, unit, true);
     snap.tables.OUTPUT(s, s.JDAY, s.SNP_FIRST_ACTIVE(jw), s.NISNP(jw), s.KBMAXSNP(jw), s.ISNP,
                        s.SNP_INACTIVE.column(jw), s.NSNP_INACTIVE(jw));
-    write_codes(s, unit, false);
+    write_codes(s, s.units, unit, false);
 }
 
 }  // namespace y4

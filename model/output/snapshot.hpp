@@ -15,7 +15,7 @@ struct State;
 class Snapshot {
 public:
     explicit Snapshot(const State& s) : tables(s) {}
-    SNAPSHOT_TABLES tables;
+    SnapshotTables tables;
     float volume_branch_percent = 0.0f;
     double energy_percent = 0.0, energy_branch_percent = 0.0;
     float mass_percent = 0.0f;

@@ -164,7 +164,7 @@ void limiting_cells(State& s, Factors& light, Factors& silica, Factors& nitrogen
 
 }  // namespace
 
-SNAPSHOT_TABLES::SNAPSHOT_TABLES(const State& s) : hunit_(static_cast<std::size_t>(s.NHY)) {
+SnapshotTables::SnapshotTables(const State& s) : hunit_(static_cast<std::size_t>(s.NHY)) {
     for (int j = 1; j <= s.NHY; ++j) {
         bool printed = false;
         for (int jw = 1; jw <= s.NWB; ++jw) printed = printed || (s.SNPON(jw) && s.HPRWBC_ON(j, jw));
@@ -185,7 +185,7 @@ SNAPSHOT_TABLES::SNAPSHOT_TABLES(const State& s) : hunit_(static_cast<std::size_
     }
 }
 
-void SNAPSHOT_TABLES::OUTPUT(State& s, const float& JDAY, int& SNP_FIRST, const int& NISNP,
+void SnapshotTables::OUTPUT(State& s, const float& JDAY, int& SNP_FIRST, const int& NISNP,
                              const int& SNP_KBMAX, rt::Array2<int>& ISNP,
                              rt::View1<int> SNP_SKIP, int& SNP_NSKIP) {
     const int jw = s.JW;

@@ -14,12 +14,12 @@ namespace y4 {
 
 struct State;
 
-class SNAPSHOT_TABLES {
+class SnapshotTables {
 public:
     // Parses the edit format HUNIT(J) of every hydrodynamic variable that some waterbody with
     // snapshot output prints. A format that cannot be parsed throws rt::InputError naming
     // graph.npt and the variable.
-    explicit SNAPSHOT_TABLES(const State& s);
+    explicit SnapshotTables(const State& s);
 
     // Writes the tables of waterbody JW (KT = KTWB(JW)) to SNPUNIT(JW). Sets SNP_FIRST (the first
     // list position printed), SNP_SKIP(1..SNP_NSKIP) (the positions of the segments that their

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/state/branch_walk.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 #include "model/quality/derived_quantities.hpp"
@@ -14,25 +15,6 @@
 #include "model/quality/transport.hpp"
 
 namespace y4 {
-
-namespace {
-
-// Sets JW and KT, then JB, IU and ID for each branch of every waterbody, and calls f.
-template <class F>
-void each_branch(State& s, F f) {
-    for (int jw = 1; jw <= s.NWB; ++jw) {
-        s.JW = jw;
-        s.KT = s.KTWB(jw);
-        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            s.JB = jb;
-            s.IU = s.CUS(jb);
-            s.ID = s.DS(jb);
-            f();
-        }
-    }
-}
-
-}  // namespace
 
 void kinetic_sources(State& s) {
     for (int jac = 1; jac <= s.NAC; ++jac) {
@@ -148,7 +130,7 @@ void external_sources(State& s, int jc) {
 }
 
 void constituent_sources(State& s) {
-    each_branch(s, [&] {
+    walk_branches(s, [&](int) {
         const int jw = s.JW;
         if (s.SEDIMENT_CALC(jw)) SEDIMENT_COMPARTMENT(s);
         for (int je = 1; je <= s.NEP; ++je)
@@ -164,7 +146,7 @@ void constituent_sources(State& s) {
 }
 
 void constituent_transport(State& s) {
-    each_branch(s, [&] {
+    walk_branches(s, [&](int) {
         for (int jac = 1; jac <= s.NAC; ++jac) {
             const int jc = s.CN(jac);
             s.TR_OLD = s.C1.plane(jc);

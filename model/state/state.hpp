@@ -23,6 +23,12 @@
 
 namespace y4 {
 
+// The process objects. A class that is one of the model's named routines, with its operations
+// as members, carries that routine's name as written: TIME_VARYING_DATA (constructed by its
+// set-up), HEAT_EXCHANGE. Every other class is named by us in CamelCase for what it holds: the
+// work arrays of a routine whose set-up is a free function of the routine's name (KINETICS,
+// TRANSPORT, WATERBODY, PIPE_FLOW_INITIALIZE, OPEN_CHANNEL_INITIALIZE make Kinetics,
+// TransportScheme, WaterbodyLinks, Pipes, CulvertSolver) or what the outputs keep (Snapshot).
 class HEAT_EXCHANGE;
 class TIME_VARYING_DATA;
 class Snapshot;

@@ -47,8 +47,8 @@ TEST(OutputRecords, GoldenRecordOfEveryKind) {
     const Case cases[] = {
         {"prf.opt", s->PRFUNIT(1), y4::write_profile_record},
         {"spr.opt", s->SPRUNIT(1), y4::write_spreadsheet_record},
-        {"vpl.opt", s->VPLUNIT(1), y4::write_vector_plot_record},
-        {"cpl.opt", s->CPLUNIT(1), y4::write_contour_plot_record},
+        {"vpl.opt", s->VPLUNIT(1), [](State& st) { y4::write_vector_plot_record(st, st.units); }},
+        {"cpl.opt", s->CPLUNIT(1), [](State& st) { y4::write_contour_plot_record(st, st.units); }},
         {"flx.opt", s->FLXUNIT(1), y4::write_flux_record},
     };
     for (const Case& c : cases) {

@@ -197,7 +197,7 @@ TEST(Snapshot, ListWalkFollowsTheListAcrossBranches) {
         s->units.open(40, "walk.opt");
         s->JW = 1;
         s->KT = 2;
-        y4::SNAPSHOT_TABLES tables(*s);
+        y4::SnapshotTables tables(*s);
         int first = 0, nskip = 0;
         tables.OUTPUT(*s, s->JDAY, first, s->NISNP(1), s->KBMAXSNP(1), s->ISNP,
                       s->SNP_INACTIVE.column(1), nskip);
@@ -214,14 +214,14 @@ TEST(Snapshot, MalformedHydrodynamicFormatIsRefusedAtStartUp) {
     auto s = two_branch(dir.path(), clock);
     s->HUNIT(4) = "(F10.2";
     try {
-        y4::SNAPSHOT_TABLES tables(*s);
+        y4::SnapshotTables tables(*s);
         FAIL() << "a malformed format was accepted";
     } catch (const rt::InputError& e) {
         EXPECT_EQ(e.where().file, "graph.npt");
         EXPECT_NE(e.message().find("Temperature, deg C"), std::string::npos) << e.message();
     }
     s->HPRWBC_ON(4, 1) = false;  // not printed: not parsed
-    EXPECT_NO_THROW(y4::SNAPSHOT_TABLES tables(*s));
+    EXPECT_NO_THROW(y4::SnapshotTables tables(*s));
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// Reading the records of a time-varying input file, its read-ahead and its interpolation in time.
+// Every file starts with three header lines that are skipped unread.
+#include "model/boundary/input_series.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+
+#include "model/state/state.hpp"
+#include "runtime/errors.hpp"
+
+namespace y4 {
+
+namespace {
+
+const rt::Format& single_line_format() {
+    static const rt::Format f("(1000F8.0)");
+    return f;
+}
+const rt::Format& wrapped_format() {
+    static const rt::Format f("(10F8.0:/(8X,9F8.0))");
+    return f;
+}
+const rt::Format& segment_line_format() {
+    static const rt::Format f("(8X,29F8.0)");
+    return f;
+}
+
+std::string day_text(float day) {
+    char b[48];
+    std::snprintf(b, sizeof b, "%.4f", static_cast<double>(day));
+    return b;
+}
+
+// The interpolation ratio: 1 at the date in effect, 0 at the next date; not clamped.
+// Two records with the same date leave no interval: the record in effect holds (ratio 1)
+// rather than a division by zero.
+inline float ratio(float nxt, float d, float jday) {
+    const float span = nxt - d;
+    return span == 0.0f ? 1.0f : (nxt - jday) / span;
+}
+inline float interp(float r, float nx, float o) { return (1.0f - r) * nx + r * o; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// RecordReader
+
+RecordReader::RecordReader(State& st, int values) : s(st) {
+    buf_.assign(static_cast<std::size_t>(values), 0.0f);
+    items_.reserve(static_cast<std::size_t>(values) + 1);
+}
+
+void RecordReader::open(int unit, const std::string& name, const char* tag) {
+    if (name.empty())
+        throw rt::InputError(rt::Where{unit, name, 0, 0},
+                             std::string("no file name given on the \"") + tag + " FILE\" card");
+    s.units.open(unit, name, rt::Status::Old);
+}
+
+void RecordReader::skip_header(int unit, const char* tag) {
+    std::string line;
+    for (int k = 1; k <= 3; ++k) {
+        if (!s.units.read_line(unit, line))
+            throw rt::InputError(rt::Where{unit, s.units.name(unit), s.units.line(unit) + 1, 0},
+                                 std::string(tag) + " file ends inside its three header lines");
+    }
+}
+
+void RecordReader::read(int unit, RecordLayout layout, int n, float& day, const char* tag,
+                        ReadStage stage, float last_day) {
+    if (s.units.at_end(unit)) {
+        rt::Where where{unit, s.units.name(unit), s.units.line(unit) + 1, 0};
+        std::string what = std::string(tag) + " file ends ";
+        if (stage == ReadStage::First) {
+            what += "before its first record";
+        } else if (stage == ReadStage::Second) {
+            what += "before its second record (a series file holds at least two records)";
+        } else {
+            what += "after its last record, dated day " + day_text(last_day) +
+                    "; the run at day " + day_text(s.JDAY) +
+                    " needs the record after it (the last record must be dated at or after the "
+                    "run's ending day " + day_text(s.TMEND) + ")";
+        }
+        throw rt::InputError(where, what);
+    }
+    items_.clear();
+    items_.emplace_back(&day);
+    for (int k = 0; k < n; ++k) items_.emplace_back(&buf_[static_cast<std::size_t>(k)]);
+    const rt::Format& f = layout == RecordLayout::SingleLine ? single_line_format() : wrapped_format();
+    s.units.read(unit, f, std::span<const rt::InItem>(items_.data(), items_.size()));
+}
+
+void RecordReader::read_segment_line(int unit) {
+    items_.clear();
+    for (int k = 0; k < 29; ++k) items_.emplace_back(&buf_[static_cast<std::size_t>(k)]);
+    s.units.read(unit, segment_line_format(), std::span<const rt::InItem>(items_.data(), items_.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// InputSeries
+
+void InputSeries::open(RecordReader& in, int u) {
+    in.open(u, file, tag);
+    *unit = u;
+}
+
+void InputSeries::skip_header(RecordReader& in) const { in.skip_header(*unit, tag); }
+
+void InputSeries::read(RecordReader& in, ReadStage stage, float last_day) {
+    float& day = stage == ReadStage::First && date != nullptr ? *date : *next_date;
+    for (const std::vector<RecordSlot>& record : records) {
+        in.read(*unit, layout, static_cast<int>(record.size()), day, tag, stage, last_day);
+        for (std::size_t k = 0; k < record.size(); ++k) {
+            const RecordSlot& slot = record[k];
+            const float x = in.value(static_cast<int>(k));
+            *slot.next = slot.scale == 1.0f ? x : x * slot.scale;
+        }
+    }
+}
+
+void InputSeries::prime(RecordReader& in) {
+    read(in, ReadStage::First);
+    take_effect();
+    read(in, ReadStage::Second);
+}
+
+void InputSeries::take_effect() {
+    for (const SeriesValue& v : values) {
+        if (v.old != nullptr) *v.old = *v.next;
+        *v.now = *v.next;
+    }
+    if (on_effect) on_effect();
+}
+
+void InputSeries::advance(RecordReader& in, float jday, float& nxtin) {
+    if (records.empty()) return;
+    while (jday >= *next_date) {
+        take_effect();
+        const float last = *next_date;
+        if (date != nullptr) *date = last;
+        read(in, ReadStage::Later, last);
+    }
+    if (bounds_step) nxtin = std::min(nxtin, *next_date);
+}
+
+void InputSeries::interpolate(float jday) const {
+    if (interpolated == nullptr || !*interpolated || records.empty()) return;
+    const float r = ratio(*next_date, *date, jday);
+    constexpr float PI = DimState::PI;
+    for (const SeriesValue& v : values) {
+        if (v.old == nullptr || (v.on != nullptr && !*v.on)) continue;
+        const float nx = *v.next, o = *v.old;
+        if (!v.direction || std::fabs(o - nx) <= PI)
+            *v.now = interp(r, nx, o);
+        else if (nx < o)  // the short way round: 2 pi added to the smaller direction
+            *v.now = (1.0f - r) * (nx + 2.0f * PI) + r * o;
+        else
+            *v.now = (1.0f - r) * nx + r * (o + 2.0f * PI);
+    }
+}
+
+}  // namespace y4
