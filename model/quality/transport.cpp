@@ -77,11 +77,12 @@ Curvature curvature(float a, float b, float s) {
 TransportScheme::TransportScheme(const State& s) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0), nwb = std::max(s.NWB, 0);
     for (auto* a : {&HRAT, &HCRV1, &HCRV2, &HCRV3}) a->allocate(imx);
+    HRATINV.allocate(imx);
     TRIRHSR.allocate(kmx);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
     for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &TRIRHS, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
-                    &VADV1, &VADV2, &VADV3, &VFLUX})
+                    &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR})
         a->allocate(kmx, imx);
     for (auto* a : {&HWD, &HDX2, &HWU, &HDEN1, &HDEN2, &HDEN3, &HSLP1, &HSLP2, &HSLP3, &HGRD1, &HGRD2, &HGRD3})
         a->allocate(kmx, imx, 2);
@@ -136,6 +137,7 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
                 const int i = s.I;
                 const Curvature c = curvature(s.DLXR(i - 1), s.DLXR(i), 2.0f * s.DLX(i) * s.DLX(i));
                 HRAT(i) = c.rat;
+                HRATINV(i) = 1.0 / static_cast<double>(c.rat);
                 HCRV1(i) = c.c1;
                 HCRV2(i) = c.c2;
                 HCRV3(i) = c.c3;
@@ -165,10 +167,18 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
 
 // ---- limiter --------------------------------------------------------------------------------
 
-double ultimate_face_value(double t1, double t2, double t3, double tu, double td, double tuu, double r, double c1,
-                           double c2, double c3, double cour, bool positive, double tfq) {
+namespace {
+
+// The face value of the universal limiter: the QUICKEST value tfq bounded by the upwind value
+// tu, the downstream value td and the value reached from the far-upstream value tuu at the
+// Courant number cour; t1..t3 the stencil values in index order, r (with its reciprocal rinv,
+// 1.0 / r) and c1..c3 the ratio and curvature weights at the upstream point, positive whether
+// the velocity is >= 0.
+[[gnu::always_inline]] inline double ultimate_face_value(double t1, double t2, double t3, double tu, double td,
+                                                         double tuu, double r, double rinv, double c1, double c2,
+                                                         double c3, double cour, bool positive, double tfq) {
     const double sgn = positive ? 1.0 : -1.0;
-    const double del = sgn * (r * t3 + (1.0 / r - r) * t2 - t1 / r);
+    const double del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
     const double adel = std::fabs(del);
     const double acurv = std::fabs(c1 * t1 + c2 * t2 + c3 * t3);
     if (0.6 * adel >= acurv) return tfq;
@@ -186,151 +196,265 @@ double ultimate_face_value(double t1, double t2, double t3, double tu, double td
     return (tu + v) / 2.0;
 }
 
+}  // namespace
+
 // ---- per-step face terms --------------------------------------------------------------------
+
+bool TransportScheme::constituents_follow(const State& s) { return s.CONSTITUENTS && s.NAC > 0; }
+
+// One column of faces (i, i+1), layers kt..KB(i). With Reuse the face weights, gradients and
+// Courant numbers are those the temperature pass of the step stored; otherwise they are computed
+// and, when Store, kept for the constituents. The arithmetic of every face is the same either way.
+template <bool Reuse, bool Store>
+void TransportScheme::horizontal_column(State& s, int i, bool ultimate) {
+    const int kt = s.KT, id = s.ID, kb = s.KB(i);
+    const double dlt = s.DLT;
+    const auto& T = s.TR_OLD;
+    const std::ptrdiff_t lt = T.extent1(), lu = s.U.extent1();
+    const float* t0 = T.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
+    const float* u0 = s.U.data() + (i - 1) * lu;
+    const float* dxc = &s.DXCELL(1, i);
+    const bool* weir_m = &s.INTERNAL_WEIR(1, i - 1);
+    const bool* weir_0 = &s.INTERNAL_WEIR(1, i);
+    const bool* weir_p = &s.INTERNAL_WEIR(1, i + 1);
+    const int kb_m = s.KB(i - 1), kb_pp = i + 2 <= s.IMX ? s.KB(i + 2) : 0;
+    const bool last = i == id - 1;
+    const double dlxr = s.DLXR(i);
+    // The fixed multipliers of this column, plane 1; plane 2 lies `plane` further on.
+    const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(HWD.extent1()) * HWD.extent2();
+    const float* hdxc = &HDXC(1, i);
+    const float* hdx2 = &HDX2(1, i, 1);
+    const float* hwd = &HWD(1, i, 1);
+    const float* hwu = &HWU(1, i, 1);
+    const float* hden1 = &HDEN1(1, i, 1);
+    const float* hden2 = &HDEN2(1, i, 1);
+    const float* hden3 = &HDEN3(1, i, 1);
+    const float* hslp1 = &HSLP1(1, i, 1);
+    const float* hslp2 = &HSLP2(1, i, 1);
+    const float* hslp3 = &HSLP3(1, i, 1);
+    const float* hgrd1 = &HGRD1(1, i, 1);
+    const float* hgrd2 = &HGRD2(1, i, 1);
+    const float* hgrd3 = &HGRD3(1, i, 1);
+    double* dif1 = &HDIF1(1, i);
+    double* dif2 = &HDIF2(1, i);
+    double* dif3 = &HDIF3(1, i);
+    double* adv1 = &HADV1(1, i);
+    double* adv2 = &HADV2(1, i);
+    double* adv3 = &HADV3(1, i);
+    double* hcour = &HCOUR(1, i);
+    double* adx = &s.ADX(1, i);
+    // The limiter weights of the upstream point of either flow direction.
+    const double r1 = ultimate ? HRAT(i) : 1.0, r2 = ultimate ? HRAT(i + 1) : 1.0;
+    const double rinv1 = ultimate ? HRATINV(i) : 1.0, rinv2 = ultimate ? HRATINV(i + 1) : 1.0;
+
+    for (int k = kt; k <= kb; ++k) {
+        const int n = k - 1;
+        const double u = u0[n];
+        const double dx = dxc[n];
+        const bool positive = u >= 0.0;
+
+        // Stencil in index order; the values the flow cannot bring are replaced.
+        double t1, t2, t3, tu, td, tuu;
+        if (positive) {
+            t2 = t0[n];
+            t1 = (weir_m[n] || k > kb_m || u0[n - lu] <= 0.0f) ? t2 : t0[n - lt];
+            t3 = weir_0[n] ? t2 : t0[n + lt];
+            tu = t2, td = t3, tuu = t1;
+        } else {
+            t1 = t0[n];
+            t2 = t0[n + lt];
+            t3 = (last || weir_p[n] || k > kb_pp || u0[n + lu] >= 0.0f) ? t2 : t0[n + 2 * lt];
+            if (weir_0[n]) t2 = t3 = t1;
+            tu = t2, td = t1, tuu = t3;
+        }
+
+        double cour, d1, d2, d3, a1, a2, a3;
+        if (Reuse) {
+            cour = hcour[n];
+            d1 = dif1[n], d2 = dif2[n], d3 = dif3[n];
+            a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        } else {
+            const std::ptrdiff_t m = positive ? n : n + plane;
+            cour = dlt * u / dlxr;
+            const double hc = hdxc[n];
+            const double alpha = dlt * dx / (hc * hc);
+            const double q = 2.0 * hdx2[m] * (alpha - (1.0 - cour * cour) / 6.0);
+            const double wd = hwd[m];
+            const double l1 = positive ? 0.0 : wd;
+            const double l2 = hwu[m];
+            const double l3 = positive ? wd : 0.0;
+            d1 = dx * hgrd1[m], d2 = dx * hgrd2[m], d3 = dx * hgrd3[m];
+            a1 = (q - cour * hslp1[m] / 2.0) / hden1[m] + l1;
+            a2 = (q - cour * hslp2[m] / 2.0) / hden2[m] + l2;
+            a3 = (q - cour * hslp3[m] / 2.0) / hden3[m] + l3;
+            if (Store) {
+                hcour[n] = cour;
+                dif1[n] = d1, dif2[n] = d2, dif3[n] = d3;
+                adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
+            }
+        }
+        if (ultimate) {
+            const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
+            const double tf = positive ? ultimate_face_value(t1, t2, t3, tu, td, tuu, r1, rinv1, HCRV1(i), HCRV2(i),
+                                                             HCRV3(i), cour, true, tfq)
+                                       : ultimate_face_value(t1, t2, t3, tu, td, tuu, r2, rinv2, HCRV1(i + 1),
+                                                             HCRV2(i + 1), HCRV3(i + 1), cour, false, tfq);
+            adx[n] = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
+        } else {
+            adx[n] = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
+        }
+    }
+}
 
 void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const auto& T = s.TR_OLD;
-    const double dlt = s.DLT;
-    const bool upwind = s.UPWIND(jw), ultimate = s.ULTIMATE(jw);
-    for (int i = iu; i <= id - 1; ++i) {
-        for (int k = kt; k <= s.KB(i); ++k) {
-            const double u = s.U(k, i);
-            const double dx = s.DXCELL(k, i);
-            if (upwind) {
-                const double d = dx / HDXC(k, i);
-                if (u >= 0.0) {
-                    HDIF2(k, i) = -d;
-                    HDIF3(k, i) = d;
-                    s.ADX(k, i) = -(d + u) * T(k, i) + d * T(k, i + 1);
-                } else {
-                    HDIF1(k, i) = -d;
-                    HDIF2(k, i) = d;
-                    s.ADX(k, i) = -d * T(k, i) + (d - u) * T(k, i + 1);
-                }
-                continue;
+    if (s.UPWIND(jw)) {
+        for (int i = iu; i <= id - 1; ++i)
+            for (int k = kt; k <= s.KB(i); ++k) {
+                const double u = s.U(k, i);
+                const double d = static_cast<double>(s.DXCELL(k, i)) / HDXC(k, i);
+                s.ADX(k, i) = u >= 0.0 ? -(d + u) * T(k, i) + d * T(k, i + 1) : -d * T(k, i) + (d - u) * T(k, i + 1);
             }
-
-            // Stencil in index order; the values the flow cannot bring are replaced.
-            const int p = u >= 0.0 ? 1 : 2;
-            double t1, t2, t3, tu, td, tuu;
-            if (p == 1) {
-                t2 = T(k, i);
-                t1 = (s.INTERNAL_WEIR(k, i - 1) || k > s.KB(i - 1) || s.U(k, i - 1) <= 0.0f) ? t2 : T(k, i - 1);
-                t3 = s.INTERNAL_WEIR(k, i) ? t2 : T(k, i + 1);
-                tu = t2, td = t3, tuu = t1;
-            } else {
-                t1 = T(k, i);
-                t2 = T(k, i + 1);
-                t3 = (i == id - 1 || s.INTERNAL_WEIR(k, i + 1) || k > s.KB(i + 2) || s.U(k, i + 1) >= 0.0f)
-                         ? t2
-                         : T(k, i + 2);
-                if (s.INTERNAL_WEIR(k, i)) t2 = t3 = t1;
-                tu = t2, td = t1, tuu = t3;
-            }
-
-            const double cour = dlt * u / s.DLXR(i);
-            const double hdxc = HDXC(k, i);
-            const double alpha = dlt * dx / (hdxc * hdxc);
-            const double q = 2.0 * HDX2(k, i, p) * (alpha - (1.0 - cour * cour) / 6.0);
-            const double l1 = p == 1 ? 0.0 : HWD(k, i, p);
-            const double l2 = HWU(k, i, p);
-            const double l3 = p == 1 ? HWD(k, i, p) : 0.0;
-            const double d1 = dx * HGRD1(k, i, p), d2 = dx * HGRD2(k, i, p), d3 = dx * HGRD3(k, i, p);
-            const double a1 = (q - cour * HSLP1(k, i, p) / 2.0) / HDEN1(k, i, p) + l1;
-            const double a2 = (q - cour * HSLP2(k, i, p) / 2.0) / HDEN2(k, i, p) + l2;
-            const double a3 = (q - cour * HSLP3(k, i, p) / 2.0) / HDEN3(k, i, p) + l3;
-            HDIF1(k, i) = d1, HDIF2(k, i) = d2, HDIF3(k, i) = d3;
-            HADV1(k, i) = a1, HADV2(k, i) = a2, HADV3(k, i) = a3;
-            s.ADX(k, i) = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
-
-            if (ultimate) {
-                const int iup = p == 1 ? i : i + 1;
-                const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-                const double tf = ultimate_face_value(t1, t2, t3, tu, td, tuu, HRAT(iup), HCRV1(iup), HCRV2(iup),
-                                                      HCRV3(iup), cour, p == 1, tfq);
-                s.ADX(k, i) = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
-            }
+    } else {
+        const bool ultimate = s.ULTIMATE(jw), store = constituents_follow(s);
+        for (int i = iu; i <= id - 1; ++i) {
+            if (store)
+                horizontal_column<false, true>(s, i, ultimate);
+            else
+                horizontal_column<false, false>(s, i, ultimate);
         }
     }
     s.I = std::max(iu, id);
 }
 
-void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
-    const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
-    const auto& T = s.TR_OLD;
+// One column of interfaces (k, k+1) of segment i, k = kt..KB(i)-1; Reuse and Store as for the
+// horizontal faces. The rows of the surface layer and the layer below are rewritten for this
+// segment before they are read, as the fixed multipliers of the waterbody (so that the rows
+// hold the last segment's values afterwards, as the next pass expects); a reused pass rewrites
+// nothing, the rows already hold those values.
+template <bool Reuse, bool Store>
+void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
+    const int jw = s.JW, kt = s.KT, kb = s.KB(i);
     const double dlt = s.DLT;
-    const bool upwind = s.UPWIND(jw), ultimate = s.ULTIMATE(jw);
+    const auto& T = s.TR_OLD;
+    const float* t0 = T.data() + (i - 1) * static_cast<std::ptrdiff_t>(T.extent1());  // T(k, i) = t0[k - 1]
+    const float* w0 = &s.W(1, i);
+    const float* dzq = &s.DZQ(1, i);
+    double* adv1 = &VADV1(1, i);
+    double* adv2 = &VADV2(1, i);
+    double* adv3 = &VADV3(1, i);
+    double* vcour = &VCOUR(1, i);
+    double* flux = &VFLUX(1, i);
     auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
+        if (Reuse) return;
         store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
         VDZC(k, jw) = (lu + ld) / 2.0f;
     };
+    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * plane.
+    const std::ptrdiff_t plane = VDZ2.extent1();
+    const float* vdz2 = &VDZ2(1, 1, jw);
+    const float* vwd = &VWD(1, 1, jw);
+    const float* vwu = &VWU(1, 1, jw);
+    const float* vden1 = &VDEN1(1, 1, jw);
+    const float* vden2 = &VDEN2(1, 1, jw);
+    const float* vden3 = &VDEN3(1, 1, jw);
+    const float* vslp1 = &VSLP1(1, 1, jw);
+    const float* vslp2 = &VSLP2(1, 1, jw);
+    const float* vslp3 = &VSLP3(1, 1, jw);
+    const float* vdzc = &VDZC(1, jw);
 
-    for (int i = iu; i <= id; ++i) {
-        const int kb = s.KB(i);
-        for (int k = kt; k <= kb - 1; ++k) {
-            const double w = s.W(k, i);
-            if (upwind) {
-                VFLUX(k, i) = w >= 0.0 ? -w * T(k, i) : -w * T(k + 1, i);
-                continue;
+    for (int k = kt; k <= kb - 1; ++k) {
+        const int n = k - 1;
+        const double w = w0[n];
+        const bool positive = w >= 0.0;
+        double t1, t2, t3;
+        Curvature c{};
+        if (!positive) {
+            t1 = t0[n];
+            t2 = t0[n + 1];
+            t3 = k == kb - 1 ? t2 : t0[n + 2];
+            if (ultimate)
+                c = {s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw), VCRV3(k + 1, jw)};
+            if (k == kt) {
+                rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
+                if (ultimate) {
+                    const float hb = s.H(kt + 1, jw);
+                    c = curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
+                }
             }
-
-            const int p = w >= 0.0 ? 1 : 2;
-            double t1, t2, t3;
-            Curvature c{};
-            if (p == 2) {
-                t1 = T(k, i);
-                t2 = T(k + 1, i);
-                t3 = k == kb - 1 ? t2 : T(k + 2, i);
-                if (ultimate)
-                    c = {s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw), VCRV3(k + 1, jw)};
-                if (k == kt) {
-                    rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
-                    if (ultimate) {
-                        const float hb = s.H(kt + 1, jw);
-                        c = curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
+        } else {
+            t2 = t0[n];
+            t3 = t0[n + 1];
+            if (k <= kt + 1) {
+                // The surface cell is the far-upstream point of the two top interfaces.
+                t1 = t0[kt - 1];
+                rewrite(k, 1, k == kt ? s.HKT(i) : s.H(k, jw), s.H(k + 1, jw), s.HKT(i));
+                if (ultimate) {
+                    if (k == kt) {
+                        c = {1.0f, 1.0f, -2.0f, 1.0f};
+                    } else {
+                        const float hk = s.H(k, jw);
+                        c = curvature(s.AVHKT(i), s.AVH(k, jw), 2.0f * hk * hk);
                     }
                 }
             } else {
-                t2 = T(k, i);
-                t3 = T(k + 1, i);
-                if (k <= kt + 1) {
-                    // The surface cell is the far-upstream point of the two top interfaces.
-                    t1 = T(kt, i);
-                    rewrite(k, 1, k == kt ? s.HKT(i) : s.H(k, jw), s.H(k + 1, jw), s.HKT(i));
-                    if (ultimate) {
-                        if (k == kt) {
-                            c = {1.0f, 1.0f, -2.0f, 1.0f};
-                        } else {
-                            const float hk = s.H(k, jw);
-                            c = curvature(s.AVHKT(i), s.AVH(k, jw), 2.0f * hk * hk);
-                        }
-                    }
-                } else {
-                    t1 = T(k - 1, i);
-                    if (ultimate) c = {VRAT(k, jw), VCRV1(k, jw), VCRV2(k, jw), VCRV3(k, jw)};
-                }
+                t1 = t0[n - 1];
+                if (ultimate) c = {VRAT(k, jw), VCRV1(k, jw), VCRV2(k, jw), VCRV3(k, jw)};
             }
+        }
 
-            const double vdzc = VDZC(k, jw);
-            const double cour = dlt * w / vdzc;
-            const double alpha = dlt * s.DZQ(k, i) / (vdzc * vdzc);
-            const double q = 2.0 * VDZ2(k, p, jw) * (alpha - (1.0 - cour * cour) / 6.0);
-            const double l1 = p == 1 ? 0.0 : VWD(k, p, jw);
-            const double l2 = VWU(k, p, jw);
-            const double l3 = p == 1 ? VWD(k, p, jw) : 0.0;
-            const double a1 = (q - cour * VSLP1(k, p, jw) / 2.0) / VDEN1(k, p, jw) + l1;
-            const double a2 = (q - cour * VSLP2(k, p, jw) / 2.0) / VDEN2(k, p, jw) + l2;
-            const double a3 = (q - cour * VSLP3(k, p, jw) / 2.0) / VDEN3(k, p, jw) + l3;
-            VADV1(k, i) = a1, VADV2(k, i) = a2, VADV3(k, i) = a3;
-            const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-            VFLUX(k, i) = -w * tfq;
-            if (ultimate) {
-                const double td = p == 1 ? t3 : t1, tuu = p == 1 ? t1 : t3;
-                const double tf =
-                    ultimate_face_value(t1, t2, t3, t2, td, tuu, c.rat, c.c1, c.c2, c.c3, cour, p == 1, tfq);
-                VFLUX(k, i) = -w * tf;
+        double cour, a1, a2, a3;
+        if (Reuse) {
+            cour = vcour[n];
+            a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        } else {
+            const std::ptrdiff_t m = positive ? n : n + plane;
+            const double dzc = vdzc[n];
+            cour = dlt * w / dzc;
+            const double alpha = dlt * dzq[n] / (dzc * dzc);
+            const double q = 2.0 * vdz2[m] * (alpha - (1.0 - cour * cour) / 6.0);
+            const double wd = vwd[m];
+            const double l1 = positive ? 0.0 : wd;
+            const double l2 = vwu[m];
+            const double l3 = positive ? wd : 0.0;
+            a1 = (q - cour * vslp1[m] / 2.0) / vden1[m] + l1;
+            a2 = (q - cour * vslp2[m] / 2.0) / vden2[m] + l2;
+            a3 = (q - cour * vslp3[m] / 2.0) / vden3[m] + l3;
+            if (Store) {
+                vcour[n] = cour;
+                adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
             }
+        }
+        const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
+        if (ultimate) {
+            const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+            const double rat = c.rat;
+            const double tf = ultimate_face_value(t1, t2, t3, t2, td, tuu, rat, 1.0 / rat, c.c1, c.c2, c.c3, cour,
+                                                  positive, tfq);
+            flux[n] = -w * tf;
+        } else {
+            flux[n] = -w * tfq;
+        }
+    }
+}
+
+void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
+    const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
+    if (s.UPWIND(jw)) {
+        const auto& T = s.TR_OLD;
+        for (int i = iu; i <= id; ++i)
+            for (int k = kt; k <= s.KB(i) - 1; ++k) {
+                const double w = s.W(k, i);
+                VFLUX(k, i) = w >= 0.0 ? -w * T(k, i) : -w * T(k + 1, i);
+            }
+    } else {
+        const bool ultimate = s.ULTIMATE(jw), store = constituents_follow(s);
+        for (int i = iu; i <= id; ++i) {
+            if (store)
+                vertical_column<false, true>(s, i, ultimate);
+            else
+                vertical_column<false, false>(s, i, ultimate);
         }
     }
     s.I = std::max(iu, id + 1);

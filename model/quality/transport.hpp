@@ -38,6 +38,7 @@ public:
     rt::Array3<float> HWD, HDX2, HWU, HDEN1, HDEN2, HDEN3, HSLP1, HSLP2, HSLP3, HGRD1, HGRD2, HGRD3;
     // Limiter ratio and curvature weights of each segment (waterbodies with ULTIMATE only).
     rt::Array1<float> HRAT, HCRV1, HCRV2, HCRV3;
+    rt::Array1<double> HRATINV;  // 1.0 / HRAT
 
     // Fixed vertical multipliers per waterbody, (KMX,2,NWB); the rows of the surface layer and
     // the layer below are rewritten per segment by VERTICAL_MULTIPLIERS.
@@ -45,12 +46,21 @@ public:
     rt::Array3<float> VDZ2, VWD, VWU, VDEN1, VDEN2, VDEN3, VSLP1, VSLP2, VSLP3;
     rt::Array2<float> VRAT, VCRV1, VCRV2, VCRV3;
 
-    // Per-step weights and terms of the current pass.
-    rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, VADV1, VADV2, VADV3, VFLUX;
+    // Per-step face weights, gradients and Courant numbers, kept by the temperature pass when
+    // constituents follow it in the step; and the vertical fluxes of the current pass.
+    rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, HCOUR, VADV1, VADV2, VADV3, VCOUR, VFLUX;
 
     // The implicit vertical system of each segment and the scratch of its solution.
     rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
     rt::Array1<double> TRIRHSR;
+
+private:
+    // Whether constituents are transported after the temperature in this run's steps.
+    static bool constituents_follow(const State& s);
+    template <bool Reuse, bool Store>
+    void horizontal_column(State& s, int i, bool ultimate);
+    template <bool Reuse, bool Store>
+    void vertical_column(State& s, int i, bool ultimate);
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
@@ -63,12 +73,5 @@ void VERTICAL_MULTIPLIERS(State& s);
 void HORIZONTAL_TRANSPORT(State& s);
 void VERTICAL_TRANSPORT(State& s);
 void TRIDIAGONAL_SOLVE(State& s);
-
-// The face value of the universal limiter: the QUICKEST value tfq bounded by the upwind value
-// tu, the downstream value td and the value reached from the far-upstream value tuu at the
-// Courant number cour; t1..t3 the stencil values in index order, r and c1..c3 the ratio and
-// curvature weights at the upstream point, positive whether the velocity is >= 0.
-double ultimate_face_value(double t1, double t2, double t3, double tu, double td, double tuu, double r,
-                           double c1, double c2, double c3, double cour, bool positive, double tfq);
 
 }  // namespace y4
