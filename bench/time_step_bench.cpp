@@ -43,6 +43,8 @@
 #include "model/hydro/water_surface.hpp"
 #include "model/output/output_schedule.hpp"
 #include "model/quality/constituent_step.hpp"
+#include "model/quality/derived_quantities.hpp"
+#include "model/quality/flux_accumulation.hpp"
 #include "model/quality/transport.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/structures/structure_transfers.hpp"
@@ -55,6 +57,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kExample = fs::path(TAVRIN_EXAMPLES) / "reservoir";
+const fs::path kConstituents = fs::path(TAVRIN_EXAMPLES) / "constituents";
 const fs::path kWindBasin = fs::path(TAVRIN_FIXTURES) / "wind_basin";
 
 // A fresh directory under the system's temporary directory, removed with its contents.
@@ -166,9 +169,11 @@ std::string f8(double v, int decimals = 3) {
     return b;
 }
 
-// The two cases of the benchmark.
-enum class Case { WindBasin, Reservoir };
-const char* case_name(Case c) { return c == Case::WindBasin ? "wind_basin" : "reservoir"; }
+// The cases of the benchmark.
+enum class Case { WindBasin, Reservoir, ReservoirConstituents };
+const char* case_name(Case c) {
+    return c == Case::WindBasin ? "wind_basin" : c == Case::Reservoir ? "reservoir" : "reservoir+4c";
+}
 
 // Writes the case with `segments` active segments (2 .. segments+1; 1 and segments+2 are the
 // boundary columns) and `layers` layers of 1 m holding water over a bed at 100 m:
@@ -177,9 +182,11 @@ const char* case_name(Case c) { return c == Case::WindBasin ? "wind_basin" : "re
 // - Reservoir: the example reservoir's control file (inflow, outlet at the dam, heat exchange
 //   and its meteorology), segments of 1000 m, widths narrowing with depth, the head of the
 //   reservoir (its first tenth) half as deep.
-// Both run for days; every output is off.
+// - ReservoirConstituents: the reservoir with the constituents example's control file and
+//   inflow concentrations (dissolved solids, a tracer, a decaying constituent, settling solids).
+// Every case runs for days; every output is off.
 void write_case(const fs::path& dir, Case c, int segments, int layers) {
-    const fs::path base = c == Case::WindBasin ? kWindBasin : kExample;
+    const fs::path base = c == Case::WindBasin ? kWindBasin : c == Case::Reservoir ? kExample : kConstituents;
     copy_case(base, dir);
     const int imx = segments + 2, kmx = layers + 2;
     const double dlx = c == Case::WindBasin ? 500.0 : 1000.0;
@@ -204,7 +211,7 @@ void write_case(const fs::path& dir, Case c, int segments, int layers) {
         // Layers 1 .. kmx-1 carry widths (layer 1 above the surface); the deepest water layer of
         // the segment is the last with a width.
         int deepest = kmx - 1;
-        if (c == Case::Reservoir && i - 1 <= segments / 10) deepest = 1 + layers / 2;
+        if (c != Case::WindBasin && i - 1 <= segments / 10) deepest = 1 + layers / 2;
         for (int k = 1; k <= deepest; ++k)
             b[static_cast<std::size_t>(k - 1)] =
                 c == Case::WindBasin ? 20.0 : 40.0 + 160.0 * static_cast<double>(kmx - k) / kmx;
@@ -240,8 +247,9 @@ void write_case(const fs::path& dir, Case c, int segments, int layers) {
                                       f8(400.0) + f8(15.0) + f8(8.0) + f8(8.0) + f8(1.571) + f8(0.0)});
 
     // The reservoir's series run on past the end of the example: their last record again at day 400.
-    if (c == Case::Reservoir)
-        for (const char* name : {"met.npt", "qin.npt", "tin.npt", "qot.npt"}) {
+    if (c != Case::WindBasin)
+        for (const char* name : {"met.npt", "qin.npt", "tin.npt", "qot.npt", "cin.npt"}) {
+            if (!fs::exists(dir / name)) continue;
             auto series = read_lines(dir / name);
             while (!series.empty() && series.back().find_first_not_of(' ') == std::string::npos) series.pop_back();
             series.push_back(f8(400.0) + series.back().substr(8));
@@ -262,6 +270,7 @@ void write_case(const fs::path& dir, Case c, int segments, int layers) {
         set_field(con, "SNP PRIN", 1, "OFF");
         set_field(con, "SPR PLOT", 1, "OFF");
         set_field(con, "TSR PLOT", 1, "OFF");
+        set_field(con, "FLUXES", 1, "OFF");
     }
     write_lines(dir / "y4_con.npt", con);
 }
@@ -322,13 +331,13 @@ BENCHMARK(BM_ExampleRun)->Unit(benchmark::kMillisecond);
 // sequence timed_step repeats with a clock around each call).
 enum Stage {
     HEAD, STRUCTURES_BUDGET, BOUNDARIES, MOMENTUM, EDDY_VISCOSITY, WATER_SURFACE_, VELOCITIES_, STEP_LIMIT,
-    DEPTHS, HEAT_SOURCES, H_MULTIPLIERS, V_MULTIPLIERS, H_TRANSPORT, V_TRANSPORT, T_SOLVE, CONSTITUENTS_,
-    LAYERS_BALANCES, END_OF_STEP, STAGES
+    DEPTHS, HEAT_SOURCES, H_MULTIPLIERS, V_MULTIPLIERS, H_TRANSPORT, V_TRANSPORT, T_SOLVE, C_SOURCES,
+    C_TRANSPORT, LAYERS_BALANCES, END_OF_STEP, STAGES
 };
 const char* const kStageNames[STAGES] = {
     "head", "structures+budget", "boundaries", "momentum", "eddy_viscosity", "water_surface", "velocities",
     "step_limit", "depths", "heat_sources", "h_multipliers", "v_multipliers", "h_transport", "v_transport",
-    "t_solve", "constituents", "layers+balances", "end_of_step"};
+    "t_solve", "c_sources", "c_transport", "layers+balances", "end_of_step"};
 
 using Clock = std::chrono::steady_clock;
 
@@ -383,7 +392,20 @@ bool timed_step(y4::State& s, y4::TIME_VARYING_DATA* tvd, StageTimes& t) {
         t.time(V_TRANSPORT, [&] { VERTICAL_TRANSPORT(s); });
         t.time(T_SOLVE, [&] { TRIDIAGONAL_SOLVE(s); });
     });
-    t.time(CONSTITUENTS_, [&] { constituent_step(s); });
+    // constituent_step, with the transport apart from the rest
+    if (s.CONSTITUENTS) {
+        t.time(C_SOURCES, [&] {
+            constituent_sources(s);
+            for (int jw = 1; jw <= s.NWB; ++jw) {
+                s.JW = jw;
+                if (s.FLUX_CALC(jw)) FLUX_ACCUMULATION(s);
+            }
+        });
+        t.time(C_TRANSPORT, [&] { constituent_transport(s); });
+        t.time(C_SOURCES, [&] {
+            if (s.DERIVED_CALC) DERIVED_QUANTITIES(s);
+        });
+    }
     t.time(LAYERS_BALANCES, [&] {
         surface_layer_changes(s);
         BALANCES(s);
@@ -430,7 +452,7 @@ bool staged_step_is_the_loop(Case c, int segments, int layers, int n) {
         return x.size() == y.size() && std::memcmp(x.data(), y.data(), x.size() * sizeof *x.data()) == 0;
     };
     return a.s->NIT == b.s->NIT && same(a.s->T2, b.s->T2) && same(a.s->U, b.s->U) && same(a.s->W, b.s->W) &&
-           same(a.s->Z, b.s->Z) && same(a.s->AZ, b.s->AZ);
+           same(a.s->Z, b.s->Z) && same(a.s->AZ, b.s->AZ) && same(a.s->C2, b.s->C2);
 }
 
 // ---- the bound ----
@@ -524,6 +546,7 @@ private:
 // Per case and size, the stage shares and ns per cell, printed after the run.
 struct Summary {
     long cells = 0;
+    int constituents = 0;
     double step_ns = 0.0, bound_ns = 0.0;
     std::array<double, STAGES> stage_ns{};
 };
@@ -573,6 +596,7 @@ void BM_Step(benchmark::State& state) {
     state.counters["ratio"] = step_ns / bound_ns;
     Summary& sum = summaries()[std::string(case_name(c)) + " " + std::to_string(segments) + "x" + std::to_string(layers)];
     sum.cells = cells;
+    sum.constituents = s.CONSTITUENTS ? s.NAC : 0;
     sum.step_ns = step_ns;
     sum.bound_ns = bound_ns;
     for (int st = 0; st < STAGES; ++st) sum.stage_ns[st] = t.ns[st] / (static_cast<double>(steps) * cells);
@@ -581,6 +605,7 @@ BENCHMARK(BM_Step)
     ->ArgNames({"case", "segments", "layers"})
     ->Args({0, 400, 60})
     ->Args({1, 400, 60})
+    ->Args({2, 400, 60})
     ->Args({0, 100, 30})
     ->Args({1, 100, 30})
     ->Args({0, 800, 60})
@@ -589,7 +614,7 @@ BENCHMARK(BM_Step)
 
 void print_summaries() {
     if (summaries().empty()) return;
-    std::printf("\nns per active cell and step (case 0 = wind_basin, 1 = reservoir)\n%-20s", "stage");
+    std::printf("\nns per active cell and step (case 0 = wind_basin, 1 = reservoir, 2 = reservoir+4c)\n%-20s", "stage");
     for (auto& [name, sum] : summaries()) std::printf(" %18s", name.c_str());
     std::printf("\n");
     for (int st = 0; st < STAGES; ++st) {
@@ -606,11 +631,17 @@ void print_summaries() {
     row("bound", [](const Summary& m) { return m.bound_ns; });
     row("ratio step/bound", [](const Summary& m) { return m.step_ns / m.bound_ns; });
     row("active cells", [](const Summary& m) { return static_cast<double>(m.cells); });
+    // One transported constituent against the hydrodynamics with temperature.
+    row("constituent/step", [](const Summary& m) {
+        if (m.constituents == 0) return 0.0;
+        return m.stage_ns[C_TRANSPORT] / m.constituents /
+               (m.step_ns - m.stage_ns[C_SOURCES] - m.stage_ns[C_TRANSPORT]);
+    });
 }
 
 // `--check` first: the staged step against the time loop, bit for bit.
 bool check_staged_step() {
-    for (Case c : {Case::WindBasin, Case::Reservoir})
+    for (Case c : {Case::WindBasin, Case::Reservoir, Case::ReservoirConstituents})
         if (!staged_step_is_the_loop(c, 40, 20, 30)) {
             std::fprintf(stderr, "the staged step of %s differs from the time loop\n", case_name(c));
             return false;

@@ -82,11 +82,12 @@ TransportScheme::TransportScheme(const State& s) {
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
     for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &TRIRHS, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
-                    &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR})
+                    &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR, &TRIMUL})
         a->allocate(kmx, imx);
     for (auto* a : {&HWD, &HDX2, &HWU, &HDEN1, &HDEN2, &HDEN3, &HSLP1, &HSLP2, &HSLP3, &HGRD1, &HGRD2, &HGRD3})
         a->allocate(kmx, imx, 2);
     for (auto* a : {&VDZ2, &VWD, &VWU, &VDEN1, &VDEN2, &VDEN3, &VSLP1, &VSLP2, &VSLP3}) a->allocate(kmx, 2, nwb);
+    for (auto& k : kept_) k.assign(static_cast<std::size_t>(std::max(s.NBR, 0)) + 1, PassStamp{});
 }
 
 // ---- fixed multipliers ----------------------------------------------------------------------
@@ -201,6 +202,21 @@ namespace {
 // ---- per-step face terms --------------------------------------------------------------------
 
 bool TransportScheme::constituents_follow(const State& s) { return s.CONSTITUENTS && s.NAC > 0; }
+
+TransportScheme::PassStamp TransportScheme::stamp_of(const State& s) {
+    return {s.NIT, s.KT, s.IU, s.ID, s.ELTM, s.DLT};
+}
+
+bool TransportScheme::same(const PassStamp& a, const PassStamp& b) {
+    return a.nit == b.nit && a.kt == b.kt && a.iu == b.iu && a.id == b.id && a.eltm == b.eltm && a.dlt == b.dlt;
+}
+
+bool TransportScheme::keeps(const State& s) { return constituents_follow(s) && s.TR_OLD.data() == s.T1.data(); }
+
+bool TransportScheme::reuses(const State& s, Kept k) const {
+    if (s.TR_OLD.data() == s.T1.data() || s.JB < 1 || s.JB >= static_cast<int>(kept_[k].size())) return false;
+    return same(kept_[k][static_cast<std::size_t>(s.JB)], stamp_of(s));
+}
 
 // One column of faces (i, i+1), layers kt..KB(i). With Reuse the face weights, gradients and
 // Courant numbers are those the temperature pass of the step stored; otherwise they are computed
@@ -317,13 +333,16 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
                 s.ADX(k, i) = u >= 0.0 ? -(d + u) * T(k, i) + d * T(k, i + 1) : -d * T(k, i) + (d - u) * T(k, i + 1);
             }
     } else {
-        const bool ultimate = s.ULTIMATE(jw), store = constituents_follow(s);
+        const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
         for (int i = iu; i <= id - 1; ++i) {
-            if (store)
+            if (reuse)
+                horizontal_column<true, false>(s, i, ultimate);
+            else if (store)
                 horizontal_column<false, true>(s, i, ultimate);
             else
                 horizontal_column<false, false>(s, i, ultimate);
         }
+        if (store) kept_[KEPT_H][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
     s.I = std::max(iu, id);
 }
@@ -449,13 +468,16 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
                 VFLUX(k, i) = w >= 0.0 ? -w * T(k, i) : -w * T(k + 1, i);
             }
     } else {
-        const bool ultimate = s.ULTIMATE(jw), store = constituents_follow(s);
+        const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
         for (int i = iu; i <= id; ++i) {
-            if (store)
+            if (reuse)
+                vertical_column<true, false>(s, i, ultimate);
+            else if (store)
                 vertical_column<false, true>(s, i, ultimate);
             else
                 vertical_column<false, false>(s, i, ultimate);
         }
+        if (store) kept_[KEPT_V][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
     s.I = std::max(iu, id + 1);
 }
@@ -522,23 +544,55 @@ void TransportScheme::VERTICAL_TRANSPORT(State& s) {
     s.I = std::max(iu, id + 1);
 }
 
+// The implicit vertical system of segment i for the values in TR_NEW. With Reuse the eliminated
+// diagonal and the multipliers are those the temperature pass of the step left (the systems of
+// the step differ only in their right-hand sides); otherwise they are formed and, when Store,
+// the multipliers kept.
+template <bool Reuse, bool Store>
+void TransportScheme::solve_column(State& s, int i) {
+    const int kt = s.KT, kb = s.KB(i);
+    // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
+    const double* lo = &TRILO(1, i);
+    const double* up = &TRIUP(1, i);
+    const double* dg = &TRIDG(1, i);
+    double* dgr = &TRIDGR(1, i);
+    double* mul = &TRIMUL(1, i);
+    double* rhs = &TRIRHS(1, i);
+    double* rhsr = &TRIRHSR(1);
+    float* x = &s.TR_NEW(1, i);
+    rhs[kt - 1] = x[kt - 1];
+    if (!Reuse) dgr[kt - 1] = dg[kt - 1];
+    rhsr[kt - 1] = rhs[kt - 1];
+    for (int n = kt; n <= kb - 1; ++n) {
+        rhs[n] = x[n];
+        double m;
+        if (Reuse) {
+            m = mul[n];
+        } else {
+            m = lo[n] / dgr[n - 1];
+            dgr[n] = dg[n] - m * up[n - 1];
+            if (Store) mul[n] = m;
+        }
+        rhsr[n] = rhs[n] - m * rhsr[n - 1];
+    }
+    x[kb - 1] = static_cast<float>(rhsr[kb - 1] / dgr[kb - 1]);
+    for (int n = kb - 2; n >= kt - 1; --n)
+        x[n] = static_cast<float>((rhsr[n] - up[n] * static_cast<double>(x[n + 1])) / dgr[n]);
+}
+
 void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
     const int kt = s.KT, iu = s.IU, id = s.ID;
-    const auto& X = s.TR_NEW;
+    const bool reuse = reuses(s, KEPT_SOLVE), store = !reuse && keeps(s);
     for (int i = iu; i <= id; ++i) {
-        const int kb = s.KB(i);
-        if (s.ONE_LAYER(i) || kb <= kt) continue;
-        for (int k = kt; k <= kb; ++k) TRIRHS(k, i) = X(k, i);
-        TRIDGR(kt, i) = TRIDG(kt, i);
-        for (int k = kt + 1; k <= kb; ++k)
-            TRIDGR(k, i) = TRIDG(k, i) - (TRILO(k, i) / TRIDGR(k - 1, i)) * TRIUP(k - 1, i);
-        TRIRHSR(kt) = TRIRHS(kt, i);
-        for (int k = kt + 1; k <= kb; ++k)
-            TRIRHSR(k) = TRIRHS(k, i) - (TRILO(k, i) / TRIDGR(k - 1, i)) * TRIRHSR(k - 1);
-        X(kb, i) = static_cast<float>(TRIRHSR(kb) / TRIDGR(kb, i));
-        for (int k = kb - 1; k >= kt; --k)
-            X(k, i) = static_cast<float>((TRIRHSR(k) - TRIUP(k, i) * static_cast<double>(X(k + 1, i))) / TRIDGR(k, i));
+        if (s.ONE_LAYER(i) || s.KB(i) <= kt) continue;
+        if (reuse)
+            solve_column<true, false>(s, i);
+        else if (store)
+            solve_column<false, true>(s, i);
+        else
+            solve_column<false, false>(s, i);
     }
+    if (store) kept_[KEPT_SOLVE][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     s.I = std::max(iu, id + 1);
 }
 

@@ -13,6 +13,8 @@
 //                      TRIDIAGONAL_SOLVE (reusing the temperature pass's coefficients)
 #pragma once
 
+#include <vector>
+
 #include "runtime/array.hpp"
 
 namespace y4 {
@@ -53,14 +55,35 @@ public:
     // The implicit vertical system of each segment and the scratch of its solution.
     rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
     rt::Array1<double> TRIRHSR;
+    // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
+    rt::Array2<double> TRIMUL;
 
 private:
+    // The pass whose face weights, gradients and elimination multipliers are kept, per branch
+    // and kind (horizontal, vertical, solution): the temperature pass of the step they were
+    // computed in. A constituent pass of the same step and branch reuses them.
+    enum Kept { KEPT_H, KEPT_V, KEPT_SOLVE, KEPT_KINDS };
+    struct PassStamp {
+        int nit = -1, kt = 0, iu = 0, id = 0;
+        double eltm = 0.0;
+        float dlt = 0.0f;
+    };
+    static PassStamp stamp_of(const State& s);
+    static bool same(const PassStamp& a, const PassStamp& b);
+    // Whether this pass is the temperature pass that keeps its terms for the constituents.
+    static bool keeps(const State& s);
+    // Whether this pass is a constituent pass that may reuse the kept terms of kind k.
+    bool reuses(const State& s, Kept k) const;
+    std::vector<PassStamp> kept_[KEPT_KINDS];
+
     // Whether constituents are transported after the temperature in this run's steps.
     static bool constituents_follow(const State& s);
     template <bool Reuse, bool Store>
     void horizontal_column(State& s, int i, bool ultimate);
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
+    template <bool Reuse, bool Store>
+    void solve_column(State& s, int i);
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
