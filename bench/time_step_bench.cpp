@@ -556,7 +556,7 @@ std::map<std::string, Summary>& summaries() {
 }
 
 // One iteration = one accepted step of the case (after 20 steps to settle), then as many bound
-// steps on the same cells.
+// steps (at least 50) on the same cells.
 void BM_Step(benchmark::State& state) {
     const Case c = static_cast<Case>(state.range(0));
     const int segments = static_cast<int>(state.range(1)), layers = static_cast<int>(state.range(2));
@@ -594,22 +594,38 @@ void BM_Step(benchmark::State& state) {
     state.counters["step_ns_cell"] = step_ns;
     state.counters["bound_ns_cell"] = bound_ns;
     state.counters["ratio"] = step_ns / bound_ns;
+    // With repetitions the table keeps the fastest run of each case: the least disturbed one.
     Summary& sum = summaries()[std::string(case_name(c)) + " " + std::to_string(segments) + "x" + std::to_string(layers)];
+    if (sum.step_ns > 0.0 && sum.step_ns <= step_ns) {
+        sum.bound_ns = std::min(sum.bound_ns, bound_ns);
+        return;
+    }
     sum.cells = cells;
     sum.constituents = s.CONSTITUENTS ? s.NAC : 0;
     sum.step_ns = step_ns;
-    sum.bound_ns = bound_ns;
+    sum.bound_ns = sum.bound_ns > 0.0 ? std::min(sum.bound_ns, bound_ns) : bound_ns;
     for (int st = 0; st < STAGES; ++st) sum.stage_ns[st] = t.ns[st] / (static_cast<double>(steps) * cells);
 }
+// A fixed number of steps per size, so that every run (and the base and a change compared side
+// by side) times the same steps of the same flows.
 BENCHMARK(BM_Step)
     ->ArgNames({"case", "segments", "layers"})
     ->Args({0, 400, 60})
     ->Args({1, 400, 60})
     ->Args({2, 400, 60})
+    ->Iterations(120)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step)
+    ->ArgNames({"case", "segments", "layers"})
     ->Args({0, 100, 30})
     ->Args({1, 100, 30})
+    ->Iterations(960)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Step)
+    ->ArgNames({"case", "segments", "layers"})
     ->Args({0, 800, 60})
     ->Args({1, 800, 60})
+    ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 
 void print_summaries() {

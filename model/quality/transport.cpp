@@ -5,6 +5,8 @@
 #include "model/quality/transport.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 
@@ -79,6 +81,7 @@ TransportScheme::TransportScheme(const State& s) {
     for (auto* a : {&HRAT, &HCRV1, &HCRV2, &HCRV3}) a->allocate(imx);
     HRATINV.allocate(imx);
     TRIRHSR.allocate(kmx);
+    COLUMN.allocate(kmx, 7);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
     for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &TRIRHS, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
@@ -218,46 +221,99 @@ bool TransportScheme::reuses(const State& s, Kept k) const {
     return same(kept_[k][static_cast<std::size_t>(s.JB)], stamp_of(s));
 }
 
+namespace {
+
+// The fixed multipliers of one face, plane 1 at a[n] and plane 2 at a[n + plane].
+struct FacePlanes {
+    const float *dx2, *wd, *wu, *slp1, *slp2, *slp3, *den1, *den2, *den3;
+    std::ptrdiff_t plane;
+};
+
+// The value of face n of a fixed multiplier in plane 1 (at a[n]) or plane 2 (at a[n + plane]),
+// picked by the flow direction with a bit mask.
+[[gnu::always_inline]] inline double from_plane(const float* __restrict a, std::ptrdiff_t n, std::ptrdiff_t plane,
+                                                bool positive) {
+    const std::uint32_t keep1 = 0u - static_cast<std::uint32_t>(positive);
+    return static_cast<double>(std::bit_cast<float>((std::bit_cast<std::uint32_t>(a[n]) & keep1) |
+                                                    (std::bit_cast<std::uint32_t>(a[n + plane]) & ~keep1)));
+}
+
+// The QUICKEST weights a1..a3 of face n at Courant number c and diffusion number alpha, the
+// plane picked by the flow direction with bit masks (both planes read, one kept), so that a
+// loop over faces has no branch.
+[[gnu::always_inline]] inline void quickest_weights(const FacePlanes& f, std::ptrdiff_t n, bool positive, double c,
+                                                    double alpha, double& a1, double& a2, double& a3) {
+    auto pick = [&](const float* __restrict a) { return from_plane(a, n, f.plane, positive); };
+    const double q = 2.0 * pick(f.dx2) * (alpha - (1.0 - c * c) / 6.0);
+    const double wd = pick(f.wd);
+    const std::uint64_t keep1d = 0u - static_cast<std::uint64_t>(positive);
+    const double l1 = std::bit_cast<double>(std::bit_cast<std::uint64_t>(wd) & ~keep1d);  // 0.0 or wd
+    const double l2 = pick(f.wu);
+    const double l3 = std::bit_cast<double>(std::bit_cast<std::uint64_t>(wd) & keep1d);  // wd or 0.0
+    a1 = (q - c * pick(f.slp1) / 2.0) / pick(f.den1) + l1;
+    a2 = (q - c * pick(f.slp2) / 2.0) / pick(f.den2) + l2;
+    a3 = (q - c * pick(f.slp3) / 2.0) / pick(f.den3) + l3;
+}
+
+}  // namespace
+
+// The face weights, gradients and Courant numbers of the faces (i, i+1), layers kt..kb, into
+// cour, d1..d3, a1..a3 (element k - 1): one pass without branches, the plane of the fixed
+// multipliers chosen per face by the flow direction.
+void TransportScheme::horizontal_weights(const State& s, int i, int kt, int kb, double* __restrict cour,
+                                         double* __restrict d1, double* __restrict d2, double* __restrict d3,
+                                         double* __restrict a1, double* __restrict a2, double* __restrict a3) const {
+    const double dlt = s.DLT, dlxr = s.DLXR(i);
+    const float* __restrict u0 = &s.U(1, i);
+    const float* __restrict dxc = &s.DXCELL(1, i);
+    const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(HWD.extent1()) * HWD.extent2();
+    const FacePlanes f{&HDX2(1, i, 1),  &HWD(1, i, 1),   &HWU(1, i, 1),   &HSLP1(1, i, 1), &HSLP2(1, i, 1),
+                       &HSLP3(1, i, 1), &HDEN1(1, i, 1), &HDEN2(1, i, 1), &HDEN3(1, i, 1), plane};
+    const float* __restrict hdxc = &HDXC(1, i);
+    const float* __restrict hgrd1 = &HGRD1(1, i, 1);
+    const float* __restrict hgrd2 = &HGRD2(1, i, 1);
+    const float* __restrict hgrd3 = &HGRD3(1, i, 1);
+    for (int n = kt - 1; n <= kb - 1; ++n) {
+        const double u = u0[n];
+        const double dx = dxc[n];
+        const bool positive = u >= 0.0;
+        const double c = dlt * u / dlxr;
+        const double hc = hdxc[n];
+        const double alpha = dlt * dx / (hc * hc);
+        cour[n] = c;
+        d1[n] = dx * from_plane(hgrd1, n, plane, positive);
+        d2[n] = dx * from_plane(hgrd2, n, plane, positive);
+        d3[n] = dx * from_plane(hgrd3, n, plane, positive);
+        quickest_weights(f, n, positive, c, alpha, a1[n], a2[n], a3[n]);
+    }
+}
+
 // One column of faces (i, i+1), layers kt..KB(i). With Reuse the face weights, gradients and
-// Courant numbers are those the temperature pass of the step stored; otherwise they are computed
-// and, when Store, kept for the constituents. The arithmetic of every face is the same either way.
+// Courant numbers are those the temperature pass of the step stored; otherwise they are formed
+// (horizontal_weights), into the kept arrays when Store. The arithmetic of every face is the
+// same either way.
 template <bool Reuse, bool Store>
 void TransportScheme::horizontal_column(State& s, int i, bool ultimate) {
     const int kt = s.KT, id = s.ID, kb = s.KB(i);
-    const double dlt = s.DLT;
     const auto& T = s.TR_OLD;
     const std::ptrdiff_t lt = T.extent1(), lu = s.U.extent1();
     const float* t0 = T.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
     const float* u0 = s.U.data() + (i - 1) * lu;
-    const float* dxc = &s.DXCELL(1, i);
     const bool* weir_m = &s.INTERNAL_WEIR(1, i - 1);
     const bool* weir_0 = &s.INTERNAL_WEIR(1, i);
     const bool* weir_p = &s.INTERNAL_WEIR(1, i + 1);
     const int kb_m = s.KB(i - 1), kb_pp = i + 2 <= s.IMX ? s.KB(i + 2) : 0;
     const bool last = i == id - 1;
-    const double dlxr = s.DLXR(i);
-    // The fixed multipliers of this column, plane 1; plane 2 lies `plane` further on.
-    const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(HWD.extent1()) * HWD.extent2();
-    const float* hdxc = &HDXC(1, i);
-    const float* hdx2 = &HDX2(1, i, 1);
-    const float* hwd = &HWD(1, i, 1);
-    const float* hwu = &HWU(1, i, 1);
-    const float* hden1 = &HDEN1(1, i, 1);
-    const float* hden2 = &HDEN2(1, i, 1);
-    const float* hden3 = &HDEN3(1, i, 1);
-    const float* hslp1 = &HSLP1(1, i, 1);
-    const float* hslp2 = &HSLP2(1, i, 1);
-    const float* hslp3 = &HSLP3(1, i, 1);
-    const float* hgrd1 = &HGRD1(1, i, 1);
-    const float* hgrd2 = &HGRD2(1, i, 1);
-    const float* hgrd3 = &HGRD3(1, i, 1);
-    double* dif1 = &HDIF1(1, i);
-    double* dif2 = &HDIF2(1, i);
-    double* dif3 = &HDIF3(1, i);
-    double* adv1 = &HADV1(1, i);
-    double* adv2 = &HADV2(1, i);
-    double* adv3 = &HADV3(1, i);
-    double* hcour = &HCOUR(1, i);
+    // The weights: kept ones, or formed into the kept arrays or the column scratch.
+    const bool kept = Reuse || Store;
+    double* hcour = kept ? &HCOUR(1, i) : &COLUMN(1, 1);
+    double* dif1 = kept ? &HDIF1(1, i) : &COLUMN(1, 2);
+    double* dif2 = kept ? &HDIF2(1, i) : &COLUMN(1, 3);
+    double* dif3 = kept ? &HDIF3(1, i) : &COLUMN(1, 4);
+    double* adv1 = kept ? &HADV1(1, i) : &COLUMN(1, 5);
+    double* adv2 = kept ? &HADV2(1, i) : &COLUMN(1, 6);
+    double* adv3 = kept ? &HADV3(1, i) : &COLUMN(1, 7);
+    if (!Reuse) horizontal_weights(s, i, kt, kb, hcour, dif1, dif2, dif3, adv1, adv2, adv3);
     double* adx = &s.ADX(1, i);
     // The limiter weights of the upstream point of either flow direction.
     const double r1 = ultimate ? HRAT(i) : 1.0, r2 = ultimate ? HRAT(i + 1) : 1.0;
@@ -266,7 +322,6 @@ void TransportScheme::horizontal_column(State& s, int i, bool ultimate) {
     for (int k = kt; k <= kb; ++k) {
         const int n = k - 1;
         const double u = u0[n];
-        const double dx = dxc[n];
         const bool positive = u >= 0.0;
 
         // Stencil in index order; the values the flow cannot bring are replaced.
@@ -284,31 +339,9 @@ void TransportScheme::horizontal_column(State& s, int i, bool ultimate) {
             tu = t2, td = t1, tuu = t3;
         }
 
-        double cour, d1, d2, d3, a1, a2, a3;
-        if (Reuse) {
-            cour = hcour[n];
-            d1 = dif1[n], d2 = dif2[n], d3 = dif3[n];
-            a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
-        } else {
-            const std::ptrdiff_t m = positive ? n : n + plane;
-            cour = dlt * u / dlxr;
-            const double hc = hdxc[n];
-            const double alpha = dlt * dx / (hc * hc);
-            const double q = 2.0 * hdx2[m] * (alpha - (1.0 - cour * cour) / 6.0);
-            const double wd = hwd[m];
-            const double l1 = positive ? 0.0 : wd;
-            const double l2 = hwu[m];
-            const double l3 = positive ? wd : 0.0;
-            d1 = dx * hgrd1[m], d2 = dx * hgrd2[m], d3 = dx * hgrd3[m];
-            a1 = (q - cour * hslp1[m] / 2.0) / hden1[m] + l1;
-            a2 = (q - cour * hslp2[m] / 2.0) / hden2[m] + l2;
-            a3 = (q - cour * hslp3[m] / 2.0) / hden3[m] + l3;
-            if (Store) {
-                hcour[n] = cour;
-                dif1[n] = d1, dif2[n] = d2, dif3[n] = d3;
-                adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
-            }
-        }
+        const double cour = hcour[n];
+        const double d1 = dif1[n], d2 = dif2[n], d3 = dif3[n];
+        const double a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
         if (ultimate) {
             const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
             const double tf = positive ? ultimate_face_value(t1, t2, t3, tu, td, tuu, r1, rinv1, HCRV1(i), HCRV2(i),
@@ -347,41 +380,59 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
     s.I = std::max(iu, id);
 }
 
+// The face weights and Courant numbers of the interfaces (k, k+1) of segment i, k = first..last,
+// into cour and a1..a3 (element k - 1), from the waterbody's fixed multipliers as they stand:
+// one pass without branches, the plane chosen per interface by the flow direction.
+void TransportScheme::vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
+                                       double* __restrict a1, double* __restrict a2, double* __restrict a3) const {
+    const int jw = s.JW;
+    const double dlt = s.DLT;
+    const float* __restrict w0 = &s.W(1, i);
+    const float* __restrict dzq = &s.DZQ(1, i);
+    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * KMX.
+    const FacePlanes f{&VDZ2(1, 1, jw),  &VWD(1, 1, jw),   &VWU(1, 1, jw),   &VSLP1(1, 1, jw), &VSLP2(1, 1, jw),
+                       &VSLP3(1, 1, jw), &VDEN1(1, 1, jw), &VDEN2(1, 1, jw), &VDEN3(1, 1, jw), VDZ2.extent1()};
+    const float* __restrict vdzc = &VDZC(1, jw);
+    for (int n = first - 1; n <= last - 1; ++n) {
+        const double w = w0[n];
+        const double dzc = vdzc[n];
+        const double c = dlt * w / dzc;
+        const double alpha = dlt * dzq[n] / (dzc * dzc);
+        cour[n] = c;
+        quickest_weights(f, n, w >= 0.0, c, alpha, a1[n], a2[n], a3[n]);
+    }
+}
+
 // One column of interfaces (k, k+1) of segment i, k = kt..KB(i)-1; Reuse and Store as for the
 // horizontal faces. The rows of the surface layer and the layer below are rewritten for this
-// segment before they are read, as the fixed multipliers of the waterbody (so that the rows
-// hold the last segment's values afterwards, as the next pass expects); a reused pass rewrites
-// nothing, the rows already hold those values.
+// segment before the weights are formed, as the fixed multipliers of the waterbody (so that the
+// rows hold the last segment's values afterwards, as the next pass expects); a reused pass
+// rewrites nothing, the rows already hold those values.
 template <bool Reuse, bool Store>
 void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
-    const double dlt = s.DLT;
     const auto& T = s.TR_OLD;
     const float* t0 = T.data() + (i - 1) * static_cast<std::ptrdiff_t>(T.extent1());  // T(k, i) = t0[k - 1]
     const float* w0 = &s.W(1, i);
-    const float* dzq = &s.DZQ(1, i);
-    double* adv1 = &VADV1(1, i);
-    double* adv2 = &VADV2(1, i);
-    double* adv3 = &VADV3(1, i);
-    double* vcour = &VCOUR(1, i);
+    const bool kept = Reuse || Store;
+    double* vcour = kept ? &VCOUR(1, i) : &COLUMN(1, 1);
+    double* adv1 = kept ? &VADV1(1, i) : &COLUMN(1, 5);
+    double* adv2 = kept ? &VADV2(1, i) : &COLUMN(1, 6);
+    double* adv3 = kept ? &VADV3(1, i) : &COLUMN(1, 7);
     double* flux = &VFLUX(1, i);
-    auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
-        if (Reuse) return;
-        store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
-        VDZC(k, jw) = (lu + ld) / 2.0f;
-    };
-    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * plane.
-    const std::ptrdiff_t plane = VDZ2.extent1();
-    const float* vdz2 = &VDZ2(1, 1, jw);
-    const float* vwd = &VWD(1, 1, jw);
-    const float* vwu = &VWU(1, 1, jw);
-    const float* vden1 = &VDEN1(1, 1, jw);
-    const float* vden2 = &VDEN2(1, 1, jw);
-    const float* vden3 = &VDEN3(1, 1, jw);
-    const float* vslp1 = &VSLP1(1, 1, jw);
-    const float* vslp2 = &VSLP2(1, 1, jw);
-    const float* vslp3 = &VSLP3(1, 1, jw);
-    const float* vdzc = &VDZC(1, jw);
+    if (!Reuse && kb - 1 >= kt) {
+        auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
+            store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
+            VDZC(k, jw) = (lu + ld) / 2.0f;
+        };
+        // The surface interface, either direction; the one below it with the flow downward.
+        if (w0[kt - 1] >= 0.0f)
+            rewrite(kt, 1, s.HKT(i), s.H(kt + 1, jw), s.HKT(i));
+        else
+            rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
+        if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
+        vertical_weights(s, i, kt, kb - 1, vcour, adv1, adv2, adv3);
+    }
 
     for (int k = kt; k <= kb - 1; ++k) {
         const int n = k - 1;
@@ -393,13 +444,12 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
             t1 = t0[n];
             t2 = t0[n + 1];
             t3 = k == kb - 1 ? t2 : t0[n + 2];
-            if (ultimate)
-                c = {s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw), VCRV3(k + 1, jw)};
-            if (k == kt) {
-                rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
-                if (ultimate) {
+            if (ultimate) {
+                if (k == kt) {
                     const float hb = s.H(kt + 1, jw);
                     c = curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
+                } else {
+                    c = {s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw), VCRV3(k + 1, jw)};
                 }
             }
         } else {
@@ -408,7 +458,6 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
             if (k <= kt + 1) {
                 // The surface cell is the far-upstream point of the two top interfaces.
                 t1 = t0[kt - 1];
-                rewrite(k, 1, k == kt ? s.HKT(i) : s.H(k, jw), s.H(k + 1, jw), s.HKT(i));
                 if (ultimate) {
                     if (k == kt) {
                         c = {1.0f, 1.0f, -2.0f, 1.0f};
@@ -423,28 +472,8 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
             }
         }
 
-        double cour, a1, a2, a3;
-        if (Reuse) {
-            cour = vcour[n];
-            a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
-        } else {
-            const std::ptrdiff_t m = positive ? n : n + plane;
-            const double dzc = vdzc[n];
-            cour = dlt * w / dzc;
-            const double alpha = dlt * dzq[n] / (dzc * dzc);
-            const double q = 2.0 * vdz2[m] * (alpha - (1.0 - cour * cour) / 6.0);
-            const double wd = vwd[m];
-            const double l1 = positive ? 0.0 : wd;
-            const double l2 = vwu[m];
-            const double l3 = positive ? wd : 0.0;
-            a1 = (q - cour * vslp1[m] / 2.0) / vden1[m] + l1;
-            a2 = (q - cour * vslp2[m] / 2.0) / vden2[m] + l2;
-            a3 = (q - cour * vslp3[m] / 2.0) / vden3[m] + l3;
-            if (Store) {
-                vcour[n] = cour;
-                adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
-            }
-        }
+        const double cour = vcour[n];
+        const double a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
         const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
         if (ultimate) {
             const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;

@@ -57,6 +57,8 @@ public:
     rt::Array1<double> TRIRHSR;
     // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
     rt::Array2<double> TRIMUL;
+    // The face weights of one column when they are not kept, (KMX,7).
+    rt::Array2<double> COLUMN;
 
 private:
     // The pass whose face weights, gradients and elimination multipliers are kept, per branch
@@ -78,8 +80,13 @@ private:
 
     // Whether constituents are transported after the temperature in this run's steps.
     static bool constituents_follow(const State& s);
+    void horizontal_weights(const State& s, int i, int kt, int kb, double* __restrict cour, double* __restrict d1,
+                            double* __restrict d2, double* __restrict d3, double* __restrict a1,
+                            double* __restrict a2, double* __restrict a3) const;
     template <bool Reuse, bool Store>
     void horizontal_column(State& s, int i, bool ultimate);
+    void vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
+                          double* __restrict a1, double* __restrict a2, double* __restrict a3) const;
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
     template <bool Reuse, bool Store>
