@@ -81,6 +81,7 @@ TransportScheme::TransportScheme(const State& s) {
     for (auto* a : {&HRAT, &HCRV1, &HCRV2, &HCRV3}) a->allocate(imx);
     HRATINV.allocate(imx);
     TRIRHSR.allocate(kmx);
+    TRIRHSR2.allocate(kmx);
     COLUMN.allocate(kmx, 7);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
@@ -573,54 +574,81 @@ void TransportScheme::VERTICAL_TRANSPORT(State& s) {
     s.I = std::max(iu, id + 1);
 }
 
-// The implicit vertical system of segment i for the values in TR_NEW. With Reuse the eliminated
-// diagonal and the multipliers are those the temperature pass of the step left (the systems of
-// the step differ only in their right-hand sides); otherwise they are formed and, when Store,
-// the multipliers kept.
-template <bool Reuse, bool Store>
-void TransportScheme::solve_column(State& s, int i) {
-    const int kt = s.KT, kb = s.KB(i);
-    // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
-    const double* lo = &TRILO(1, i);
-    const double* up = &TRIUP(1, i);
-    const double* dg = &TRIDG(1, i);
-    double* dgr = &TRIDGR(1, i);
-    double* mul = &TRIMUL(1, i);
-    double* rhs = &TRIRHS(1, i);
-    double* rhsr = &TRIRHSR(1);
-    float* x = &s.TR_NEW(1, i);
-    rhs[kt - 1] = x[kt - 1];
-    if (!Reuse) dgr[kt - 1] = dg[kt - 1];
-    rhsr[kt - 1] = rhs[kt - 1];
-    for (int n = kt; n <= kb - 1; ++n) {
-        rhs[n] = x[n];
-        double m;
-        if (Reuse) {
-            m = mul[n];
-        } else {
-            m = lo[n] / dgr[n - 1];
-            dgr[n] = dg[n] - m * up[n - 1];
-            if (Store) mul[n] = m;
-        }
-        rhsr[n] = rhs[n] - m * rhsr[n - 1];
+// The implicit vertical systems of the N segments cols[0..N-1] for the values in TR_NEW, solved
+// side by side (the recurrences of different segments are independent, so their divisions
+// overlap), each with its own arithmetic unchanged. With Reuse the eliminated diagonal and the
+// multipliers are those the temperature pass of the step left (the systems of the step differ
+// only in their right-hand sides); otherwise they are formed and, when Store, the multipliers
+// kept.
+template <bool Reuse, bool Store, int N>
+void TransportScheme::solve_columns(State& s, const int* cols) {
+    const int kt = s.KT;
+    struct Column {
+        const double *lo, *up, *dg;
+        double *dgr, *mul, *rhs, *rhsr;
+        float* x;
+        int kb;
+    } c[N];
+    int kbmax = kt;
+    for (int j = 0; j < N; ++j) {
+        const int i = cols[j];
+        c[j] = {&TRILO(1, i), &TRIUP(1, i),  &TRIDG(1, i),      &TRIDGR(1, i),    &TRIMUL(1, i),
+                &TRIRHS(1, i), j == 0 ? &TRIRHSR(1) : &TRIRHSR2(1), &s.TR_NEW(1, i), s.KB(i)};
+        kbmax = std::max(kbmax, c[j].kb);
+        Column& q = c[j];
+        q.rhs[kt - 1] = q.x[kt - 1];
+        if (!Reuse) q.dgr[kt - 1] = q.dg[kt - 1];
+        q.rhsr[kt - 1] = q.rhs[kt - 1];
     }
-    x[kb - 1] = static_cast<float>(rhsr[kb - 1] / dgr[kb - 1]);
-    for (int n = kb - 2; n >= kt - 1; --n)
-        x[n] = static_cast<float>((rhsr[n] - up[n] * static_cast<double>(x[n + 1])) / dgr[n]);
+    // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
+    for (int n = kt; n <= kbmax - 1; ++n)
+        for (int j = 0; j < N; ++j) {
+            Column& q = c[j];
+            if (n > q.kb - 1) continue;
+            q.rhs[n] = q.x[n];
+            double m;
+            if (Reuse) {
+                m = q.mul[n];
+            } else {
+                m = q.lo[n] / q.dgr[n - 1];
+                q.dgr[n] = q.dg[n] - m * q.up[n - 1];
+                if (Store) q.mul[n] = m;
+            }
+            q.rhsr[n] = q.rhs[n] - m * q.rhsr[n - 1];
+        }
+    for (int j = 0; j < N; ++j) c[j].x[c[j].kb - 1] = static_cast<float>(c[j].rhsr[c[j].kb - 1] / c[j].dgr[c[j].kb - 1]);
+    for (int n = kbmax - 2; n >= kt - 1; --n)
+        for (int j = 0; j < N; ++j) {
+            Column& q = c[j];
+            if (n > q.kb - 2) continue;
+            q.x[n] = static_cast<float>((q.rhsr[n] - q.up[n] * static_cast<double>(q.x[n + 1])) / q.dgr[n]);
+        }
+}
+
+template <bool Reuse, bool Store>
+void TransportScheme::solve_branch(State& s) {
+    const int kt = s.KT, iu = s.IU, id = s.ID;
+    int pair[2], held = 0;
+    for (int i = iu; i <= id; ++i) {
+        if (s.ONE_LAYER(i) || s.KB(i) <= kt) continue;
+        pair[held++] = i;
+        if (held == 2) {
+            solve_columns<Reuse, Store, 2>(s, pair);
+            held = 0;
+        }
+    }
+    if (held == 1) solve_columns<Reuse, Store, 1>(s, pair);
 }
 
 void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
-    const int kt = s.KT, iu = s.IU, id = s.ID;
+    const int iu = s.IU, id = s.ID;
     const bool reuse = reuses(s, KEPT_SOLVE), store = !reuse && keeps(s);
-    for (int i = iu; i <= id; ++i) {
-        if (s.ONE_LAYER(i) || s.KB(i) <= kt) continue;
-        if (reuse)
-            solve_column<true, false>(s, i);
-        else if (store)
-            solve_column<false, true>(s, i);
-        else
-            solve_column<false, false>(s, i);
-    }
+    if (reuse)
+        solve_branch<true, false>(s);
+    else if (store)
+        solve_branch<false, true>(s);
+    else
+        solve_branch<false, false>(s);
     if (store) kept_[KEPT_SOLVE][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     s.I = std::max(iu, id + 1);
 }

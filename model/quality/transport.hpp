@@ -54,7 +54,7 @@ public:
 
     // The implicit vertical system of each segment and the scratch of its solution.
     rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
-    rt::Array1<double> TRIRHSR;
+    rt::Array1<double> TRIRHSR, TRIRHSR2;  // the second for the second segment of a pair
     // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
     rt::Array2<double> TRIMUL;
     // The face weights of one column when they are not kept, (KMX,7).
@@ -89,8 +89,10 @@ private:
                           double* __restrict a1, double* __restrict a2, double* __restrict a3) const;
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
+    template <bool Reuse, bool Store, int N>
+    void solve_columns(State& s, const int* cols);
     template <bool Reuse, bool Store>
-    void solve_column(State& s, int i);
+    void solve_branch(State& s);
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
