@@ -5,11 +5,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "model/state/state.hpp"
 
 namespace y4 {
+
+HEAT_EXCHANGE::HEAT_EXCHANGE(State& s) : s(s), kmx_(std::max(s.KMX, 0)) {
+    const std::size_t n = static_cast<std::size_t>(kmx_) * static_cast<std::size_t>(std::max(s.NWB, 0));
+    attenuation_x_.assign(n, std::numeric_limits<float>::quiet_NaN());  // matches no argument
+    attenuation_.assign(n, 0.0f);
+}
+
+float HEAT_EXCHANGE::layer_attenuation(int k, int jw, float x) {
+    const std::size_t n = static_cast<std::size_t>(jw - 1) * static_cast<std::size_t>(kmx_) + static_cast<std::size_t>(k - 1);
+    if (attenuation_x_[n] == x) return attenuation_[n];
+    attenuation_x_[n] = x;
+    return attenuation_[n] = std::exp(x);
+}
 
 HEAT_EXCHANGE& make_heat_exchange(State& s) {
     if (!s.heat_exchange) s.heat_exchange = std::make_unique<HEAT_EXCHANGE>(s);

@@ -6,6 +6,8 @@
 // surface temperature. The State owns one object (State::heat_exchange), made by make_heat_exchange.
 #pragma once
 
+#include <vector>
+
 namespace y4 {
 
 struct State;
@@ -16,7 +18,7 @@ void sun_position(State& s, float JDAY);
 
 class HEAT_EXCHANGE {
 public:
-    explicit HEAT_EXCHANGE(State& s) : s(s) {}
+    explicit HEAT_EXCHANGE(State& s);
     HEAT_EXCHANGE(const HEAT_EXCHANGE&) = delete;
     HEAT_EXCHANGE& operator=(const HEAT_EXCHANGE&) = delete;
 
@@ -31,8 +33,15 @@ public:
     // Unit factor of the wind function's b-term, kept from the last EQUILIBRIUM_TEMPERATURE.
     float FWC = 0.0f;
 
+    // exp(x) for the short-wave attenuation x of layer k of waterbody jw: kept with its
+    // argument, since a layer's attenuation repeats from segment to segment and step to step
+    // while its extinction and thickness do not change.
+    float layer_attenuation(int k, int jw, float x);
+
 private:
     State& s;
+    int kmx_ = 0;
+    std::vector<float> attenuation_x_, attenuation_;
 };
 
 // Makes the state's HEAT_EXCHANGE object when it has none (a set-up call of the start-up);

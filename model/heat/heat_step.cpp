@@ -90,7 +90,7 @@ void segment_heat(State& s) {
         if (!one) {
             float in = out * s.B(kt + 1, i) / btop;
             for (int k = kt + 1; k <= kb; ++k) {
-                out = in * std::exp(-extinction(s, k, i) * s.H(k, jw));
+                out = in * s.heat_exchange->layer_attenuation(k, jw, -extinction(s, k, i) * s.H(k, jw));
                 const float absorbed = in - out;
                 const float bed = k == kb ? out : out * (1.0f - s.B(k + 1, i) / s.B(k, i));
                 add_heat(s, k, i, absorbed + bed * tsedf, sur);

@@ -103,9 +103,12 @@ void shear_and_friction(State& s, int jw, int i) {
     float p = one ? 2.0f * s.HRKT1(i) + s.BR(kti, i) : 2.0f * s.HRKT1(i) + width_step(s.BR(kti, i), s.BR(kt + 1, i));
     s.SB(kt, i) = std::fabs(s.U(kt, i)) * (p * f * s.U(kt, i));
 
+    // Chezy friction is the segment's, the same below the surface.
+    const bool manning = s.MANNING(jw);
+    const float chezy = manning ? 0.0f : friction_factor(s, jw, i, 0.0f);
     for (int k = kt + 1; k <= km - 1; ++k) {
         p = 2.0f * s.H(k, jw) + width_step(s.BR(k, i), s.BR(k + 1, i));
-        f = friction_factor(s, jw, i, s.BHR(k, i) / p);
+        f = manning ? friction_factor(s, jw, i, s.BHR(k, i) / p) : chezy;
         s.SB(k, i) = std::fabs(s.U(k, i)) * (f * p * s.U(k, i));
     }
     if (!one && km != kt) {
@@ -214,7 +217,13 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.WAVEP = 0.0f;
         if (s.W10(i) != 0.0f) s.WAVEP = 0.0695f * std::pow(s.FETCH(i), 0.233f) * std::pow(s.W10(i), 0.534f);
         const float a = -8.0f * State::PI * State::PI / (State::G * s.WAVEP * s.WAVEP + 1.0e-20f);
-        for (int k = kt; k <= s.KBMIN(i); ++k) s.DECAY(k, i) = std::exp(std::fmax(a * s.DEPTHB(k, i), -30.0f));
+        // Below the depth where the exponent reaches its floor (everywhere once calm) the decay
+        // is the floor's, exp(-30), found once.
+        static const float floor_decay = std::exp(-30.0f);
+        for (int k = kt; k <= s.KBMIN(i); ++k) {
+            const float x = std::fmax(a * s.DEPTHB(k, i), -30.0f);
+            s.DECAY(k, i) = x == -30.0f ? floor_decay : std::exp(x);
+        }
 
         junction_momentum(s, jw, jb, i);
 

@@ -5,6 +5,8 @@
 #include "model/quality/transport.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 
@@ -77,15 +79,19 @@ Curvature curvature(float a, float b, float s) {
 TransportScheme::TransportScheme(const State& s) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0), nwb = std::max(s.NWB, 0);
     for (auto* a : {&HRAT, &HCRV1, &HCRV2, &HCRV3}) a->allocate(imx);
+    HRATINV.allocate(imx);
     TRIRHSR.allocate(kmx);
+    TRIRHSR2.allocate(kmx);
+    COLUMN.allocate(kmx, 7);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
     for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &TRIRHS, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
-                    &VADV1, &VADV2, &VADV3, &VFLUX})
+                    &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR, &TRIMUL})
         a->allocate(kmx, imx);
     for (auto* a : {&HWD, &HDX2, &HWU, &HDEN1, &HDEN2, &HDEN3, &HSLP1, &HSLP2, &HSLP3, &HGRD1, &HGRD2, &HGRD3})
         a->allocate(kmx, imx, 2);
     for (auto* a : {&VDZ2, &VWD, &VWU, &VDEN1, &VDEN2, &VDEN3, &VSLP1, &VSLP2, &VSLP3}) a->allocate(kmx, 2, nwb);
+    for (auto& k : kept_) k.assign(static_cast<std::size_t>(std::max(s.NBR, 0)) + 1, PassStamp{});
 }
 
 // ---- fixed multipliers ----------------------------------------------------------------------
@@ -136,6 +142,7 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
                 const int i = s.I;
                 const Curvature c = curvature(s.DLXR(i - 1), s.DLXR(i), 2.0f * s.DLX(i) * s.DLX(i));
                 HRAT(i) = c.rat;
+                HRATINV(i) = 1.0 / static_cast<double>(c.rat);
                 HCRV1(i) = c.c1;
                 HCRV2(i) = c.c2;
                 HCRV3(i) = c.c3;
@@ -165,10 +172,18 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
 
 // ---- limiter --------------------------------------------------------------------------------
 
-double ultimate_face_value(double t1, double t2, double t3, double tu, double td, double tuu, double r, double c1,
-                           double c2, double c3, double cour, bool positive, double tfq) {
+namespace {
+
+// The face value of the universal limiter: the QUICKEST value tfq bounded by the upwind value
+// tu, the downstream value td and the value reached from the far-upstream value tuu at the
+// Courant number cour; t1..t3 the stencil values in index order, r (with its reciprocal rinv,
+// 1.0 / r) and c1..c3 the ratio and curvature weights at the upstream point, positive whether
+// the velocity is >= 0.
+[[gnu::always_inline]] inline double ultimate_face_value(double t1, double t2, double t3, double tu, double td,
+                                                         double tuu, double r, double rinv, double c1, double c2,
+                                                         double c3, double cour, bool positive, double tfq) {
     const double sgn = positive ? 1.0 : -1.0;
-    const double del = sgn * (r * t3 + (1.0 / r - r) * t2 - t1 / r);
+    const double del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
     const double adel = std::fabs(del);
     const double acurv = std::fabs(c1 * t1 + c2 * t2 + c3 * t3);
     if (0.6 * adel >= acurv) return tfq;
@@ -186,152 +201,313 @@ double ultimate_face_value(double t1, double t2, double t3, double tu, double td
     return (tu + v) / 2.0;
 }
 
+}  // namespace
+
 // ---- per-step face terms --------------------------------------------------------------------
+
+bool TransportScheme::constituents_follow(const State& s) { return s.CONSTITUENTS && s.NAC > 0; }
+
+TransportScheme::PassStamp TransportScheme::stamp_of(const State& s) {
+    return {s.NIT, s.KT, s.IU, s.ID, s.ELTM, s.DLT};
+}
+
+bool TransportScheme::same(const PassStamp& a, const PassStamp& b) {
+    return a.nit == b.nit && a.kt == b.kt && a.iu == b.iu && a.id == b.id && a.eltm == b.eltm && a.dlt == b.dlt;
+}
+
+bool TransportScheme::keeps(const State& s) { return constituents_follow(s) && s.TR_OLD.data() == s.T1.data(); }
+
+bool TransportScheme::reuses(const State& s, Kept k) const {
+    if (s.TR_OLD.data() == s.T1.data() || s.JB < 1 || s.JB >= static_cast<int>(kept_[k].size())) return false;
+    return same(kept_[k][static_cast<std::size_t>(s.JB)], stamp_of(s));
+}
+
+namespace {
+
+// The fixed multipliers of one face, plane 1 at a[n] and plane 2 at a[n + plane].
+struct FacePlanes {
+    const float *dx2, *wd, *wu, *slp1, *slp2, *slp3, *den1, *den2, *den3;
+    std::ptrdiff_t plane;
+};
+
+// The value of face n of a fixed multiplier in plane 1 (at a[n]) or plane 2 (at a[n + plane]),
+// picked by the flow direction with a bit mask.
+[[gnu::always_inline]] inline double from_plane(const float* __restrict a, std::ptrdiff_t n, std::ptrdiff_t plane,
+                                                bool positive) {
+    const std::uint32_t keep1 = 0u - static_cast<std::uint32_t>(positive);
+    return static_cast<double>(std::bit_cast<float>((std::bit_cast<std::uint32_t>(a[n]) & keep1) |
+                                                    (std::bit_cast<std::uint32_t>(a[n + plane]) & ~keep1)));
+}
+
+// The QUICKEST weights a1..a3 of face n at Courant number c and diffusion number alpha, the
+// plane picked by the flow direction with bit masks (both planes read, one kept), so that a
+// loop over faces has no branch.
+[[gnu::always_inline]] inline void quickest_weights(const FacePlanes& f, std::ptrdiff_t n, bool positive, double c,
+                                                    double alpha, double& a1, double& a2, double& a3) {
+    auto pick = [&](const float* __restrict a) { return from_plane(a, n, f.plane, positive); };
+    const double q = 2.0 * pick(f.dx2) * (alpha - (1.0 - c * c) / 6.0);
+    const double wd = pick(f.wd);
+    const std::uint64_t keep1d = 0u - static_cast<std::uint64_t>(positive);
+    const double l1 = std::bit_cast<double>(std::bit_cast<std::uint64_t>(wd) & ~keep1d);  // 0.0 or wd
+    const double l2 = pick(f.wu);
+    const double l3 = std::bit_cast<double>(std::bit_cast<std::uint64_t>(wd) & keep1d);  // wd or 0.0
+    a1 = (q - c * pick(f.slp1) / 2.0) / pick(f.den1) + l1;
+    a2 = (q - c * pick(f.slp2) / 2.0) / pick(f.den2) + l2;
+    a3 = (q - c * pick(f.slp3) / 2.0) / pick(f.den3) + l3;
+}
+
+}  // namespace
+
+// The face weights, gradients and Courant numbers of the faces (i, i+1), layers kt..kb, into
+// cour, d1..d3, a1..a3 (element k - 1): one pass without branches, the plane of the fixed
+// multipliers chosen per face by the flow direction.
+void TransportScheme::horizontal_weights(const State& s, int i, int kt, int kb, double* __restrict cour,
+                                         double* __restrict d1, double* __restrict d2, double* __restrict d3,
+                                         double* __restrict a1, double* __restrict a2, double* __restrict a3) const {
+    const double dlt = s.DLT, dlxr = s.DLXR(i);
+    const float* __restrict u0 = &s.U(1, i);
+    const float* __restrict dxc = &s.DXCELL(1, i);
+    const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(HWD.extent1()) * HWD.extent2();
+    const FacePlanes f{&HDX2(1, i, 1),  &HWD(1, i, 1),   &HWU(1, i, 1),   &HSLP1(1, i, 1), &HSLP2(1, i, 1),
+                       &HSLP3(1, i, 1), &HDEN1(1, i, 1), &HDEN2(1, i, 1), &HDEN3(1, i, 1), plane};
+    const float* __restrict hdxc = &HDXC(1, i);
+    const float* __restrict hgrd1 = &HGRD1(1, i, 1);
+    const float* __restrict hgrd2 = &HGRD2(1, i, 1);
+    const float* __restrict hgrd3 = &HGRD3(1, i, 1);
+    for (int n = kt - 1; n <= kb - 1; ++n) {
+        const double u = u0[n];
+        const double dx = dxc[n];
+        const bool positive = u >= 0.0;
+        const double c = dlt * u / dlxr;
+        const double hc = hdxc[n];
+        const double alpha = dlt * dx / (hc * hc);
+        cour[n] = c;
+        d1[n] = dx * from_plane(hgrd1, n, plane, positive);
+        d2[n] = dx * from_plane(hgrd2, n, plane, positive);
+        d3[n] = dx * from_plane(hgrd3, n, plane, positive);
+        quickest_weights(f, n, positive, c, alpha, a1[n], a2[n], a3[n]);
+    }
+}
+
+// One column of faces (i, i+1), layers kt..KB(i). With Reuse the face weights, gradients and
+// Courant numbers are those the temperature pass of the step stored; otherwise they are formed
+// (horizontal_weights), into the kept arrays when Store. The arithmetic of every face is the
+// same either way.
+template <bool Reuse, bool Store>
+void TransportScheme::horizontal_column(State& s, int i, bool ultimate) {
+    const int kt = s.KT, id = s.ID, kb = s.KB(i);
+    const auto& T = s.TR_OLD;
+    const std::ptrdiff_t lt = T.extent1(), lu = s.U.extent1();
+    const float* t0 = T.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
+    const float* u0 = s.U.data() + (i - 1) * lu;
+    const bool* weir_m = &s.INTERNAL_WEIR(1, i - 1);
+    const bool* weir_0 = &s.INTERNAL_WEIR(1, i);
+    const bool* weir_p = &s.INTERNAL_WEIR(1, i + 1);
+    const int kb_m = s.KB(i - 1), kb_pp = i + 2 <= s.IMX ? s.KB(i + 2) : 0;
+    const bool last = i == id - 1;
+    // The weights: kept ones, or formed into the kept arrays or the column scratch.
+    const bool kept = Reuse || Store;
+    double* hcour = kept ? &HCOUR(1, i) : &COLUMN(1, 1);
+    double* dif1 = kept ? &HDIF1(1, i) : &COLUMN(1, 2);
+    double* dif2 = kept ? &HDIF2(1, i) : &COLUMN(1, 3);
+    double* dif3 = kept ? &HDIF3(1, i) : &COLUMN(1, 4);
+    double* adv1 = kept ? &HADV1(1, i) : &COLUMN(1, 5);
+    double* adv2 = kept ? &HADV2(1, i) : &COLUMN(1, 6);
+    double* adv3 = kept ? &HADV3(1, i) : &COLUMN(1, 7);
+    if (!Reuse) horizontal_weights(s, i, kt, kb, hcour, dif1, dif2, dif3, adv1, adv2, adv3);
+    double* adx = &s.ADX(1, i);
+    // The limiter weights of the upstream point of either flow direction.
+    const double r1 = ultimate ? HRAT(i) : 1.0, r2 = ultimate ? HRAT(i + 1) : 1.0;
+    const double rinv1 = ultimate ? HRATINV(i) : 1.0, rinv2 = ultimate ? HRATINV(i + 1) : 1.0;
+
+    for (int k = kt; k <= kb; ++k) {
+        const int n = k - 1;
+        const double u = u0[n];
+        const bool positive = u >= 0.0;
+
+        // Stencil in index order; the values the flow cannot bring are replaced.
+        double t1, t2, t3, tu, td, tuu;
+        if (positive) {
+            t2 = t0[n];
+            t1 = (weir_m[n] || k > kb_m || u0[n - lu] <= 0.0f) ? t2 : t0[n - lt];
+            t3 = weir_0[n] ? t2 : t0[n + lt];
+            tu = t2, td = t3, tuu = t1;
+        } else {
+            t1 = t0[n];
+            t2 = t0[n + lt];
+            t3 = (last || weir_p[n] || k > kb_pp || u0[n + lu] >= 0.0f) ? t2 : t0[n + 2 * lt];
+            if (weir_0[n]) t2 = t3 = t1;
+            tu = t2, td = t1, tuu = t3;
+        }
+
+        const double cour = hcour[n];
+        const double d1 = dif1[n], d2 = dif2[n], d3 = dif3[n];
+        const double a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        if (ultimate) {
+            const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
+            const double tf = positive ? ultimate_face_value(t1, t2, t3, tu, td, tuu, r1, rinv1, HCRV1(i), HCRV2(i),
+                                                             HCRV3(i), cour, true, tfq)
+                                       : ultimate_face_value(t1, t2, t3, tu, td, tuu, r2, rinv2, HCRV1(i + 1),
+                                                             HCRV2(i + 1), HCRV3(i + 1), cour, false, tfq);
+            adx[n] = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
+        } else {
+            adx[n] = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
+        }
+    }
+}
 
 void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const auto& T = s.TR_OLD;
-    const double dlt = s.DLT;
-    const bool upwind = s.UPWIND(jw), ultimate = s.ULTIMATE(jw);
-    for (int i = iu; i <= id - 1; ++i) {
-        for (int k = kt; k <= s.KB(i); ++k) {
-            const double u = s.U(k, i);
-            const double dx = s.DXCELL(k, i);
-            if (upwind) {
-                const double d = dx / HDXC(k, i);
-                if (u >= 0.0) {
-                    HDIF2(k, i) = -d;
-                    HDIF3(k, i) = d;
-                    s.ADX(k, i) = -(d + u) * T(k, i) + d * T(k, i + 1);
-                } else {
-                    HDIF1(k, i) = -d;
-                    HDIF2(k, i) = d;
-                    s.ADX(k, i) = -d * T(k, i) + (d - u) * T(k, i + 1);
-                }
-                continue;
+    if (s.UPWIND(jw)) {
+        for (int i = iu; i <= id - 1; ++i)
+            for (int k = kt; k <= s.KB(i); ++k) {
+                const double u = s.U(k, i);
+                const double d = static_cast<double>(s.DXCELL(k, i)) / HDXC(k, i);
+                s.ADX(k, i) = u >= 0.0 ? -(d + u) * T(k, i) + d * T(k, i + 1) : -d * T(k, i) + (d - u) * T(k, i + 1);
             }
-
-            // Stencil in index order; the values the flow cannot bring are replaced.
-            const int p = u >= 0.0 ? 1 : 2;
-            double t1, t2, t3, tu, td, tuu;
-            if (p == 1) {
-                t2 = T(k, i);
-                t1 = (s.INTERNAL_WEIR(k, i - 1) || k > s.KB(i - 1) || s.U(k, i - 1) <= 0.0f) ? t2 : T(k, i - 1);
-                t3 = s.INTERNAL_WEIR(k, i) ? t2 : T(k, i + 1);
-                tu = t2, td = t3, tuu = t1;
-            } else {
-                t1 = T(k, i);
-                t2 = T(k, i + 1);
-                t3 = (i == id - 1 || s.INTERNAL_WEIR(k, i + 1) || k > s.KB(i + 2) || s.U(k, i + 1) >= 0.0f)
-                         ? t2
-                         : T(k, i + 2);
-                if (s.INTERNAL_WEIR(k, i)) t2 = t3 = t1;
-                tu = t2, td = t1, tuu = t3;
-            }
-
-            const double cour = dlt * u / s.DLXR(i);
-            const double hdxc = HDXC(k, i);
-            const double alpha = dlt * dx / (hdxc * hdxc);
-            const double q = 2.0 * HDX2(k, i, p) * (alpha - (1.0 - cour * cour) / 6.0);
-            const double l1 = p == 1 ? 0.0 : HWD(k, i, p);
-            const double l2 = HWU(k, i, p);
-            const double l3 = p == 1 ? HWD(k, i, p) : 0.0;
-            const double d1 = dx * HGRD1(k, i, p), d2 = dx * HGRD2(k, i, p), d3 = dx * HGRD3(k, i, p);
-            const double a1 = (q - cour * HSLP1(k, i, p) / 2.0) / HDEN1(k, i, p) + l1;
-            const double a2 = (q - cour * HSLP2(k, i, p) / 2.0) / HDEN2(k, i, p) + l2;
-            const double a3 = (q - cour * HSLP3(k, i, p) / 2.0) / HDEN3(k, i, p) + l3;
-            HDIF1(k, i) = d1, HDIF2(k, i) = d2, HDIF3(k, i) = d3;
-            HADV1(k, i) = a1, HADV2(k, i) = a2, HADV3(k, i) = a3;
-            s.ADX(k, i) = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
-
-            if (ultimate) {
-                const int iup = p == 1 ? i : i + 1;
-                const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-                const double tf = ultimate_face_value(t1, t2, t3, tu, td, tuu, HRAT(iup), HCRV1(iup), HCRV2(iup),
-                                                      HCRV3(iup), cour, p == 1, tfq);
-                s.ADX(k, i) = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
-            }
+    } else {
+        const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
+        for (int i = iu; i <= id - 1; ++i) {
+            if (reuse)
+                horizontal_column<true, false>(s, i, ultimate);
+            else if (store)
+                horizontal_column<false, true>(s, i, ultimate);
+            else
+                horizontal_column<false, false>(s, i, ultimate);
         }
+        if (store) kept_[KEPT_H][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
     s.I = std::max(iu, id);
 }
 
-void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
-    const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
-    const auto& T = s.TR_OLD;
+// The face weights and Courant numbers of the interfaces (k, k+1) of segment i, k = first..last,
+// into cour and a1..a3 (element k - 1), from the waterbody's fixed multipliers as they stand:
+// one pass without branches, the plane chosen per interface by the flow direction.
+void TransportScheme::vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
+                                       double* __restrict a1, double* __restrict a2, double* __restrict a3) const {
+    const int jw = s.JW;
     const double dlt = s.DLT;
-    const bool upwind = s.UPWIND(jw), ultimate = s.ULTIMATE(jw);
-    auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
-        store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
-        VDZC(k, jw) = (lu + ld) / 2.0f;
-    };
+    const float* __restrict w0 = &s.W(1, i);
+    const float* __restrict dzq = &s.DZQ(1, i);
+    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * KMX.
+    const FacePlanes f{&VDZ2(1, 1, jw),  &VWD(1, 1, jw),   &VWU(1, 1, jw),   &VSLP1(1, 1, jw), &VSLP2(1, 1, jw),
+                       &VSLP3(1, 1, jw), &VDEN1(1, 1, jw), &VDEN2(1, 1, jw), &VDEN3(1, 1, jw), VDZ2.extent1()};
+    const float* __restrict vdzc = &VDZC(1, jw);
+    for (int n = first - 1; n <= last - 1; ++n) {
+        const double w = w0[n];
+        const double dzc = vdzc[n];
+        const double c = dlt * w / dzc;
+        const double alpha = dlt * dzq[n] / (dzc * dzc);
+        cour[n] = c;
+        quickest_weights(f, n, w >= 0.0, c, alpha, a1[n], a2[n], a3[n]);
+    }
+}
 
-    for (int i = iu; i <= id; ++i) {
-        const int kb = s.KB(i);
-        for (int k = kt; k <= kb - 1; ++k) {
-            const double w = s.W(k, i);
-            if (upwind) {
-                VFLUX(k, i) = w >= 0.0 ? -w * T(k, i) : -w * T(k + 1, i);
-                continue;
-            }
+// One column of interfaces (k, k+1) of segment i, k = kt..KB(i)-1; Reuse and Store as for the
+// horizontal faces. The rows of the surface layer and the layer below are rewritten for this
+// segment before the weights are formed, as the fixed multipliers of the waterbody (so that the
+// rows hold the last segment's values afterwards, as the next pass expects); a reused pass
+// rewrites nothing, the rows already hold those values.
+template <bool Reuse, bool Store>
+void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
+    const int jw = s.JW, kt = s.KT, kb = s.KB(i);
+    const auto& T = s.TR_OLD;
+    const float* t0 = T.data() + (i - 1) * static_cast<std::ptrdiff_t>(T.extent1());  // T(k, i) = t0[k - 1]
+    const float* w0 = &s.W(1, i);
+    const bool kept = Reuse || Store;
+    double* vcour = kept ? &VCOUR(1, i) : &COLUMN(1, 1);
+    double* adv1 = kept ? &VADV1(1, i) : &COLUMN(1, 5);
+    double* adv2 = kept ? &VADV2(1, i) : &COLUMN(1, 6);
+    double* adv3 = kept ? &VADV3(1, i) : &COLUMN(1, 7);
+    double* flux = &VFLUX(1, i);
+    if (!Reuse && kb - 1 >= kt) {
+        auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
+            store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
+            VDZC(k, jw) = (lu + ld) / 2.0f;
+        };
+        // The surface interface, either direction; the one below it with the flow downward.
+        if (w0[kt - 1] >= 0.0f)
+            rewrite(kt, 1, s.HKT(i), s.H(kt + 1, jw), s.HKT(i));
+        else
+            rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
+        if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
+        vertical_weights(s, i, kt, kb - 1, vcour, adv1, adv2, adv3);
+    }
 
-            const int p = w >= 0.0 ? 1 : 2;
-            double t1, t2, t3;
-            Curvature c{};
-            if (p == 2) {
-                t1 = T(k, i);
-                t2 = T(k + 1, i);
-                t3 = k == kb - 1 ? t2 : T(k + 2, i);
-                if (ultimate)
-                    c = {s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw), VCRV3(k + 1, jw)};
+    for (int k = kt; k <= kb - 1; ++k) {
+        const int n = k - 1;
+        const double w = w0[n];
+        const bool positive = w >= 0.0;
+        double t1, t2, t3;
+        Curvature c{};
+        if (!positive) {
+            t1 = t0[n];
+            t2 = t0[n + 1];
+            t3 = k == kb - 1 ? t2 : t0[n + 2];
+            if (ultimate) {
                 if (k == kt) {
-                    rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
-                    if (ultimate) {
-                        const float hb = s.H(kt + 1, jw);
-                        c = curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
+                    const float hb = s.H(kt + 1, jw);
+                    c = curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
+                } else {
+                    c = {s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw), VCRV3(k + 1, jw)};
+                }
+            }
+        } else {
+            t2 = t0[n];
+            t3 = t0[n + 1];
+            if (k <= kt + 1) {
+                // The surface cell is the far-upstream point of the two top interfaces.
+                t1 = t0[kt - 1];
+                if (ultimate) {
+                    if (k == kt) {
+                        c = {1.0f, 1.0f, -2.0f, 1.0f};
+                    } else {
+                        const float hk = s.H(k, jw);
+                        c = curvature(s.AVHKT(i), s.AVH(k, jw), 2.0f * hk * hk);
                     }
                 }
             } else {
-                t2 = T(k, i);
-                t3 = T(k + 1, i);
-                if (k <= kt + 1) {
-                    // The surface cell is the far-upstream point of the two top interfaces.
-                    t1 = T(kt, i);
-                    rewrite(k, 1, k == kt ? s.HKT(i) : s.H(k, jw), s.H(k + 1, jw), s.HKT(i));
-                    if (ultimate) {
-                        if (k == kt) {
-                            c = {1.0f, 1.0f, -2.0f, 1.0f};
-                        } else {
-                            const float hk = s.H(k, jw);
-                            c = curvature(s.AVHKT(i), s.AVH(k, jw), 2.0f * hk * hk);
-                        }
-                    }
-                } else {
-                    t1 = T(k - 1, i);
-                    if (ultimate) c = {VRAT(k, jw), VCRV1(k, jw), VCRV2(k, jw), VCRV3(k, jw)};
-                }
-            }
-
-            const double vdzc = VDZC(k, jw);
-            const double cour = dlt * w / vdzc;
-            const double alpha = dlt * s.DZQ(k, i) / (vdzc * vdzc);
-            const double q = 2.0 * VDZ2(k, p, jw) * (alpha - (1.0 - cour * cour) / 6.0);
-            const double l1 = p == 1 ? 0.0 : VWD(k, p, jw);
-            const double l2 = VWU(k, p, jw);
-            const double l3 = p == 1 ? VWD(k, p, jw) : 0.0;
-            const double a1 = (q - cour * VSLP1(k, p, jw) / 2.0) / VDEN1(k, p, jw) + l1;
-            const double a2 = (q - cour * VSLP2(k, p, jw) / 2.0) / VDEN2(k, p, jw) + l2;
-            const double a3 = (q - cour * VSLP3(k, p, jw) / 2.0) / VDEN3(k, p, jw) + l3;
-            VADV1(k, i) = a1, VADV2(k, i) = a2, VADV3(k, i) = a3;
-            const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-            VFLUX(k, i) = -w * tfq;
-            if (ultimate) {
-                const double td = p == 1 ? t3 : t1, tuu = p == 1 ? t1 : t3;
-                const double tf =
-                    ultimate_face_value(t1, t2, t3, t2, td, tuu, c.rat, c.c1, c.c2, c.c3, cour, p == 1, tfq);
-                VFLUX(k, i) = -w * tf;
+                t1 = t0[n - 1];
+                if (ultimate) c = {VRAT(k, jw), VCRV1(k, jw), VCRV2(k, jw), VCRV3(k, jw)};
             }
         }
+
+        const double cour = vcour[n];
+        const double a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
+        if (ultimate) {
+            const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+            const double rat = c.rat;
+            const double tf = ultimate_face_value(t1, t2, t3, t2, td, tuu, rat, 1.0 / rat, c.c1, c.c2, c.c3, cour,
+                                                  positive, tfq);
+            flux[n] = -w * tf;
+        } else {
+            flux[n] = -w * tfq;
+        }
+    }
+}
+
+void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
+    const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
+    if (s.UPWIND(jw)) {
+        const auto& T = s.TR_OLD;
+        for (int i = iu; i <= id; ++i)
+            for (int k = kt; k <= s.KB(i) - 1; ++k) {
+                const double w = s.W(k, i);
+                VFLUX(k, i) = w >= 0.0 ? -w * T(k, i) : -w * T(k + 1, i);
+            }
+    } else {
+        const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
+        for (int i = iu; i <= id; ++i) {
+            if (reuse)
+                vertical_column<true, false>(s, i, ultimate);
+            else if (store)
+                vertical_column<false, true>(s, i, ultimate);
+            else
+                vertical_column<false, false>(s, i, ultimate);
+        }
+        if (store) kept_[KEPT_V][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
     s.I = std::max(iu, id + 1);
 }
@@ -398,23 +574,82 @@ void TransportScheme::VERTICAL_TRANSPORT(State& s) {
     s.I = std::max(iu, id + 1);
 }
 
-void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
-    const int kt = s.KT, iu = s.IU, id = s.ID;
-    const auto& X = s.TR_NEW;
-    for (int i = iu; i <= id; ++i) {
-        const int kb = s.KB(i);
-        if (s.ONE_LAYER(i) || kb <= kt) continue;
-        for (int k = kt; k <= kb; ++k) TRIRHS(k, i) = X(k, i);
-        TRIDGR(kt, i) = TRIDG(kt, i);
-        for (int k = kt + 1; k <= kb; ++k)
-            TRIDGR(k, i) = TRIDG(k, i) - (TRILO(k, i) / TRIDGR(k - 1, i)) * TRIUP(k - 1, i);
-        TRIRHSR(kt) = TRIRHS(kt, i);
-        for (int k = kt + 1; k <= kb; ++k)
-            TRIRHSR(k) = TRIRHS(k, i) - (TRILO(k, i) / TRIDGR(k - 1, i)) * TRIRHSR(k - 1);
-        X(kb, i) = static_cast<float>(TRIRHSR(kb) / TRIDGR(kb, i));
-        for (int k = kb - 1; k >= kt; --k)
-            X(k, i) = static_cast<float>((TRIRHSR(k) - TRIUP(k, i) * static_cast<double>(X(k + 1, i))) / TRIDGR(k, i));
+// The implicit vertical systems of the N segments cols[0..N-1] for the values in TR_NEW, solved
+// side by side (the recurrences of different segments are independent, so their divisions
+// overlap), each with its own arithmetic unchanged. With Reuse the eliminated diagonal and the
+// multipliers are those the temperature pass of the step left (the systems of the step differ
+// only in their right-hand sides); otherwise they are formed and, when Store, the multipliers
+// kept.
+template <bool Reuse, bool Store, int N>
+void TransportScheme::solve_columns(State& s, const int* cols) {
+    const int kt = s.KT;
+    struct Column {
+        const double *lo, *up, *dg;
+        double *dgr, *mul, *rhs, *rhsr;
+        float* x;
+        int kb;
+    } c[N];
+    int kbmax = kt;
+    for (int j = 0; j < N; ++j) {
+        const int i = cols[j];
+        c[j] = {&TRILO(1, i), &TRIUP(1, i),  &TRIDG(1, i),      &TRIDGR(1, i),    &TRIMUL(1, i),
+                &TRIRHS(1, i), j == 0 ? &TRIRHSR(1) : &TRIRHSR2(1), &s.TR_NEW(1, i), s.KB(i)};
+        kbmax = std::max(kbmax, c[j].kb);
+        Column& q = c[j];
+        q.rhs[kt - 1] = q.x[kt - 1];
+        if (!Reuse) q.dgr[kt - 1] = q.dg[kt - 1];
+        q.rhsr[kt - 1] = q.rhs[kt - 1];
     }
+    // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
+    for (int n = kt; n <= kbmax - 1; ++n)
+        for (int j = 0; j < N; ++j) {
+            Column& q = c[j];
+            if (n > q.kb - 1) continue;
+            q.rhs[n] = q.x[n];
+            double m;
+            if (Reuse) {
+                m = q.mul[n];
+            } else {
+                m = q.lo[n] / q.dgr[n - 1];
+                q.dgr[n] = q.dg[n] - m * q.up[n - 1];
+                if (Store) q.mul[n] = m;
+            }
+            q.rhsr[n] = q.rhs[n] - m * q.rhsr[n - 1];
+        }
+    for (int j = 0; j < N; ++j) c[j].x[c[j].kb - 1] = static_cast<float>(c[j].rhsr[c[j].kb - 1] / c[j].dgr[c[j].kb - 1]);
+    for (int n = kbmax - 2; n >= kt - 1; --n)
+        for (int j = 0; j < N; ++j) {
+            Column& q = c[j];
+            if (n > q.kb - 2) continue;
+            q.x[n] = static_cast<float>((q.rhsr[n] - q.up[n] * static_cast<double>(q.x[n + 1])) / q.dgr[n]);
+        }
+}
+
+template <bool Reuse, bool Store>
+void TransportScheme::solve_branch(State& s) {
+    const int kt = s.KT, iu = s.IU, id = s.ID;
+    int pair[2], held = 0;
+    for (int i = iu; i <= id; ++i) {
+        if (s.ONE_LAYER(i) || s.KB(i) <= kt) continue;
+        pair[held++] = i;
+        if (held == 2) {
+            solve_columns<Reuse, Store, 2>(s, pair);
+            held = 0;
+        }
+    }
+    if (held == 1) solve_columns<Reuse, Store, 1>(s, pair);
+}
+
+void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
+    const int iu = s.IU, id = s.ID;
+    const bool reuse = reuses(s, KEPT_SOLVE), store = !reuse && keeps(s);
+    if (reuse)
+        solve_branch<true, false>(s);
+    else if (store)
+        solve_branch<false, true>(s);
+    else
+        solve_branch<false, false>(s);
+    if (store) kept_[KEPT_SOLVE][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     s.I = std::max(iu, id + 1);
 }
 

@@ -13,6 +13,8 @@
 //                      TRIDIAGONAL_SOLVE (reusing the temperature pass's coefficients)
 #pragma once
 
+#include <vector>
+
 #include "runtime/array.hpp"
 
 namespace y4 {
@@ -38,6 +40,7 @@ public:
     rt::Array3<float> HWD, HDX2, HWU, HDEN1, HDEN2, HDEN3, HSLP1, HSLP2, HSLP3, HGRD1, HGRD2, HGRD3;
     // Limiter ratio and curvature weights of each segment (waterbodies with ULTIMATE only).
     rt::Array1<float> HRAT, HCRV1, HCRV2, HCRV3;
+    rt::Array1<double> HRATINV;  // 1.0 / HRAT
 
     // Fixed vertical multipliers per waterbody, (KMX,2,NWB); the rows of the surface layer and
     // the layer below are rewritten per segment by VERTICAL_MULTIPLIERS.
@@ -45,12 +48,51 @@ public:
     rt::Array3<float> VDZ2, VWD, VWU, VDEN1, VDEN2, VDEN3, VSLP1, VSLP2, VSLP3;
     rt::Array2<float> VRAT, VCRV1, VCRV2, VCRV3;
 
-    // Per-step weights and terms of the current pass.
-    rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, VADV1, VADV2, VADV3, VFLUX;
+    // Per-step face weights, gradients and Courant numbers, kept by the temperature pass when
+    // constituents follow it in the step; and the vertical fluxes of the current pass.
+    rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, HCOUR, VADV1, VADV2, VADV3, VCOUR, VFLUX;
 
     // The implicit vertical system of each segment and the scratch of its solution.
     rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
-    rt::Array1<double> TRIRHSR;
+    rt::Array1<double> TRIRHSR, TRIRHSR2;  // the second for the second segment of a pair
+    // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
+    rt::Array2<double> TRIMUL;
+    // The face weights of one column when they are not kept, (KMX,7).
+    rt::Array2<double> COLUMN;
+
+private:
+    // The pass whose face weights, gradients and elimination multipliers are kept, per branch
+    // and kind (horizontal, vertical, solution): the temperature pass of the step they were
+    // computed in. A constituent pass of the same step and branch reuses them.
+    enum Kept { KEPT_H, KEPT_V, KEPT_SOLVE, KEPT_KINDS };
+    struct PassStamp {
+        int nit = -1, kt = 0, iu = 0, id = 0;
+        double eltm = 0.0;
+        float dlt = 0.0f;
+    };
+    static PassStamp stamp_of(const State& s);
+    static bool same(const PassStamp& a, const PassStamp& b);
+    // Whether this pass is the temperature pass that keeps its terms for the constituents.
+    static bool keeps(const State& s);
+    // Whether this pass is a constituent pass that may reuse the kept terms of kind k.
+    bool reuses(const State& s, Kept k) const;
+    std::vector<PassStamp> kept_[KEPT_KINDS];
+
+    // Whether constituents are transported after the temperature in this run's steps.
+    static bool constituents_follow(const State& s);
+    void horizontal_weights(const State& s, int i, int kt, int kb, double* __restrict cour, double* __restrict d1,
+                            double* __restrict d2, double* __restrict d3, double* __restrict a1,
+                            double* __restrict a2, double* __restrict a3) const;
+    template <bool Reuse, bool Store>
+    void horizontal_column(State& s, int i, bool ultimate);
+    void vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
+                          double* __restrict a1, double* __restrict a2, double* __restrict a3) const;
+    template <bool Reuse, bool Store>
+    void vertical_column(State& s, int i, bool ultimate);
+    template <bool Reuse, bool Store, int N>
+    void solve_columns(State& s, const int* cols);
+    template <bool Reuse, bool Store>
+    void solve_branch(State& s);
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
@@ -63,12 +105,5 @@ void VERTICAL_MULTIPLIERS(State& s);
 void HORIZONTAL_TRANSPORT(State& s);
 void VERTICAL_TRANSPORT(State& s);
 void TRIDIAGONAL_SOLVE(State& s);
-
-// The face value of the universal limiter: the QUICKEST value tfq bounded by the upwind value
-// tu, the downstream value td and the value reached from the far-upstream value tuu at the
-// Courant number cour; t1..t3 the stencil values in index order, r and c1..c3 the ratio and
-// curvature weights at the upstream point, positive whether the velocity is >= 0.
-double ultimate_face_value(double t1, double t2, double t3, double tu, double td, double tuu, double r,
-                           double c1, double c2, double c3, double cour, bool positive, double tfq);
 
 }  // namespace y4

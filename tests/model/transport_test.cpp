@@ -2,13 +2,15 @@
 // uniform grid, exact face values of a linear profile, a uniform field kept uniform and a
 // tracer's mass kept under velocities that satisfy continuity (every scheme), a step profile
 // advected by upwind, QUICKEST and ULTIMATE, still water with sources and rates, and the
-// implicit vertical diffusion of a two-layer column.
+// implicit vertical diffusion of a two-layer column, and the constituent pass's reuse of the
+// temperature pass's terms within its step.
 #include "model/quality/transport.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -110,17 +112,22 @@ struct Channel {
             }
     }
 
-    // One temperature pass over the branch, then the new level becomes the old.
-    void step() {
+    // One temperature pass over the branch, T1 to T2, with kinetic rates kin.
+    void temperature_pass(rt::View2<float> kin) {
         s.TR_OLD = s.T1;
         s.TR_NEW = s.T2.view();
         s.TR_SRC = s.TSRCE.view();
-        s.TR_KIN = s.CSRCE.plane(1);
+        s.TR_KIN = kin;
         y4::HORIZONTAL_MULTIPLIERS(s);
         y4::VERTICAL_MULTIPLIERS(s);
         y4::HORIZONTAL_TRANSPORT(s);
         y4::VERTICAL_TRANSPORT(s);
         y4::TRIDIAGONAL_SOLVE(s);
+    }
+
+    // One temperature pass, then the new level becomes the old.
+    void step() {
+        temperature_pass(s.CSRCE.plane(1));
         for (int i = s.IU; i <= s.ID; ++i)
             for (int k = s.KT; k <= s.KB(i); ++k) s.T1(k, i) = s.T2(k, i);
     }
@@ -270,6 +277,61 @@ TEST(Transport, ContinuityKeepsAUniformFieldAndATracersMass) {
     }
 }
 
+// With constituents on, a constituent pass of the same step and branch reuses the temperature
+// pass's face weights and eliminations: a constituent equal to the temperature ends equal to it,
+// bit for bit. In the next step (new velocities) the constituent pass forms them afresh, as a
+// temperature pass on the same field does. (The vertical system itself is always the one the
+// temperature pass's VERTICAL_TRANSPORT formed.)
+TEST(Transport, ConstituentPassReusesTheTemperaturePassOfItsStepOnly) {
+    for (Scheme sc : {Scheme::Upwind, Scheme::Quickest, Scheme::Ultimate}) {
+        Channel c(kUneven, kUnevenH, varied_width, sc);
+        y4::State& s = c.s;
+        ASSERT_GE(s.CSRCE.extent3(), 2);
+        ASSERT_GE(s.CSRC.extent3(), 1);
+        c.set_velocities(swirl);
+        c.set_diffusivities(5.0f, 1.0e-3f);
+        s.CONSTITUENTS = true;
+        s.NAC = 1;
+        for (int i = 1; i <= s.IMX; ++i)
+            for (int k = 1; k <= s.KMX; ++k) s.T1(k, i) = static_cast<float>(5 + 3 * ((k + 2 * i) % 4) + i);
+        auto kin = s.CSRCE.plane(1);  // zero
+        auto old = s.CSRCE.plane(2);
+        auto out = s.CSRC.plane(1);
+        auto constituent_pass = [&] {  // as the constituent step runs it
+            for (int i = 1; i <= s.IMX; ++i)
+                for (int k = 1; k <= s.KMX; ++k) old(k, i) = s.T1(k, i);
+            s.TR_OLD = old;
+            s.TR_NEW = out;
+            s.TR_SRC = s.TSRCE.view();
+            s.TR_KIN = kin;
+            y4::HORIZONTAL_MULTIPLIERS(s);
+            y4::VERTICAL_MULTIPLIERS(s);
+            y4::HORIZONTAL_TRANSPORT(s);
+            y4::TRIDIAGONAL_SOLVE(s);
+        };
+        auto same_as_temperature = [&] {
+            int differ = 0;
+            for (int i = s.IU; i <= s.ID; ++i)
+                for (int k = s.KT; k <= s.KB(i); ++k) differ += std::memcmp(&out(k, i), &s.T2(k, i), sizeof(float)) != 0;
+            return differ;
+        };
+
+        c.temperature_pass(kin);
+        constituent_pass();
+        EXPECT_EQ(same_as_temperature(), 0) << name(sc) << ": reused in the same step";
+
+        // The next step: other velocities; the constituent pass comes first this time, on the
+        // vertical system of the new velocities.
+        ++s.NIT;
+        s.ELTM += s.DLT;
+        c.set_velocities([](int k, int i) { return 0.05 * std::cos(0.9 * i - 1.7 * k); });
+        y4::VERTICAL_TRANSPORT(s);
+        constituent_pass();
+        c.temperature_pass(kin);
+        EXPECT_EQ(same_as_temperature(), 0) << name(sc) << ": formed afresh in the next step";
+    }
+}
+
 // A step advected along the top layer and back along the bottom one: upwind and ULTIMATE stay
 // inside the initial range, QUICKEST alone over- and undershoots, and ULTIMATE keeps the front
 // sharper than upwind.
@@ -317,15 +379,7 @@ TEST(Transport, StillWaterKeepsContentAndTakesSourcesAndRates) {
     kin(kt + 2, j) = 1.0e-4f;    // quantity per second
     for (bool constituents : {false, true}) {
         s.CONSTITUENTS = constituents;
-        s.TR_OLD = s.T1;
-        s.TR_NEW = s.T2.view();
-        s.TR_SRC = s.TSRCE.view();
-        s.TR_KIN = kin;
-        y4::HORIZONTAL_MULTIPLIERS(s);
-        y4::VERTICAL_MULTIPLIERS(s);
-        y4::HORIZONTAL_TRANSPORT(s);
-        y4::VERTICAL_TRANSPORT(s);
-        y4::TRIDIAGONAL_SOLVE(s);
+        c.temperature_pass(kin);
         EXPECT_FLOAT_EQ(s.T2(kt, i), 8.0f / 1.25f);
         EXPECT_FLOAT_EQ(s.T2(kt + 1, i), 8.0f);
         EXPECT_FLOAT_EQ(s.T2(kt + 1, j), 8.0f + 0.5f * s.DLT / (s.BH(kt + 1, j) * s.DLX(j)));
