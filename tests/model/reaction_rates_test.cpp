@@ -110,6 +110,29 @@ TEST(ReactionRates, AlgalLimitsAndGrowth) {
     }
 }
 
+// A rising group: the surface cell gains what rises from the cell below through its bottom width,
+// per surface-cell volume; a cell below gains from the cell under it, weighted by the widths, and
+// loses its own share.
+TEST(ReactionRates, RisingAlgaeSettleUpward) {
+    Basin b;
+    y4::State& s = *b.s;
+    const float v = -1.3e-5f;
+    s.AS(1) = v;
+    for (int k = b.kt; k <= b.kb; ++k) {
+        s.DO(k, SEG) = 8.0f;
+        s.ALG(k, SEG, 1) = 1.2f;
+    }
+    s.ALG(b.kt + 1, SEG, 1) = 0.3f;
+    s.ALG(b.kt + 2, SEG, 1) = 0.6f;
+    b.rates();
+    const int kt = b.kt, k = kt + 1;
+    const float surface = -v * s.ALG(kt + 1, SEG, 1) * s.B(kt + 1, SEG) * s.DLX(SEG) / s.VOLKT(SEG);
+    EXPECT_EQ(s.ASR(kt, SEG, 1), surface);
+    const float below = -v * (s.ALG(k + 1, SEG, 1) * s.B(k + 1, SEG) / (s.B(k, SEG) * s.H(k, 1)) -
+                              s.ALG(k, SEG, 1) / s.H(k, 1));
+    EXPECT_EQ(s.ASR(k, SEG, 1), below);
+}
+
 // The generic sources: a temperature coefficient of 0 and of 1 are the same, any other one is
 // exact at 20 C; zero-order decay acts also where there is nothing left.
 TEST(GroupSources, GenericDecayAndItsTemperatureCoefficient) {
