@@ -188,10 +188,11 @@ TEST(GroupSources, AlgaeWhoseGrowthMatchesTheirLossesOnlySettle) {
     }
 }
 
-// Chlorophyll of a group without a chlorophyll ratio is 0, not infinite; water at saturation is
+// Chlorophyll of a group without a chlorophyll ratio is 0, not infinite (any other ratio divides,
+// as in the preprocessor's derived quantities); water at saturation is
 // at 100 percent; the totals add up.
 TEST(DerivedQuantities, ChlorophyllSaturationAndTotals) {
-    for (float achla : {65.0f, 0.0f}) {
+    for (float achla : {65.0f, 0.0f, -65.0f}) {
         Basin b;
         y4::State& s = *b.s;
         s.ACHLA(1) = achla;
@@ -203,7 +204,7 @@ TEST(DerivedQuantities, ChlorophyllSaturationAndTotals) {
         const float palt = y4::altitude_factor(s, 1, s.CUS(1), s.DS(1));
         s.DO(k, SEG) = y4::SATO(s.T2(k, SEG), s.TDS(k, SEG), palt, false);
         y4::DERIVED_QUANTITIES(s);
-        EXPECT_EQ(s.CDER(k, SEG, 14), achla > 0.0f ? 2.0f / achla : 0.0f);
+        EXPECT_EQ(s.CDER(k, SEG, 14), achla != 0.0f ? 2.0f / achla : 0.0f);
         EXPECT_FLOAT_EQ(s.CDER(k, SEG, 15), 2.0f);
         EXPECT_FLOAT_EQ(s.CDER(k, SEG, 16), 100.0f);
         EXPECT_FLOAT_EQ(s.CDER(k, SEG, 17), 2.0f + 3.0f + 1.0f);
