@@ -110,6 +110,33 @@ TEST(ReactionRates, AlgalLimitsAndGrowth) {
     }
 }
 
+// Phosphate sorbed on solids and iron: the fractions of the cell, and the sorbed share settling
+// out of each cell into the one below only where the water is aerobic.
+TEST(ReactionRates, SorbedPhosphorusSettlesWhereThereIsOxygen) {
+    Basin b;
+    y4::State& s = *b.s;
+    ASSERT_EQ(s.NSS, 1);
+    const int kt = b.kt;
+    s.PARTP(1) = 0.2f;
+    s.FES(1) = 2.0e-5f;
+    for (int k = kt; k <= b.kb; ++k) {
+        s.DO(k, SEG) = k == kt + 1 ? 0.0f : 8.0f;
+        s.SS(k, SEG, 1) = 5.0f;
+        s.FE(k, SEG) = 1.5f;
+    }
+    b.rates();
+    const float d = 0.2f * 5.0f + 0.2f * 1.5f + 1.0f, f = 0.2f / d;
+    const float sorbed = 2.0e-5f * (0.2f * 1.5f / d) + s.SSS(1) * f * 5.0f;
+    EXPECT_FLOAT_EQ(s.TISS(kt, SEG), 5.0f);
+    EXPECT_FLOAT_EQ(s.FRAC_P_FE(kt, SEG), 0.2f * 1.5f / d);
+    EXPECT_FLOAT_EQ(s.FRAC_P_SOLIDS(kt, SEG), f * 5.0f);
+    EXPECT_FLOAT_EQ(s.KIN_FLUX(kt, SEG, 2), sorbed * s.B(s.KTI(SEG), SEG) / s.BHKTOLD(SEG));
+    EXPECT_EQ(s.KIN_FLUX(kt + 1, SEG, 1), s.KIN_FLUX(kt, SEG, 2));
+    EXPECT_EQ(s.KIN_FLUX(kt + 1, SEG, 2), 0.0f);  // no oxygen
+    EXPECT_EQ(s.KIN_FLUX(kt + 2, SEG, 1), 0.0f);
+    EXPECT_FLOAT_EQ(s.KIN_FLUX(kt + 2, SEG, 2), sorbed / s.H(kt + 2, 1));
+}
+
 // A rising group: the surface cell gains what rises from the cell below through its bottom width,
 // per surface-cell volume; a cell below gains from the cell under it, weighted by the widths, and
 // loses its own share.
