@@ -57,7 +57,7 @@ void DERIVED_QUANTITIES(State& s) {
                         algp += a * s.ALGP(ja);
                         CD(k, i, APR) += (s.AGR(k, i, ja) - s.ARR(k, i, ja)) * a * depth * 86400.0f;
                         // A group without a chlorophyll ratio adds no chlorophyll.
-                        if (s.ACHLA(ja) > 0.0f) CD(k, i, CHLA) += a / s.ACHLA(ja);
+                        if (s.ACHLA(ja) != 0.0f) CD(k, i, CHLA) += a / s.ACHLA(ja);
                         CD(k, i, ATOT) += a;
                         CD(k, i, TSS) += a;
                     }

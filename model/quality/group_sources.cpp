@@ -12,7 +12,7 @@ namespace {
 // The settling of a group of velocity w from concentration plane c into source plane src: the
 // surface cell loses w·C through the width of its bottom over its area, each cell below gains
 // what the cell above loses and loses its own; the bottom cell's loss leaves the water.
-// Then adds extra(k, i) to every cell.
+// Each cell also loses extra(k, i).
 template <class Extra>
 void settling_and(State& s, float w, const rt::View2<float>& c, const rt::View2<float>& src, Extra extra) {
     const int jw = s.JW, kt = s.KT;

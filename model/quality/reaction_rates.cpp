@@ -181,11 +181,13 @@ void algal_rates(State& s, const Kinetics& kn) {
                 s.AER(k, i, ja) = std::min((1.0f - llim) * s.AE(ja) * tmult, growth);
 
                 // Settling (v > 0 sinks, v < 0 rises); nothing rises out of the bed.
-                const float below = k < kb ? s.ALG(k + 1, i, ja) * s.B(k + 1, i) : 0.0f;
+                const bool under = k < kb;
+                const float below = under ? s.ALG(k + 1, i, ja) * s.B(k + 1, i) : 0.0f;
                 float settle;
                 if (k == kt) {
                     settle = v >= 0.0f ? -v * alg * s.B(s.KTI(i), i) / s.BHKTOLD(i)
-                                       : -v * below * s.DLX(i) / s.VOLKT(i);
+                           : under     ? -v * s.ALG(k + 1, i, ja) * s.B(k + 1, i) * s.DLX(i) / s.VOLKT(i)
+                                       : 0.0f;
                 } else {
                     const float hk = s.H(k, jw);
                     settle = v >= 0.0f ? v * (s.ALG(k - 1, i, ja) - alg) / hk

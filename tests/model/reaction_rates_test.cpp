@@ -110,6 +110,56 @@ TEST(ReactionRates, AlgalLimitsAndGrowth) {
     }
 }
 
+// Phosphate sorbed on solids and iron: the fractions of the cell, and the sorbed share settling
+// out of each cell into the one below only where the water is aerobic.
+TEST(ReactionRates, SorbedPhosphorusSettlesWhereThereIsOxygen) {
+    Basin b;
+    y4::State& s = *b.s;
+    ASSERT_EQ(s.NSS, 1);
+    const int kt = b.kt;
+    s.PARTP(1) = 0.2f;
+    s.FES(1) = 2.0e-5f;
+    for (int k = kt; k <= b.kb; ++k) {
+        s.DO(k, SEG) = k == kt + 1 ? 0.0f : 8.0f;
+        s.SS(k, SEG, 1) = 5.0f;
+        s.FE(k, SEG) = 1.5f;
+    }
+    b.rates();
+    const float d = 0.2f * 5.0f + 0.2f * 1.5f + 1.0f, f = 0.2f / d;
+    const float sorbed = 2.0e-5f * (0.2f * 1.5f / d) + s.SSS(1) * f * 5.0f;
+    EXPECT_FLOAT_EQ(s.TISS(kt, SEG), 5.0f);
+    EXPECT_FLOAT_EQ(s.FRAC_P_FE(kt, SEG), 0.2f * 1.5f / d);
+    EXPECT_FLOAT_EQ(s.FRAC_P_SOLIDS(kt, SEG), f * 5.0f);
+    EXPECT_FLOAT_EQ(s.KIN_FLUX(kt, SEG, 2), sorbed * s.B(s.KTI(SEG), SEG) / s.BHKTOLD(SEG));
+    EXPECT_EQ(s.KIN_FLUX(kt + 1, SEG, 1), s.KIN_FLUX(kt, SEG, 2));
+    EXPECT_EQ(s.KIN_FLUX(kt + 1, SEG, 2), 0.0f);  // no oxygen
+    EXPECT_EQ(s.KIN_FLUX(kt + 2, SEG, 1), 0.0f);
+    EXPECT_FLOAT_EQ(s.KIN_FLUX(kt + 2, SEG, 2), sorbed / s.H(kt + 2, 1));
+}
+
+// A rising group: the surface cell gains what rises from the cell below through its bottom width,
+// per surface-cell volume; a cell below gains from the cell under it, weighted by the widths, and
+// loses its own share.
+TEST(ReactionRates, RisingAlgaeSettleUpward) {
+    Basin b;
+    y4::State& s = *b.s;
+    const float v = -1.3e-5f;
+    s.AS(1) = v;
+    for (int k = b.kt; k <= b.kb; ++k) {
+        s.DO(k, SEG) = 8.0f;
+        s.ALG(k, SEG, 1) = 1.2f;
+    }
+    s.ALG(b.kt + 1, SEG, 1) = 0.3f;
+    s.ALG(b.kt + 2, SEG, 1) = 0.6f;
+    b.rates();
+    const int kt = b.kt, k = kt + 1;
+    const float surface = -v * s.ALG(kt + 1, SEG, 1) * s.B(kt + 1, SEG) * s.DLX(SEG) / s.VOLKT(SEG);
+    EXPECT_EQ(s.ASR(kt, SEG, 1), surface);
+    const float below = -v * (s.ALG(k + 1, SEG, 1) * s.B(k + 1, SEG) / (s.B(k, SEG) * s.H(k, 1)) -
+                              s.ALG(k, SEG, 1) / s.H(k, 1));
+    EXPECT_EQ(s.ASR(k, SEG, 1), below);
+}
+
 // The generic sources: a temperature coefficient of 0 and of 1 are the same, any other one is
 // exact at 20 C; zero-order decay acts also where there is nothing left.
 TEST(GroupSources, GenericDecayAndItsTemperatureCoefficient) {
@@ -165,10 +215,11 @@ TEST(GroupSources, AlgaeWhoseGrowthMatchesTheirLossesOnlySettle) {
     }
 }
 
-// Chlorophyll of a group without a chlorophyll ratio is 0, not infinite; water at saturation is
+// Chlorophyll of a group without a chlorophyll ratio is 0, not infinite (any other ratio divides,
+// as in the preprocessor's derived quantities); water at saturation is
 // at 100 percent; the totals add up.
 TEST(DerivedQuantities, ChlorophyllSaturationAndTotals) {
-    for (float achla : {65.0f, 0.0f}) {
+    for (float achla : {65.0f, 0.0f, -65.0f}) {
         Basin b;
         y4::State& s = *b.s;
         s.ACHLA(1) = achla;
@@ -180,7 +231,7 @@ TEST(DerivedQuantities, ChlorophyllSaturationAndTotals) {
         const float palt = y4::altitude_factor(s, 1, s.CUS(1), s.DS(1));
         s.DO(k, SEG) = y4::SATO(s.T2(k, SEG), s.TDS(k, SEG), palt, false);
         y4::DERIVED_QUANTITIES(s);
-        EXPECT_EQ(s.CDER(k, SEG, 14), achla > 0.0f ? 2.0f / achla : 0.0f);
+        EXPECT_EQ(s.CDER(k, SEG, 14), achla != 0.0f ? 2.0f / achla : 0.0f);
         EXPECT_FLOAT_EQ(s.CDER(k, SEG, 15), 2.0f);
         EXPECT_FLOAT_EQ(s.CDER(k, SEG, 16), 100.0f);
         EXPECT_FLOAT_EQ(s.CDER(k, SEG, 17), 2.0f + 3.0f + 1.0f);
