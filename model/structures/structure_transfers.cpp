@@ -197,17 +197,19 @@ void set_altitude_factor(State& s, int kt, int i, int jb) {
 }
 
 // A negative structure flow pumps water back: it enters branch jb through the generation layers
-// and is drawn from the upstream segment of the pump-back branch BP. A layer range that the
-// surface has fallen below is empty and carries nothing.
-void pump_back(State& s, int jb, int js, int kt) {
+// at its release segment id, down to the bed there, and is drawn from the upstream segment of
+// the pump-back branch BP. A layer range that the surface has fallen below is empty and carries
+// nothing.
+void pump_back(State& s, int jb, int js, int kt, int id) {
     const int bp = s.BP;
     const float q = s.QSTR(js, jb);
     s.PUMPBACK_DN(jb) = true;
     s.PUMPBACK_UP(bp) = true;
     s.PUMPBACK_GEN(bp) = false;
     const int k1 = std::max(s.KTG, kt);
-    if (s.KBG >= k1)
-        for (int k = k1; k <= s.KBG; ++k) s.QOUT(k, jb) += q / static_cast<float>(s.KBG - k1 + 1);
+    const int k2 = std::min(s.KBG, s.KB(id));
+    if (k2 >= k1)
+        for (int k = k1; k <= k2; ++k) s.QOUT(k, jb) += q / static_cast<float>(k2 - k1 + 1);
     const int ktpb = s.KTPB(bp) = std::max(s.KTP, s.KTWB(s.JWP));
     s.KBPB(bp) = s.KBP;
     if (s.KBP < ktpb) return;
@@ -244,7 +246,7 @@ void outlet_structures(State& s) {
                         for (int j = 1; j <= s.NAC; ++j) s.CIN(s.CN(j), bp) = s.COUT(s.CN(j), jb);
                     }
                 } else if (q < 0.0f && s.BP != 0) {
-                    pump_back(s, jb, js, kt);
+                    pump_back(s, jb, js, kt, id);
                 }
             }
             const Sums r = branch_release(s, jb, kt, id);

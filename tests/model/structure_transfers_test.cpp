@@ -318,6 +318,28 @@ TEST_F(BasinStructures, PumpBackWithItsLayersAboveTheSurfaceSpreadsNothing) {
     EXPECT_TRUE(std::isfinite(s.TIN(1)));
 }
 
+// Pump-back layers reaching below the bed of the release column (or below the grid): the water
+// pumped back enters through the layers that hold water, and all of it is in the release.
+TEST_F(BasinStructures, PumpBackLayersBelowTheBedStayInTheColumn) {
+    s.JDAY = 99.0f;
+    s.BG = s.BP = 1;
+    s.JWP = 1;
+    s.KTG = s.KTP = 1;
+    s.KBP = s.KB(s.US(1));
+    s.NSTR(1) = 1;
+    s.QSTR(1, 1) = -3.0f;
+    const int id = s.DS(1), kt = s.KTWB(1);
+    for (int kbg : {s.KB(id) + 1, s.KMX + 3}) {
+        SCOPED_TRACE(kbg);
+        s.KBG = kbg;
+        pass();
+        const float share = -3.0f / static_cast<float>(s.KB(id) - kt + 1);
+        for (int k = kt; k <= s.KB(id); ++k) EXPECT_EQ(s.QOUT(k, 1), share) << k;
+        for (int k = s.KB(id) + 1; k <= s.KMX; ++k) EXPECT_EQ(s.QOUT(k, 1), 0.0f) << k;
+        EXPECT_NEAR(s.QSUM(1), -3.0f, 1.0E-5f);
+    }
+}
+
 // ---- two basins side by side in one waterbody: branch 1 (segments 2-6, surface 109.8 m) and
 // branch 2 (segments 9-13, surface 109.2 m) ----
 
