@@ -192,7 +192,7 @@ void tributary_quality(State& s, int jt, const Sums& r, int ktop, int i) {
 
 // Pressure-altitude factor at the water surface of segment i of branch jb, surface layer kt.
 void set_altitude_factor(State& s, int kt, int i, int jb) {
-    const double e = static_cast<double>(static_cast<float>(s.EL(kt, i) - s.Z(i) * s.COSA(jb)));
+    const double e = s.EL(kt, i) - s.Z(i) * s.COSA(jb);
     s.PALT = static_cast<float>(std::pow(1.0 - e / 1000.0 / static_cast<double>(44.3f), 5.25));
 }
 

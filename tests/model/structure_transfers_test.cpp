@@ -425,6 +425,23 @@ TEST_F(TwoBasins, ReverseFlowIsTakenAtTheDownstreamSegmentAndDeliveredUpstream) 
     EXPECT_NEAR(taken, -q, 1.0E-5f * -q);
 }
 
+// The pressure-altitude factor of a surface elevation e, in 8-byte arithmetic.
+float palt(double e) { return static_cast<float>(std::pow(1.0 - e / 1000.0 / static_cast<double>(44.3f), 5.25)); }
+
+// The factor is formed from the surface elevation as it stands, not from its 4-byte rounding:
+// at this surface the two differ in the last bit.
+TEST_F(TwoBasins, AltitudeFactorUsesTheUnroundedSurfaceElevation) {
+    s.NAC = 1;
+    s.CN(1) = s.NDO;
+    s.GASSPC(1) = "      ON";
+    const double top = s.EL(s.KTWB(1), 6);
+    double z = s.Z(6);
+    while (palt(top - z) == palt(static_cast<float>(top - z))) z += 1.0E-9;
+    s.Z(6) = z;
+    pass();
+    EXPECT_EQ(s.PALT, palt(top - z));
+}
+
 // With the gas computation on and dissolved oxygen active, the water delivered below the
 // spillway carries the concentration of its gas relation at the pressure-altitude factor of
 // the upstream surface, whether it is taken in line or from the side; a lateral spillway
@@ -436,9 +453,7 @@ TEST_F(TwoBasins, DissolvedGasBelowASpillway) {
         for (int k = 1; k <= s.KMX; ++k) s.CONC_KIN(k, i, s.NDO) = 6.0f;
     s.GASSPC(1) = "      ON";
     pass();
-    const double e = static_cast<float>(s.EL(s.KTWB(1), 6) - s.Z(6));
-    const float palt = static_cast<float>(std::pow(1.0 - e / 1000.0 / static_cast<double>(44.3f), 5.25));
-    EXPECT_EQ(s.PALT, palt);
+    EXPECT_EQ(s.PALT, palt(s.EL(s.KTWB(1), 6) - s.Z(6)));
     float below = 6.0f;
     y4::TOTAL_DISSOLVED_GAS(s, y4::GAS_SPILLWAY, 1, s.T1(s.KTWB(1), 6), below);
     ASSERT_GT(below, 6.0f);  // supersaturated
