@@ -134,21 +134,22 @@ struct Gas {
     bool on() const { return kind >= 0; }
 };
 
-// Layer sums of the flows q(k), k = k1..k2, at segment i into Sums and STR_C_SUM. With gas on,
-// the dissolved oxygen of each layer is that of the water below the structure.
+// Layer sums of the flows q(k), k = k1..k2, at segment i into Sums and STR_C_SUM, each product
+// divided by `parts` when a flow is shared over that many layers. With gas on, the dissolved
+// oxygen of each layer is that of the water below the structure.
 template <class Flow>
-Sums layer_sums(State& s, Flow&& q, int k1, int k2, int i, Gas gas = {}) {
+Sums layer_sums(State& s, Flow&& q, int k1, int k2, int i, Gas gas = {}, float parts = 1.0f) {
     Sums r;
     for (int j = 1; j <= s.NAC; ++j) s.STR_C_SUM(s.CN(j)) = 0.0f;
     for (int k = k1; k <= k2; ++k) {
         const float qk = q(k);
         r.q += qk;
-        r.t += qk * s.T1(k, i);
+        r.t += qk * s.T1(k, i) / parts;
         for (int j = 1; j <= s.NAC; ++j) {
             const int jc = s.CN(j);
             float c = s.CONC_KIN(k, i, jc);
             if (gas.on() && jc == s.NDO) TOTAL_DISSOLVED_GAS(s, gas.kind, gas.j, s.T1(k, i), c);
-            s.STR_C_SUM(jc) += qk * c;
+            s.STR_C_SUM(jc) += qk * c / parts;
         }
     }
     return r;
@@ -215,7 +216,7 @@ void pump_back(State& s, int jb, int js, int kt, int id) {
     if (s.KBP < ktpb) return;
     const float n = static_cast<float>(s.KBP - ktpb + 1);
     const int iu = s.US(bp);
-    const Sums r = layer_sums(s, [&](int) { return q / n; }, ktpb, s.KBP, iu);
+    const Sums r = layer_sums(s, [&](int) { return q; }, ktpb, s.KBP, iu, Gas{}, n);
     s.TPB(jb) = s.TOUT(jb) = s.TIN(bp) = r.t / q;
     for (int j = 1; j <= s.NAC; ++j) {
         const int jc = s.CN(j);

@@ -340,6 +340,30 @@ TEST_F(BasinStructures, PumpBackLayersBelowTheBedStayInTheColumn) {
     }
 }
 
+// The temperature of the pumped-back water: each layer's flow times its temperature, shared
+// over the layer count, summed, and divided by the flow, in that order.
+TEST_F(BasinStructures, PumpBackTemperatureIsTheMeanOfItsLayers) {
+    s.JDAY = 99.0f;
+    s.BG = s.BP = 1;
+    s.JWP = 1;
+    s.KTG = s.KTP = s.KBG = 1;
+    s.NSTR(1) = 1;
+    const int iu = s.US(1), kt = s.KTWB(1);
+    s.KBP = kt + 2;  // three layers: a share that is not a power of two
+    ASSERT_LE(s.KBP, s.KB(iu));
+    for (int k = kt; k <= s.KBP; ++k) s.T1(k, iu) = 4.0f + 1.37f * static_cast<float>(k);
+    for (float q : {-3.1f, -3.2f, -3.3f, -3.4f, -3.5f}) {
+        SCOPED_TRACE(q);
+        s.QSTR(1, 1) = q;
+        float st = 0.0f;
+        for (int k = kt; k <= s.KBP; ++k) st += q * s.T1(k, iu) / static_cast<float>(s.KBP - kt + 1);
+        pass();
+        EXPECT_EQ(s.KTPB(1), kt);
+        EXPECT_EQ(s.TPB(1), st / q);
+        EXPECT_EQ(s.TIN(1), st / q);
+    }
+}
+
 // ---- two basins side by side in one waterbody: branch 1 (segments 2-6, surface 109.8 m) and
 // branch 2 (segments 9-13, surface 109.2 m) ----
 
