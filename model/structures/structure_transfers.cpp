@@ -134,21 +134,22 @@ struct Gas {
     bool on() const { return kind >= 0; }
 };
 
-// Layer sums of the flows q(k), k = k1..k2, at segment i into Sums and STR_C_SUM. With gas on,
-// the dissolved oxygen of each layer is that of the water below the structure.
+// Layer sums of the flows q(k), k = k1..k2, at segment i into Sums and STR_C_SUM, each product
+// divided by `parts` when a flow is shared over that many layers. With gas on, the dissolved
+// oxygen of each layer is that of the water below the structure.
 template <class Flow>
-Sums layer_sums(State& s, Flow&& q, int k1, int k2, int i, Gas gas = {}) {
+Sums layer_sums(State& s, Flow&& q, int k1, int k2, int i, Gas gas = {}, float parts = 1.0f) {
     Sums r;
     for (int j = 1; j <= s.NAC; ++j) s.STR_C_SUM(s.CN(j)) = 0.0f;
     for (int k = k1; k <= k2; ++k) {
         const float qk = q(k);
         r.q += qk;
-        r.t += qk * s.T1(k, i);
+        r.t += qk * s.T1(k, i) / parts;
         for (int j = 1; j <= s.NAC; ++j) {
             const int jc = s.CN(j);
             float c = s.CONC_KIN(k, i, jc);
             if (gas.on() && jc == s.NDO) TOTAL_DISSOLVED_GAS(s, gas.kind, gas.j, s.T1(k, i), c);
-            s.STR_C_SUM(jc) += qk * c;
+            s.STR_C_SUM(jc) += qk * c / parts;
         }
     }
     return r;
@@ -192,28 +193,30 @@ void tributary_quality(State& s, int jt, const Sums& r, int ktop, int i) {
 
 // Pressure-altitude factor at the water surface of segment i of branch jb, surface layer kt.
 void set_altitude_factor(State& s, int kt, int i, int jb) {
-    const double e = static_cast<double>(static_cast<float>(s.EL(kt, i) - s.Z(i) * s.COSA(jb)));
+    const double e = s.EL(kt, i) - s.Z(i) * s.COSA(jb);
     s.PALT = static_cast<float>(std::pow(1.0 - e / 1000.0 / static_cast<double>(44.3f), 5.25));
 }
 
 // A negative structure flow pumps water back: it enters branch jb through the generation layers
-// and is drawn from the upstream segment of the pump-back branch BP. A layer range that the
-// surface has fallen below is empty and carries nothing.
-void pump_back(State& s, int jb, int js, int kt) {
+// at its release segment id, down to the bed there, and is drawn from the upstream segment of
+// the pump-back branch BP. A layer range that the surface has fallen below is empty and carries
+// nothing.
+void pump_back(State& s, int jb, int js, int kt, int id) {
     const int bp = s.BP;
     const float q = s.QSTR(js, jb);
     s.PUMPBACK_DN(jb) = true;
     s.PUMPBACK_UP(bp) = true;
     s.PUMPBACK_GEN(bp) = false;
     const int k1 = std::max(s.KTG, kt);
-    if (s.KBG >= k1)
-        for (int k = k1; k <= s.KBG; ++k) s.QOUT(k, jb) += q / static_cast<float>(s.KBG - k1 + 1);
+    const int k2 = std::min(s.KBG, s.KB(id));
+    if (k2 >= k1)
+        for (int k = k1; k <= k2; ++k) s.QOUT(k, jb) += q / static_cast<float>(k2 - k1 + 1);
     const int ktpb = s.KTPB(bp) = std::max(s.KTP, s.KTWB(s.JWP));
     s.KBPB(bp) = s.KBP;
     if (s.KBP < ktpb) return;
     const float n = static_cast<float>(s.KBP - ktpb + 1);
     const int iu = s.US(bp);
-    const Sums r = layer_sums(s, [&](int) { return q / n; }, ktpb, s.KBP, iu);
+    const Sums r = layer_sums(s, [&](int) { return q; }, ktpb, s.KBP, iu, Gas{}, n);
     s.TPB(jb) = s.TOUT(jb) = s.TIN(bp) = r.t / q;
     for (int j = 1; j <= s.NAC; ++j) {
         const int jc = s.CN(j);
@@ -244,7 +247,7 @@ void outlet_structures(State& s) {
                         for (int j = 1; j <= s.NAC; ++j) s.CIN(s.CN(j), bp) = s.COUT(s.CN(j), jb);
                     }
                 } else if (q < 0.0f && s.BP != 0) {
-                    pump_back(s, jb, js, kt);
+                    pump_back(s, jb, js, kt, id);
                 }
             }
             const Sums r = branch_release(s, jb, kt, id);

@@ -318,6 +318,52 @@ TEST_F(BasinStructures, PumpBackWithItsLayersAboveTheSurfaceSpreadsNothing) {
     EXPECT_TRUE(std::isfinite(s.TIN(1)));
 }
 
+// Pump-back layers reaching below the bed of the release column (or below the grid): the water
+// pumped back enters through the layers that hold water, and all of it is in the release.
+TEST_F(BasinStructures, PumpBackLayersBelowTheBedStayInTheColumn) {
+    s.JDAY = 99.0f;
+    s.BG = s.BP = 1;
+    s.JWP = 1;
+    s.KTG = s.KTP = 1;
+    s.KBP = s.KB(s.US(1));
+    s.NSTR(1) = 1;
+    s.QSTR(1, 1) = -3.0f;
+    const int id = s.DS(1), kt = s.KTWB(1);
+    for (int kbg : {s.KB(id) + 1, s.KMX + 3}) {
+        SCOPED_TRACE(kbg);
+        s.KBG = kbg;
+        pass();
+        const float share = -3.0f / static_cast<float>(s.KB(id) - kt + 1);
+        for (int k = kt; k <= s.KB(id); ++k) EXPECT_EQ(s.QOUT(k, 1), share) << k;
+        for (int k = s.KB(id) + 1; k <= s.KMX; ++k) EXPECT_EQ(s.QOUT(k, 1), 0.0f) << k;
+        EXPECT_NEAR(s.QSUM(1), -3.0f, 1.0E-5f);
+    }
+}
+
+// The temperature of the pumped-back water: each layer's flow times its temperature, shared
+// over the layer count, summed, and divided by the flow, in that order.
+TEST_F(BasinStructures, PumpBackTemperatureIsTheMeanOfItsLayers) {
+    s.JDAY = 99.0f;
+    s.BG = s.BP = 1;
+    s.JWP = 1;
+    s.KTG = s.KTP = s.KBG = 1;
+    s.NSTR(1) = 1;
+    const int iu = s.US(1), kt = s.KTWB(1);
+    s.KBP = kt + 2;  // three layers: a share that is not a power of two
+    ASSERT_LE(s.KBP, s.KB(iu));
+    for (int k = kt; k <= s.KBP; ++k) s.T1(k, iu) = 4.0f + 1.37f * static_cast<float>(k);
+    for (float q : {-3.1f, -3.2f, -3.3f, -3.4f, -3.5f}) {
+        SCOPED_TRACE(q);
+        s.QSTR(1, 1) = q;
+        float st = 0.0f;
+        for (int k = kt; k <= s.KBP; ++k) st += q * s.T1(k, iu) / static_cast<float>(s.KBP - kt + 1);
+        pass();
+        EXPECT_EQ(s.KTPB(1), kt);
+        EXPECT_EQ(s.TPB(1), st / q);
+        EXPECT_EQ(s.TIN(1), st / q);
+    }
+}
+
 // ---- two basins side by side in one waterbody: branch 1 (segments 2-6, surface 109.8 m) and
 // branch 2 (segments 9-13, surface 109.2 m) ----
 
@@ -403,6 +449,23 @@ TEST_F(TwoBasins, ReverseFlowIsTakenAtTheDownstreamSegmentAndDeliveredUpstream) 
     EXPECT_NEAR(taken, -q, 1.0E-5f * -q);
 }
 
+// The pressure-altitude factor of a surface elevation e, in 8-byte arithmetic.
+float palt(double e) { return static_cast<float>(std::pow(1.0 - e / 1000.0 / static_cast<double>(44.3f), 5.25)); }
+
+// The factor is formed from the surface elevation as it stands, not from its 4-byte rounding:
+// at this surface the two differ in the last bit.
+TEST_F(TwoBasins, AltitudeFactorUsesTheUnroundedSurfaceElevation) {
+    s.NAC = 1;
+    s.CN(1) = s.NDO;
+    s.GASSPC(1) = "      ON";
+    const double top = s.EL(s.KTWB(1), 6);
+    double z = s.Z(6);
+    while (palt(top - z) == palt(static_cast<float>(top - z))) z += 1.0E-9;
+    s.Z(6) = z;
+    pass();
+    EXPECT_EQ(s.PALT, palt(top - z));
+}
+
 // With the gas computation on and dissolved oxygen active, the water delivered below the
 // spillway carries the concentration of its gas relation at the pressure-altitude factor of
 // the upstream surface, whether it is taken in line or from the side; a lateral spillway
@@ -414,9 +477,7 @@ TEST_F(TwoBasins, DissolvedGasBelowASpillway) {
         for (int k = 1; k <= s.KMX; ++k) s.CONC_KIN(k, i, s.NDO) = 6.0f;
     s.GASSPC(1) = "      ON";
     pass();
-    const double e = static_cast<float>(s.EL(s.KTWB(1), 6) - s.Z(6));
-    const float palt = static_cast<float>(std::pow(1.0 - e / 1000.0 / static_cast<double>(44.3f), 5.25));
-    EXPECT_EQ(s.PALT, palt);
+    EXPECT_EQ(s.PALT, palt(s.EL(s.KTWB(1), 6) - s.Z(6)));
     float below = 6.0f;
     y4::TOTAL_DISSOLVED_GAS(s, y4::GAS_SPILLWAY, 1, s.T1(s.KTWB(1), 6), below);
     ASSERT_GT(below, 6.0f);  // supersaturated
