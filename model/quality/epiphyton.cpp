@@ -51,7 +51,8 @@ void EPIPHYTON_GROUP(State& s, int JE) {
             const float nh4 = s.NH4(k, i), no3 = s.NO3(k, i), po4 = s.PO4(k, i);
             s.ELLIM(k, i, je) = llim;
             s.EPLIM(k, i, je) = monod(s.EHSP(je), pdis);
-            s.ENLIM(k, i, je) = monod(s.EHSN(je), nh4 + no3);
+            // The half-saturation adds the ammonium and then the nitrate.
+            s.ENLIM(k, i, je) = s.EHSN(je) == 0.0f ? 1.0f : (nh4 + no3) / (s.EHSN(je) + nh4 + no3);
             s.ESLIM(k, i, je) = monod(s.EHSSI(je), s.DSI(k, i));
             const float limit = std::min({s.ESLIM(k, i, je), llim, s.ENLIM(k, i, je), s.EPLIM(k, i, je)});
 

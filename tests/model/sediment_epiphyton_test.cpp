@@ -178,6 +178,16 @@ TEST(EpiphytonGroup, DarknessNoBiomassAndTheNutrientCaps) {
     }
 }
 
+TEST(EpiphytonGroup, NitrogenHalfSaturationAddsAmmoniumThenNitrate) {
+    Epiphyton e;
+    auto& s = e.s;
+    s.EHSN(1) = 1.0f;
+    s.NH4(3, 2) = 4.0e-8f, s.NO3(3, 2) = 4.0e-8f;  // each alone lost against 1, together not
+    e.run();
+    const float nh4 = 4.0e-8f, no3 = 4.0e-8f;
+    EXPECT_EQ(s.ENLIM(3, 2, 1), (nh4 + no3) / (s.EHSN(1) + nh4 + no3));
+}
+
 TEST(EpiphytonGroup, LossesLargerThanTheBiomassLeaveZeroInEveryLayer) {
     Epiphyton e;
     auto& s = e.s;
