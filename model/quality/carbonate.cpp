@@ -68,7 +68,7 @@ float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float p
 void TIC_SOURCES(State& s) {
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
-    auto& cbod_c = s.kinetics->cbod_c_release;
+    auto& cbod_c = s.kinetics->CBOD_C;
     kinetic_sources::zero_sum_planes(s, {TIC_ALGAL_UPTAKE, TIC_EPIPHYTON_UPTAKE});
     kinetic_sources::zero_work_plane(s, cbod_c);
 

@@ -152,6 +152,7 @@ TEST(TicSources, UptakeDecayReleaseAndCarbonDioxideExchange) {
         EXPECT_NEAR(s.TICSRC(k, i), kinetic + (exchanges ? exchange : 0.0f), 1.0e-10f);
     });
     EXPECT_NEAR(s.REAER_RATE(2), 0.7f / 86400.0f, 1.0e-12f);
+    EXPECT_FLOAT_EQ(c.kin().CBOD_C(3, 2), 0.3f * 2.0e-6f * 5.0f);
 }
 
 }  // namespace
