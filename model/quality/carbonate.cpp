@@ -25,10 +25,10 @@ float pow10(float x) { return std::pow(10.0f, x); }
 
 CarbonateConstants::CarbonateConstants(float t, float S) {
     const float tk = t + 273.15f;
-    const float r = std::sqrt(S);
-    G1 = pow10(0.004745694f - 0.5085f * r / (1.0f + 1.3124f * r) + 0.04160762f * S - 0.009284843f * S * S);
+    const float r = std::sqrt(S), S2 = S * S;
+    G1 = pow10(0.004745694f - 0.5085f * r / (1.0f + 1.3124f * r) + 0.04160762f * S - 0.009284843f * S2);
     const float g2 =
-        pow10(0.01205665f - 2.034f * r / (1.0f + 1.4765f * r) + 0.09715745f * S - 0.02067746f * S * S);
+        pow10(0.01205665f - 2.034f * r / (1.0f + 1.4765f * r) + 0.09715745f * S - 0.02067746f * S2);
     const float g0 = pow10(0.0755f * S);
     KW = pow10(102.24447f * std::log10(tk) + 13323.0f / tk - 283.971f - 0.05069842f * tk -
                1119669.0f / (tk * tk)) /
@@ -46,7 +46,7 @@ float ionic_strength(const State& s, int jw, float c1) {
     // Water that carries neither dissolved solids nor salinity is taken to hold nothing dissolved.
     float S = 0.0f;
     if (s.TDS_DENSITY(jw)) S = 2.5e-5f * c1;
-    if (s.SALT_DENSITY(jw)) S = 0.00147f + 0.019885f * c1 + 3.8e-5f * c1 * c1;
+    if (s.SALT_DENSITY(jw)) S = 0.00147f + 0.019885f * c1 + 3.8e-5f * (c1 * c1);
     return S;
 }
 
@@ -68,7 +68,7 @@ float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float p
 void TIC_SOURCES(State& s) {
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
-    auto& cbod_c = s.kinetics->cbod_c_release;
+    auto& cbod_c = s.kinetics->CBOD_C;
     kinetic_sources::zero_sum_planes(s, {TIC_ALGAL_UPTAKE, TIC_EPIPHYTON_UPTAKE});
     kinetic_sources::zero_work_plane(s, cbod_c);
 

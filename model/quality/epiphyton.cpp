@@ -39,19 +39,26 @@ void EPIPHYTON_GROUP(State& s, int JE) {
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        float ib = (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / s.ESAT(je);  // light at the top
+        // Light at the top, scaled by the saturating intensity: none when there is none to scale by.
+        const float esat = s.ESAT(je);
+        float ib = esat != 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / esat : 0.0f;
         for (int k = kt; k <= s.KB(i); ++k) {
             const float ext = extinction(s, k, i);
             const float d = k == kt ? s.DEPTHB(kt, i) : s.H(k, jw);
             const float it = ib;
             ib = it * std::exp(-ext * d);
 
-            const float llim = 2.718282f * (std::exp(-ib) - std::exp(-it)) / (ext * d);
+            // The depth average of the light curve; a layer that takes out no light has the
+            // curve's value at its top.
+            const float eh = ext * d;
+            const float llim = eh != 0.0f ? 2.718282f * (std::exp(-ib) - std::exp(-it)) / eh
+                                         : 2.718282f * it * std::exp(-it);
             const float pdis = (1.0f - s.FRAC_P_SOLIDS(k, i) - s.FRAC_P_FE(k, i)) * s.PO4(k, i);
             const float nh4 = s.NH4(k, i), no3 = s.NO3(k, i), po4 = s.PO4(k, i);
             s.ELLIM(k, i, je) = llim;
             s.EPLIM(k, i, je) = monod(s.EHSP(je), pdis);
-            s.ENLIM(k, i, je) = monod(s.EHSN(je), nh4 + no3);
+            // The half-saturation adds the ammonium and then the nitrate.
+            s.ENLIM(k, i, je) = s.EHSN(je) == 0.0f ? 1.0f : (nh4 + no3) / (s.EHSN(je) + nh4 + no3);
             s.ESLIM(k, i, je) = monod(s.EHSSI(je), s.DSI(k, i));
             const float limit = std::min({s.ESLIM(k, i, je), llim, s.ENLIM(k, i, je), s.EPLIM(k, i, je)});
 

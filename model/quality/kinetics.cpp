@@ -70,8 +70,8 @@ TemperatureLimb TemperatureLimb::make(float ta, float tb, float ka, float kb, bo
 
 Kinetics::Kinetics(const State& s) {
     const int kmx = s.KMX, imx = s.IMX, nal = std::max(s.NAL, 0), nep = std::max(s.NEP, 0);
-    for (auto* a : {&OM_TMULT, &SOD_TMULT, &NH4_TMULT, &NO3_TMULT, &cbod_p_release, &cbod_n_release,
-                    &cbod_c_release, &derived_work1, &derived_work2})
+    for (auto* a : {&OM_TMULT, &SOD_TMULT, &NH4_TMULT, &NO3_TMULT, &CBOD_P, &CBOD_N,
+                    &CBOD_C, &derived_work1, &derived_work2})
         a->allocate(kmx, imx);
     for (auto* a : {&ALG_TMULT, &ALG_TRISE, &ALG_TFALL}) a->allocate(kmx, imx, nal);
     for (auto* a : {&EPI_TMULT, &EPI_TRISE, &EPI_TFALL}) a->allocate(kmx, imx, nep);

@@ -62,7 +62,7 @@ public:
     rt::Array2<float> OM_TMULT, SOD_TMULT, NH4_TMULT, NO3_TMULT;
     // Work arrays (KMX,IMX) of the source-term operations: phosphorus, nitrogen and carbon
     // released by CBOD decay (sums over the CBOD groups), and two of the derived quantities.
-    rt::Array2<float> cbod_p_release, cbod_n_release, cbod_c_release, derived_work1, derived_work2;
+    rt::Array2<float> CBOD_P, CBOD_N, CBOD_C, derived_work1, derived_work2;
     // Algal multipliers (KMX,IMX,NAL): product, rising limb, falling limb.
     rt::Array3<float> ALG_TMULT, ALG_TRISE, ALG_TFALL;
     // Epiphyton multipliers (KMX,IMX,NEP): product, rising limb, falling limb.

@@ -52,7 +52,7 @@ void nets_and_organic_release(State& s, int k, int i, int first, float fraction,
 void PO4_SOURCES(State& s) {
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
-    auto& cbod_p = s.kinetics->cbod_p_release;
+    auto& cbod_p = s.kinetics->CBOD_P;
     kinetic_sources::zero_sum_planes(
         s, {PO4_ALGAL_RESPIRATION, PO4_ALGAL_GROWTH, PO4_EPIPHYTON_RESPIRATION, PO4_EPIPHYTON_GROWTH});
     kinetic_sources::zero_work_plane(s, cbod_p);
@@ -83,7 +83,7 @@ void NH4_SOURCES(State& s) {
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
     Kinetics& kin = *s.kinetics;
-    auto& cbod_n = kin.cbod_n_release;
+    auto& cbod_n = kin.CBOD_N;
     kinetic_sources::zero_sum_planes(
         s, {NH4_ALGAL_RESPIRATION, NH4_ALGAL_GROWTH, NH4_EPIPHYTON_RESPIRATION, NH4_EPIPHYTON_GROWTH});
     kinetic_sources::zero_work_plane(s, cbod_n);

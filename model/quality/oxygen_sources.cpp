@@ -30,7 +30,7 @@ float selected_k2(float U, float H) {
 }
 
 // Wind-driven transfer velocity (m/day) shared by the lake equation 3 and the estuary equation 1.
-float wind_transfer(float W) { return 0.728f * std::pow(W, 0.5f) - 0.317f * W + 0.0372f * W * W; }
+float wind_transfer(float W) { return 0.728f * std::pow(W, 0.5f) - 0.317f * W + 0.0372f * (W * W); }
 
 // River equations 0..10: the coefficient K2 per day; U, H in feet per second and feet, Um, Hm
 // the same in metres. An equation number out of range gives 0 (the floor then applies).
@@ -69,26 +69,27 @@ float river_k2(const State& s, int eqn, float U, float H, float Um, float Hm) {
     }
 }
 
-// Lake equations 1..14: the transfer velocity in m/day at wind speed W; 0 out of range.
+// Lake equations 1..14: the transfer velocity in m/day at wind speed W; 0 out of range. A square
+// of the wind is formed before its coefficient multiplies it.
 float lake_transfer(const State& s, int eqn, float W) {
     const int jw = s.JW;
     switch (eqn) {
         case 1: return 0.864f * W;
-        case 2: return W <= 3.5f ? 0.2f * W : 0.057f * W * W;
+        case 2: return W <= 3.5f ? 0.2f * W : 0.057f * (W * W);
         case 3: return wind_transfer(W);
         case 4: return 0.0986f * std::pow(W, 1.64f);
         case 5: {
             const float wc = std::fmin(W, 11.0f);
             return 0.000176256f / ((200.0f - 60.0f * std::sqrt(wc)) * 1.0e-6f);
         }
-        case 6: return 0.5f + 0.05f * W * W;
-        case 7: return W <= 5.5f ? 0.362f * std::pow(W, 0.5f) : 0.0277f * W * W;
-        case 8: return 0.64f + 0.128f * W * W;
+        case 6: return 0.5f + 0.05f * (W * W);
+        case 7: return W <= 5.5f ? 0.362f * std::pow(W, 0.5f) : 0.0277f * (W * W);
+        case 8: return 0.64f + 0.128f * (W * W);
         case 9: return W <= 4.1f ? 0.156f * std::pow(W, 0.63f) : 0.0269f * std::pow(W, 1.9f);
-        case 10: return 0.0276f * W * W;
-        case 11: return 0.0432f * W * W;
+        case 10: return 0.0276f * (W * W);
+        case 11: return 0.0432f * (W * W);
         case 12: return 0.319f * W;
-        case 13: return W <= 1.6f ? 0.398f : 0.155f * W * W;
+        case 13: return W <= 1.6f ? 0.398f : 0.155f * (W * W);
         case 14: return s.RCOEF1(jw) + s.RCOEF2(jw) * std::pow(W, s.RCOEF3(jw));
         default: return 0.0f;
     }

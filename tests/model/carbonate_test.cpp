@@ -98,6 +98,27 @@ TEST(CarbonateEquilibrium, IonicStrengthOfFreshAndSaltWater) {
     EXPECT_EQ(y4::ionic_strength(s, 1, 35.0f), 0.0f);
 }
 
+// The squares of the ionic strength and of the salinity are taken before their coefficients
+// multiply them: the activity coefficients and the ionic strength to the last bit.
+TEST(CarbonateEquilibrium, SquaresBeforeTheirCoefficients) {
+    Column c;
+    auto& s = c.s;
+    s.TDS_DENSITY(1) = false, s.SALT_DENSITY(1) = true;
+    auto p10 = [](float x) { return std::pow(10.0f, x); };
+    for (float c1 = 1.0f; c1 <= 40.0f; c1 += 0.1f) {
+        SCOPED_TRACE(c1);
+        const float S = 0.00147f + 0.019885f * c1 + 3.8e-5f * (c1 * c1);
+        EXPECT_EQ(y4::ionic_strength(s, 1, c1), S);
+        const float r = std::sqrt(S), S2 = S * S;
+        const float g1 = p10(0.004745694f - 0.5085f * r / (1.0f + 1.3124f * r) + 0.04160762f * S - 0.009284843f * S2);
+        const float g2 = p10(0.01205665f - 2.034f * r / (1.0f + 1.4765f * r) + 0.09715745f * S - 0.02067746f * S2);
+        const float tk = 25.0f + 273.15f;
+        const y4::CarbonateConstants k(25.0f, S);
+        EXPECT_EQ(k.G1, g1);
+        EXPECT_EQ(k.K2, p10(6.498f - 2902.39f / tk - 0.02379f * tk) * g1 / g2);
+    }
+}
+
 TEST(TicSources, UptakeDecayReleaseAndCarbonDioxideExchange) {
     Column c;
     auto& s = c.s;
@@ -131,6 +152,7 @@ TEST(TicSources, UptakeDecayReleaseAndCarbonDioxideExchange) {
         EXPECT_NEAR(s.TICSRC(k, i), kinetic + (exchanges ? exchange : 0.0f), 1.0e-10f);
     });
     EXPECT_NEAR(s.REAER_RATE(2), 0.7f / 86400.0f, 1.0e-12f);
+    EXPECT_FLOAT_EQ(c.kin().CBOD_C(3, 2), 0.3f * 2.0e-6f * 5.0f);
 }
 
 }  // namespace

@@ -76,8 +76,8 @@ TEST(KineticsSetup, SizesFromTheDimensionCards) {
     for (const auto& [nal, nep] : {std::pair{2, 1}, std::pair{0, 0}}) {
         Basin b(6, nal, nep);
         Kinetics& k = b.kin();
-        for (auto* a : {&k.OM_TMULT, &k.SOD_TMULT, &k.NH4_TMULT, &k.NO3_TMULT, &k.cbod_p_release,
-                        &k.cbod_n_release, &k.cbod_c_release, &k.derived_work1, &k.derived_work2}) {
+        for (auto* a : {&k.OM_TMULT, &k.SOD_TMULT, &k.NH4_TMULT, &k.NO3_TMULT, &k.CBOD_P,
+                        &k.CBOD_N, &k.CBOD_C, &k.derived_work1, &k.derived_work2}) {
             EXPECT_EQ(a->extent1(), 6);
             EXPECT_EQ(a->extent2(), 8);
         }

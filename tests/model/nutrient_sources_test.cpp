@@ -94,7 +94,7 @@ TEST(Po4Sources, PlanesNetAndSurfaceSettling) {
     EXPECT_FLOAT_EQ(c.flux(3, 2, fx::PO4_OM_DECAY), 2.0e-8f);
     EXPECT_FLOAT_EQ(c.flux(3, 2, fx::PO4_SEDIMENT_DECAY), 1.0e-8f);
     EXPECT_FLOAT_EQ(c.flux(3, 2, fx::PO4_SOD_RELEASE), 1.0e-8f);
-    EXPECT_FLOAT_EQ(c.kin().cbod_p_release(3, 2), 2.0e-8f);
+    EXPECT_FLOAT_EQ(c.kin().CBOD_P(3, 2), 2.0e-8f);
     // Below: in from the richer cell above minus out.
     EXPECT_FLOAT_EQ(c.flux(3, 2, fx::PO4_NET_SETTLING), 3.0e-8f);
     EXPECT_NEAR(s.PO4SRC(3, 2), -1.9e-7f - 1.92e-7f + 2.0e-8f + 1.0e-8f + 1.0e-8f + 3.0e-8f + 2.0e-8f, 1.0e-12f);
@@ -126,7 +126,7 @@ TEST(Nh4Sources, PlanesNetAndTheNitrogenHalfSaturation) {
     EXPECT_FLOAT_EQ(c.flux(3, 3, fx::NH4_OM_DECAY), 3.2e-7f);
     EXPECT_FLOAT_EQ(c.flux(3, 3, fx::NH4_SEDIMENT_DECAY), 1.6e-7f);
     EXPECT_FLOAT_EQ(c.flux(3, 3, fx::NH4_SOD_RELEASE), 2.0e-8f);
-    EXPECT_FLOAT_EQ(c.kin().cbod_n_release(3, 3), 3.0e-7f);
+    EXPECT_FLOAT_EQ(c.kin().CBOD_N(3, 3), 3.0e-7f);
     // net: algae 1.6e-7 - 8e-7, epiphyton 7.2e-7 - 9e-7, decay 3.2e-7 + 1.6e-7, SOD 2e-8,
     // CBOD 3e-7, minus nitrification 3e-6
     EXPECT_NEAR(s.NH4SRC(3, 3), -3.02e-6f, 1.0e-11f);

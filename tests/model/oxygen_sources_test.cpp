@@ -69,6 +69,36 @@ TEST(GasTransfer, EveryEquationAtAKnownSectionAndWind) {
     EXPECT_NEAR(transfer(s, "    LAKE", 14), 2.1f, 1.0e-5f);
 }
 
+// The square of the wind is taken before its coefficient multiplies it, in every lake equation
+// and in the wind part of the estuary equation 1: at 20 deg C the stored velocity is the m/day
+// value over 86400 to the last bit.
+TEST(GasTransfer, WindSquaredBeforeItsCoefficient) {
+    Column c;
+    auto& s = c.s;
+    set_river_face(s);
+    auto wind_part = [](float W) { return 0.728f * std::pow(W, 0.5f) - 0.317f * W + 0.0372f * (W * W); };
+    for (float W = 6.0f; W <= 12.0f; W += 0.1f) {
+        SCOPED_TRACE(W);
+        s.W10(3) = W;
+        const float W2 = W * W;
+        const struct {
+            int eqn;
+            float m_per_day;
+        } cases[] = {{2, 0.057f * W2}, {3, wind_part(W)}, {6, 0.5f + 0.05f * W2}, {7, 0.0277f * W2},
+                     {8, 0.64f + 0.128f * W2}, {10, 0.0276f * W2}, {11, 0.0432f * W2}, {13, 0.155f * W2}};
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.eqn);
+            transfer(s, "    LAKE", k.eqn);
+            EXPECT_EQ(s.REAER_RATE(3), k.m_per_day / 86400.0f);
+        }
+        // Mean depth 2 m and velocity 0.5 m/s, as the face's feet give them back.
+        const float H = 13.0f / 6.5f * 3.2808f, U = 6.5f / 13.0f * 3.2808f;
+        const float Hm = H / 3.2808f, Um = U / 3.2808f;
+        transfer(s, " ESTUARY", 1);
+        EXPECT_EQ(s.REAER_RATE(3), (wind_part(W) + 3.93f * std::sqrt(Um) / std::sqrt(Hm)) / 86400.0f);
+    }
+}
+
 TEST(GasTransfer, FloorTemperatureFactorAndWindCap) {
     Column c;
     auto& s = c.s;

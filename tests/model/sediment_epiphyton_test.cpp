@@ -178,6 +178,47 @@ TEST(EpiphytonGroup, DarknessNoBiomassAndTheNutrientCaps) {
     }
 }
 
+TEST(EpiphytonGroup, NitrogenHalfSaturationAddsAmmoniumThenNitrate) {
+    Epiphyton e;
+    auto& s = e.s;
+    s.EHSN(1) = 1.0f;
+    s.NH4(3, 2) = 4.0e-8f, s.NO3(3, 2) = 4.0e-8f;  // each alone lost against 1, together not
+    e.run();
+    const float nh4 = 4.0e-8f, no3 = 4.0e-8f;
+    EXPECT_EQ(s.ENLIM(3, 2, 1), (nh4 + no3) / (s.EHSN(1) + nh4 + no3));
+}
+
+// Light that cannot be scaled (no saturating intensity) is no light, and water that takes out
+// no light leaves each layer the light curve's value at its top: finite in darkness too.
+TEST(EpiphytonGroup, NoSaturatingLightAndNoExtinction) {
+    for (const float sron : {0.0f, 200.0f}) {
+        SCOPED_TRACE(sron);
+        Epiphyton e;
+        auto& s = e.s;
+        s.SRON(1) = sron;
+        s.ESAT(1) = 0.0f;
+        e.run();
+        e.each_cell([&](int k, int i) {
+            EXPECT_EQ(s.ELLIM(k, i, 1), 0.0f);
+            EXPECT_EQ(s.EGR(k, i, 1), 0.0f);
+            EXPECT_TRUE(std::isfinite(s.EPC(k, i, 1)));
+        });
+    }
+    for (const float sron : {0.0f, 200.0f}) {
+        SCOPED_TRACE(sron);
+        Epiphyton e;
+        auto& s = e.s;
+        s.SRON(1) = sron;
+        s.EXH2O(1) = 0.0f, s.EXSS(1) = 0.0f, s.EXOM(1) = 0.0f, s.EXA(1) = 0.0f;
+        e.run();
+        const float it = 0.55f * sron / 75.0f;
+        e.each_cell([&](int k, int i) {
+            EXPECT_FLOAT_EQ(s.ELLIM(k, i, 1), 2.718282f * it * std::exp(-it));
+            EXPECT_TRUE(std::isfinite(s.EPC(k, i, 1)));
+        });
+    }
+}
+
 TEST(EpiphytonGroup, LossesLargerThanTheBiomassLeaveZeroInEveryLayer) {
     Epiphyton e;
     auto& s = e.s;
