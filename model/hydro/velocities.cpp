@@ -99,8 +99,8 @@ void head_face(State& s, int i, int kb) {
     for (int k = kt + 1; k <= kb; ++k) s.U(k, i) = (s.BHR(k, i) * s.U(k, i) + dlt * force(k)) / s.BHR(k, i);
 }
 
-// Stage 17: the implicit vertical viscosity of face i, solved over KT..KBMIN(i).
-void implicit_viscosity(State& s, int i) {
+// Stage 17: the coefficients of the implicit vertical viscosity of face i, layers KT..KB(i).
+void implicit_viscosity_coefficients(State& s, int i) {
     const int jw = s.JW, kt = s.KT, l = s.KB(i);
     const double dlt = s.DLT;
     // The mean surface-layer width of the face is a 4-byte value; the coefficients use it as stored.
@@ -116,30 +116,47 @@ void implicit_viscosity(State& s, int i) {
 
     s.VV_LOWER(kt, i) = 0.0;
     s.VV_UPPER(kt, i) = -dlt / s.BHRKT1(i) * (bkt_face + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
-    s.VV_DIAG(kt) = 1.0 - s.VV_UPPER(kt, i);
-    s.VV_RHS(kt) = s.U(kt, i);
+    s.VV_DIAG(kt, i) = 1.0 - s.VV_UPPER(kt, i);
+    s.VV_RHS(kt, i) = s.U(kt, i);
     if (l >= kt + 2) {
         s.VV_LOWER(kt + 1, i) = -dlt / s.BHR(kt + 1, i) * (bkt_face + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
         s.VV_UPPER(kt + 1, i) = upper(kt + 1);
-        s.VV_DIAG(kt + 1) = 1.0 - s.VV_LOWER(kt + 1, i) - s.VV_UPPER(kt + 1, i);
-        s.VV_RHS(kt + 1) = s.U(kt + 1, i);
+        s.VV_DIAG(kt + 1, i) = 1.0 - s.VV_LOWER(kt + 1, i) - s.VV_UPPER(kt + 1, i);
+        s.VV_RHS(kt + 1, i) = s.U(kt + 1, i);
     }
     for (int k = kt + 2; k <= l - 1; ++k) {
         s.VV_LOWER(k, i) = lower(k);
         s.VV_UPPER(k, i) = upper(k);
-        s.VV_DIAG(k) = 1.0 - s.VV_LOWER(k, i) - s.VV_UPPER(k, i);
-        s.VV_RHS(k) = s.U(k, i);
+        s.VV_DIAG(k, i) = 1.0 - s.VV_LOWER(k, i) - s.VV_UPPER(k, i);
+        s.VV_RHS(k, i) = s.U(k, i);
     }
     // The bottom layer; with two layers the full-layer width BR(KT) stands for the face width.
     s.VV_UPPER(l, i) = 0.0;
     s.VV_LOWER(l, i) = l >= kt + 2 ? lower(l)
                                    : -dlt / s.BHR(l, i) * (s.BR(kt, i) + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
-    s.VV_DIAG(l) = 1.0 - s.VV_LOWER(l, i);
-    s.VV_RHS(l) = s.U(l, i);
+    s.VV_DIAG(l, i) = 1.0 - s.VV_LOWER(l, i);
+    s.VV_RHS(l, i) = s.U(l, i);
+}
 
-    const int kbmin = s.KBMIN(i);
-    tridiagonal(kbmin - kt + 1, &s.VV_LOWER(kt, i), &s.VV_DIAG(kt), &s.VV_UPPER(kt, i), &s.VV_RHS(kt),
-                &s.VV_BETA(kt, i), &s.VV_GAMMA(kt), &s.U(kt, i));
+// Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
+// each solved over KT..KBMIN(i); the faces' systems are independent and solved four side by side.
+void implicit_viscosity(State& s) {
+    const int kt = s.KT, iu = s.IU, id = s.ID;
+    for (int i = iu; i <= id - 1; ++i)
+        if (!s.ONE_LAYER(i)) implicit_viscosity_coefficients(s, i);
+    constexpr int batch = 4;
+    TridiagonalSystem<float> sys[batch];
+    int count = 0;
+    for (int i = iu; i <= id - 1; ++i) {
+        if (s.ONE_LAYER(i)) continue;
+        sys[count++] = {s.KBMIN(i) - kt + 1, &s.VV_LOWER(kt, i), &s.VV_DIAG(kt, i), &s.VV_UPPER(kt, i),
+                        &s.VV_RHS(kt, i),    &s.VV_BETA(kt, i),  &s.VV_GAMMA(kt, i), &s.U(kt, i)};
+        if (count == batch) {
+            tridiagonal_side_by_side<batch>(count, sys);
+            count = 0;
+        }
+    }
+    if (count > 0) tridiagonal_side_by_side<batch>(count, sys);
 }
 
 // Stage 18: the continuity correction, sweeping away from the boundary where the flow is known.
@@ -219,9 +236,7 @@ void VELOCITIES(State& s) {
     }
 
     // Stage 17: implicit vertical viscosity.
-    if (s.IMPLICIT_AZ(jw) && iu <= id - 1)
-        for (int i = iu; i <= id - 1; ++i)
-            if (!s.ONE_LAYER(i)) implicit_viscosity(s, i);
+    if (s.IMPLICIT_AZ(jw) && iu <= id - 1) implicit_viscosity(s);
 
     // Stage 18.
     continuity_correction(s);

@@ -66,15 +66,13 @@ void allocate_grid(State& s) {
                      &s.AVHKT_SAVE, &s.HRKT1_SAVE, &s.VEGTOPL, &s.VEGTOPR, &s.VEGDSTL, &s.VEGDSTR, &s.SRFL1,
                      &s.SRFR1, &s.SRFL2, &s.SRFR2, &s.SRFJD1, &s.SHADEI, &s.SRFJD2})
         alloc(*a, s.IMX);
-    for (auto* a : {&s.VV_DIAG, &s.VV_RHS, &s.VV_GAMMA})
-        alloc(*a, s.KMX);
     for (auto* a : {&s.VNORM})
         alloc(*a, s.KMX);
     for (auto* a : {&s.TOPO})
         alloc(*a, s.IMX, 18);
     for (auto* a : {&s.FETCHD, &s.FETCHU})
         alloc(*a, s.IMX, s.NBR);
-    for (auto* a : {&s.VV_UPPER, &s.VV_LOWER, &s.VV_BETA, &s.ADX})
+    for (auto* a : {&s.VV_UPPER, &s.VV_LOWER, &s.VV_BETA, &s.VV_DIAG, &s.VV_RHS, &s.VV_GAMMA, &s.ADX})
         alloc(*a, s.KMX, s.IMX);
     for (auto* a : {&s.INTERNAL_WEIR})
         alloc(*a, s.KMX, s.IMX);

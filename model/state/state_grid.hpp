@@ -29,9 +29,6 @@ struct GridState {
                       HRKT1_SAVE, VEGTOPL, VEGTOPR, VEGDSTL, VEGDSTR, SRFL1, SRFR1, SRFL2, SRFR2,
                       SRFJD1, SHADEI, SRFJD2;
 
-    // (KMX) double
-    rt::Array1<double> VV_DIAG, VV_RHS, VV_GAMMA;
-
     // (KMX) real
     rt::Array1<float> VNORM, QSTRK;
 
@@ -42,7 +39,7 @@ struct GridState {
     rt::Array2<float> FETCHD, FETCHU;
 
     // (KMX,IMX) double
-    rt::Array2<double> VV_UPPER, VV_LOWER, VV_BETA, ADX;
+    rt::Array2<double> VV_UPPER, VV_LOWER, VV_BETA, VV_DIAG, VV_RHS, VV_GAMMA, ADX;
 
     // (KMX,IMX) logical
     rt::Array2<bool> INTERNAL_WEIR;
