@@ -53,21 +53,6 @@ void negative_surface_layer(State& s, int i) {
     s.DLT = 0.1f * s.DLT;
 }
 
-// The limit DLTCAL of one cell from its flux sum q and area v, and the bookkeeping of the
-// smallest limit of the step.
-void cell(State& s, int k, int i, float q, float v) {
-    s.DLTCAL = 1.0f / ((0.5f * q / v + s.WAVE_TERM) / s.DLX(i) + s.TAU1 + s.TAU2 + 1.0E-20f);
-    if (s.DLTCAL < s.DLTS) {
-        s.KLOC = k;
-        s.ILOC = i;
-        s.DLTS = s.DLTCAL;
-        if (s.DLTCAL * s.DLTF(s.DLTDP) < s.MINDLT) {
-            s.KMIN = k;
-            s.IMIN = i;
-        }
-    }
-}
-
 // The day of the month (1 to 31) as an I3 field, formatted without allocating: the step formats
 // nothing but the outputs that are due.
 void day_of_month_text(rt::Text<3>& text, int day) {
@@ -165,27 +150,49 @@ bool time_step_limit(State& s) {
                 }
             }
             if (negative) break;
+            // The limit DLTCAL of every cell and the smallest limit DLTS of the step, with the
+            // cell where it was found (KLOC, ILOC; KMIN, IMIN when below MINDLT), worked in
+            // locals and stored back after the branch.
+            float tau1 = s.TAU1, tau2 = s.TAU2, wave_term = s.WAVE_TERM, dlts = s.DLTS, dltcal = s.DLTCAL;
+            const float dltf = s.DLTF(s.DLTDP), mindlt = s.MINDLT;
+            auto cell = [&](int k, int i, float q, float v) {
+                dltcal = 1.0f / ((0.5f * q / v + wave_term) / s.DLX(i) + tau1 + tau2 + 1.0E-20f);
+                if (dltcal < dlts) {
+                    s.KLOC = k;
+                    s.ILOC = i;
+                    dlts = dltcal;
+                    if (dltcal * dltf < mindlt) {
+                        s.KMIN = k;
+                        s.IMIN = i;
+                    }
+                }
+            };
             for (int i = iu; i <= id; ++i) {
                 const int kb = s.KB(i);
                 if (s.VISC_ON(jw)) {
-                    s.TAU1 = 2.0f * std::max(s.AX(jw), s.DX(jw)) / (s.DLX(i) * s.DLX(i));
-                    if (!s.IMPLICIT_AZ(jw)) s.TAU2 = 2.0f * s.AZ(kt, i) / (s.HKT(i) * s.HKT(i));
+                    tau1 = 2.0f * std::max(s.AX(jw), s.DX(jw)) / (s.DLX(i) * s.DLX(i));
+                    if (!s.IMPLICIT_AZ(jw)) tau2 = 2.0f * s.AZ(kt, i) / (s.HKT(i) * s.HKT(i));
                 }
                 if (s.CELC_ON(jw))
-                    s.WAVE_TERM = std::sqrt(0.5f * State::G * std::fabs(s.RHO(kb, i) - s.RHO(kt, i)) / 1000.0f *
-                                            s.DEPTHB(kb, i));
+                    wave_term = std::sqrt(0.5f * State::G * std::fabs(s.RHO(kb, i) - s.RHO(kt, i)) / 1000.0f *
+                                          s.DEPTHB(kb, i));
                 float q = std::fabs(s.U(kt, i - 1)) * s.BHRKT1(i - 1) + std::fabs(s.U(kt, i)) * s.BHRKT1(i) +
                           s.DLX(i) * std::fabs(s.W(kt, i)) * s.BB(kt, i) +
                           s.DLX(i) * std::fabs(s.BHKTOLD(i) - s.BHKT(i)) / s.DLT + std::fabs(s.QSS(kt, i));
-                cell(s, kt, i, q, s.BHKT(i));
+                cell(kt, i, q, s.BHKT(i));
                 for (int k = kt + 1; k <= kb; ++k) {
-                    if (s.VISC_ON(jw) && !s.IMPLICIT_AZ(jw)) s.TAU2 = 2.0f * s.AZ(k, i) / (s.H(k, jw) * s.H(k, jw));
+                    if (s.VISC_ON(jw) && !s.IMPLICIT_AZ(jw)) tau2 = 2.0f * s.AZ(k, i) / (s.H(k, jw) * s.H(k, jw));
                     q = std::fabs(s.U(k, i - 1)) * s.BHR(k, i - 1) + std::fabs(s.U(k, i)) * s.BHR(k, i) +
                         s.DLX(i) * (std::fabs(s.W(k - 1, i)) * s.BB(k - 1, i) + std::fabs(s.W(k, i)) * s.BB(k, i)) +
                         std::fabs(s.QSS(k, i));
-                    cell(s, k, i, q, s.BH(k, i));
+                    cell(k, i, q, s.BH(k, i));
                 }
             }
+            s.TAU1 = tau1;
+            s.TAU2 = tau2;
+            s.WAVE_TERM = wave_term;
+            s.DLTS = dlts;
+            s.DLTCAL = dltcal;
             if (s.LIMITING_DLT(jw)) {
                 float& n = s.NLIM(s.KLOC, s.ILOC);
                 n += 1.0f;
