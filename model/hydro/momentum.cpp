@@ -149,44 +149,78 @@ void advection_and_diffusion(State& s, int jw, int i) {
     }
 }
 
+// The BHRHO term of layer k > KT of the face i.
+double area_over_density_layer(const State& s, int k, int i) {
+    return static_cast<double>(s.BH(k, i + 1) / s.RHO(k, i + 1)) + static_cast<double>(s.BH(k, i) / s.RHO(k, i));
+}
+
 // BHRHO of the face i, layers down to KBMIN(i).
 double area_over_density(const State& s, int i) {
     const int kt = s.KT;
     double sum = static_cast<double>(s.BHKTOLD(i + 1) / s.RHO(kt, i + 1)) +
                  static_cast<double>(s.BHKTOLD(i) / s.RHO(kt, i));
-    for (int k = kt + 1; k <= s.KBMIN(i); ++k)
-        sum += static_cast<double>(s.BH(k, i + 1) / s.RHO(k, i + 1)) + static_cast<double>(s.BH(k, i) / s.RHO(k, i));
+    for (int k = kt + 1; k <= s.KBMIN(i); ++k) sum += area_over_density_layer(s, k, i);
     return sum;
+}
+
+// Layer k's part of the FLOW_SUM of an interior segment i, added to sum.
+void add_segment_flow_layer(const State& s, int k, int i, double& sum) {
+    sum += static_cast<double>((s.ADMXJ(k, i) - s.ADMXJ(k, i - 1)) * s.DLT);
+    sum += static_cast<double>(s.U(k, i) * face_area(s, k, i));
+    sum -= static_cast<double>(s.U(k, i - 1) * face_area(s, k, i - 1));
+    sum -= static_cast<double>(s.QSS(k, i));
 }
 
 // FLOW_SUM of an interior segment i: junction momentum and the flows through its two faces,
 // less its sources.
 double segment_flow_sum(const State& s, int i) {
     double sum = 0.0;
-    for (int k = s.KT; k <= s.KB(i); ++k) {
-        sum += static_cast<double>((s.ADMXJ(k, i) - s.ADMXJ(k, i - 1)) * s.DLT);
-        sum += static_cast<double>(s.U(k, i) * face_area(s, k, i));
-        sum -= static_cast<double>(s.U(k, i - 1) * face_area(s, k, i - 1));
-        sum -= static_cast<double>(s.QSS(k, i));
-    }
+    for (int k = s.KT; k <= s.KB(i); ++k) add_segment_flow_layer(s, k, i, sum);
     return sum;
 }
 
-// MOM_SUM of the face i over layers down to kb; a head-boundary face has no advection or
-// diffusion.
+// Layer k's part of the MOM_SUM of the face i, added to sum; a head-boundary face has no
+// advection or diffusion.
+void add_face_momentum_layer(const State& s, int k, int i, bool interior, double& sum) {
+    sum += static_cast<double>(s.ST(k, i));
+    sum -= static_cast<double>(s.SB(k, i));
+    if (interior) {
+        sum -= static_cast<double>(s.ADMX(k, i));
+        sum += static_cast<double>(s.DM(k, i));
+    }
+    sum -= static_cast<double>(s.HDG(k, i));
+    sum += static_cast<double>(s.GRAV(k, i));
+}
+
+// MOM_SUM of the face i over layers down to kb.
 double face_momentum_sum(const State& s, int i, int kb, bool interior) {
     double sum = 0.0;
-    for (int k = s.KT; k <= kb; ++k) {
-        sum += static_cast<double>(s.ST(k, i));
-        sum -= static_cast<double>(s.SB(k, i));
-        if (interior) {
-            sum -= static_cast<double>(s.ADMX(k, i));
-            sum += static_cast<double>(s.DM(k, i));
-        }
-        sum -= static_cast<double>(s.HDG(k, i));
-        sum += static_cast<double>(s.GRAV(k, i));
-    }
+    for (int k = s.KT; k <= kb; ++k) add_face_momentum_layer(s, k, i, interior, sum);
     return sum;
+}
+
+// BHRHO, FLOW_SUM and MOM_SUM of an interior face i in one pass down its column: the three
+// sums, each in the order of its own function, side by side.
+void interior_face_sums(State& s, int i) {
+    const int kt = s.KT, km = s.KBMIN(i), kb = s.KB(i);
+    double area = static_cast<double>(s.BHKTOLD(i + 1) / s.RHO(kt, i + 1)) +
+                  static_cast<double>(s.BHKTOLD(i) / s.RHO(kt, i));
+    double flow = 0.0, momentum = 0.0;
+    for (int k = kt; k <= kb; ++k) {
+        if (k > kt && k <= km) area += area_over_density_layer(s, k, i);
+        add_segment_flow_layer(s, k, i, flow);
+        add_face_momentum_layer(s, k, i, true, momentum);
+    }
+    s.BHRHO(i) = area;
+    s.FLOW_SUM(i) = flow;
+    s.MOM_SUM(i) = momentum;
+}
+
+// GRAV of the face i: the along-channel weight of its layers.
+void gravity(State& s, int i, float g, float sina) {
+    const int kt = s.KT;
+    s.GRAV(kt, i) = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.HRKT1(i) * g * sina;
+    for (int k = kt + 1; k <= s.KB(i); ++k) s.GRAV(k, i) = g * s.BHR(k, i) * sina;
 }
 
 }  // namespace
@@ -240,22 +274,21 @@ void MOMENTUM_TERMS(State& s) {
     const int iut = branch_first_column(s, jb, iu), idt = branch_last_column(s, jb, id);
     const float dlt = s.DLT, g = State::G, sina = s.SINA(jb);
 
-    for (int i = iut; i <= idt - 1; ++i)
+    for (int i = iut; i <= idt - 1; ++i) {
         for (int k = 1; k <= s.KMX; ++k) s.SB(k, i) = 0.0f;
-    for (int i = iut; i <= idt - 1; ++i) shear_and_friction(s, jw, i);
-
-    for (int i = iu; i <= id - 1; ++i) advection_and_diffusion(s, jw, i);
-    for (int i = iu - 1; i <= id; ++i) {
-        s.GRAV(kt, i) = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.HRKT1(i) * g * sina;
-        for (int k = kt + 1; k <= s.KB(i); ++k) s.GRAV(k, i) = g * s.BHR(k, i) * sina;
+        shear_and_friction(s, jw, i);
     }
 
+    // The terms of each face depend on its own column and read none that a neighbour's terms
+    // write, so each interior face is finished in one visit.
+    gravity(s, iu - 1, g, sina);
     for (int i = iu; i <= id - 1; ++i) {
+        advection_and_diffusion(s, jw, i);
+        gravity(s, i, g, sina);
         s.I = i;
-        s.BHRHO(i) = area_over_density(s, i);
-        s.FLOW_SUM(i) = segment_flow_sum(s, i);
-        s.MOM_SUM(i) = face_momentum_sum(s, i, s.KB(i), true);
+        interior_face_sums(s, i);
     }
+    gravity(s, id, g, sina);
 
     // Upstream end: no flow through the upstream face (the inflow or the head face is added by
     // the water surface and below).
