@@ -65,34 +65,34 @@ std::string label_number(double v) {
     return buf;
 }
 
-Picture draw_picture(const PictureSpec& spec) {
+Picture draw_picture(const PictureContent& content) {
     Picture pic;
     PictureLayout& L = pic.layout;
-    const bool down1 = spec.orientation == 2;
-    L.rows = std::max(down1 ? spec.n1 : spec.n2, 1);
-    L.columns = std::max(down1 ? spec.n2 : spec.n1, 1);
-    const int zoom = std::clamp(spec.resolution, 1, 8);
+    const bool down1 = content.orientation == 2;
+    L.rows = std::max(down1 ? content.n1 : content.n2, 1);
+    L.columns = std::max(down1 ? content.n2 : content.n1, 1);
+    const int zoom = std::clamp(content.resolution, 1, 8);
     L.cell_width = std::clamp(ceil_div(TARGET_WIDTH, L.columns), 2, 64) * zoom;
     L.cell_height = std::clamp(ceil_div(TARGET_HEIGHT, L.rows), 2, 32) * zoom;
 
     // The storage index of the cell at picture row r, column c (both from 0); -1 outside the array.
     auto index_of = [&](int r, int c) -> long {
         const int i1 = down1 ? r : c, i2 = down1 ? c : r;
-        if (i1 >= spec.n1 || i2 >= spec.n2 || !spec.data) return -1;
-        return static_cast<long>(i1) + static_cast<long>(i2) * spec.n1;
+        if (i1 >= content.n1 || i2 >= content.n2 || !content.data) return -1;
+        return static_cast<long>(i1) + static_cast<long>(i2) * content.n1;
     };
-    auto active = [&](long k) { return k >= 0 && (!spec.active || spec.active[k] != 0.0f); };
+    auto active = [&](long k) { return k >= 0 && (!content.active || content.active[k] != 0.0f); };
 
     // The colour range: as given, or the span of the active cells' values.
-    L.low = spec.low;
-    L.high = spec.high;
-    if (spec.palette_auto) {
+    L.low = content.low;
+    L.high = content.high;
+    if (content.palette_auto) {
         bool any = false;
         for (int r = 0; r < L.rows; ++r)
             for (int c = 0; c < L.columns; ++c) {
                 const long k = index_of(r, c);
-                if (!active(k) || std::isnan(spec.data[k])) continue;
-                const double x = spec.data[k];
+                if (!active(k) || std::isnan(content.data[k])) continue;
+                const double x = content.data[k];
                 if (!any) L.low = L.high = x;
                 L.low = std::min(L.low, x);
                 L.high = std::max(L.high, x);
@@ -102,13 +102,13 @@ Picture draw_picture(const PictureSpec& spec) {
     }
 
     // Texts.
-    L.title = squeeze(spec.caption);
-    const std::string units = squeeze(spec.units);
+    L.title = squeeze(content.caption);
+    const std::string units = squeeze(content.units);
     std::string range = "Colour range: " + label_number(L.low) + " to " + label_number(L.high);
     if (!units.empty()) range += " " + units;
-    if (spec.palette_auto) range += " (from the values shown)";
-    const std::string across = squeeze(spec.dim_names[down1 ? 1 : 0]);
-    const std::string down = squeeze(spec.dim_names[down1 ? 0 : 1]);
+    if (content.palette_auto) range += " (from the values shown)";
+    const std::string across = squeeze(content.dim_names[down1 ? 1 : 0]);
+    const std::string down = squeeze(content.dim_names[down1 ? 0 : 1]);
     std::vector<std::string> bar_labels;
     int bar_label_width = 0;
     for (int k = 0; k < BAR_LABELS; ++k) {
@@ -122,7 +122,7 @@ Picture draw_picture(const PictureSpec& spec) {
     L.plot_x = MARGIN + (down.empty() ? 0 : LINE + 6) + down_numbers + 4 + TICK + 1;
     const int plot_w = L.columns * L.cell_width, plot_h = L.rows * L.cell_height;
     int right = L.plot_x + plot_w + 1;
-    if (spec.show_palette) {
+    if (content.show_palette) {
         L.bar_x = right + BAR_GAP;
         L.bar_width = BAR_WIDTH;
         right = L.bar_x + BAR_WIDTH + 1 + TICK + 4 + bar_label_width;
@@ -135,14 +135,14 @@ Picture draw_picture(const PictureSpec& spec) {
     const int units_y = L.range_y + LINE + 10;
     L.plot_y = units_y + LINE + 6;
     L.bar_y = L.plot_y;
-    L.bar_height = spec.show_palette ? std::max(plot_h, MIN_BAR_HEIGHT) : 0;
+    L.bar_height = content.show_palette ? std::max(plot_h, MIN_BAR_HEIGHT) : 0;
     const int numbers_y = L.plot_y + plot_h + 1 + TICK + 4;
     const int across_y = numbers_y + LINE + 4;
     int bottom = across.empty() ? numbers_y + LINE : across_y + LINE;
-    if (spec.show_palette) bottom = std::max(bottom, L.bar_y + L.bar_height + LINE / 2);
+    if (content.show_palette) bottom = std::max(bottom, L.bar_y + L.bar_height + LINE / 2);
     L.legend_x = MARGIN;
     L.legend_y = bottom + 10;
-    const bool legend = spec.active != nullptr;
+    const bool legend = content.active != nullptr;
     const std::string legend_text = "Inactive or dry cell";
     L.height = (legend ? L.legend_y + LINE : bottom) + MARGIN;
     L.width = std::max({right + MARGIN, 2 * MARGIN + text_width(L.title, FONT_SCALE),
@@ -160,7 +160,7 @@ Picture draw_picture(const PictureSpec& spec) {
             const long k = index_of(r, c);
             const int colour = !active(k) ? INACTIVE_INDEX
                                : k < 0    ? NAN_INDEX
-                                          : palette_index(spec.data[k], L.low, L.high);
+                                          : palette_index(content.data[k], L.low, L.high);
             img.fill(L.plot_x + c * L.cell_width, L.plot_y + r * L.cell_height, L.cell_width, L.cell_height, colour);
         }
     // Frame and axes: a line round the cells, marks and numbers at the marked cells' middles.
@@ -197,7 +197,7 @@ Picture draw_picture(const PictureSpec& spec) {
     draw_text(img, L.title_x, L.range_y, range, INK_INDEX, FONT_SCALE);
 
     // The bar: the high colour on its top row, the low one on its bottom row, the values beside.
-    if (spec.show_palette) {
+    if (content.show_palette) {
         const long span = L.bar_height - 1;
         for (int y = 0; y < L.bar_height; ++y) {
             const int index = span == 0 ? PALETTE_SIZE - 1
@@ -221,9 +221,9 @@ Picture draw_picture(const PictureSpec& spec) {
         draw_text(img, L.legend_x + 2 * LINE, L.legend_y + (LINE - glyph_h) / 2, legend_text, INK_INDEX, FONT_SCALE);
     }
 
-    img.texts.emplace_back("Title", trim_right(spec.caption));
-    img.texts.emplace_back("Dimension 1", trim_right(spec.dim_names[0]));
-    img.texts.emplace_back("Dimension 2", trim_right(spec.dim_names[1]));
+    img.texts.emplace_back("Title", trim_right(content.caption));
+    img.texts.emplace_back("Dimension 1", trim_right(content.dim_names[0]));
+    img.texts.emplace_back("Dimension 2", trim_right(content.dim_names[1]));
     img.texts.emplace_back("Palette range", label_number(L.low) + " " + label_number(L.high));
     if (!units.empty()) img.texts.emplace_back("Units", units);
     return pic;

@@ -13,7 +13,7 @@ namespace rt::av {
 
 // What to draw: an (n1,n2) array in storage order (first subscript fastest), optionally with an
 // array of the same shape whose nonzero cells are the active ones.
-struct PictureSpec {
+struct PictureContent {
     const float* data = nullptr;
     int n1 = 0, n2 = 0;
     const float* active = nullptr;  // null: every cell is active
@@ -48,7 +48,7 @@ struct Picture {
     PictureLayout layout;
 };
 
-Picture draw_picture(const PictureSpec& spec);
+Picture draw_picture(const PictureContent& content);
 
 // The layout of the last picture the viewer `handle` wrote; false when there is no such viewer.
 bool viewer_picture_layout(int handle, PictureLayout& layout);

@@ -82,22 +82,22 @@ int draw(Viewer& v) {
     ViewerInfo& info = v.info;
     if (!v.array) return BAD_ARRAY;
     const Buffer& a = *v.array;
-    PictureSpec spec;
-    spec.data = a.data.data();
-    spec.n1 = a.n1;
-    spec.n2 = a.n2;
+    PictureContent content;
+    content.data = a.data.data();
+    content.n1 = a.n1;
+    content.n2 = a.n2;
     // A mask of another shape than the array (reallocated since) is not applied.
-    if (v.mask && v.mask->n1 == a.n1 && v.mask->n2 == a.n2) spec.active = v.mask->data.data();
-    spec.orientation = info.orientation;
-    spec.resolution = info.resolution;
-    spec.show_palette = info.show_palette;
-    spec.palette_auto = info.palette_auto;
-    spec.low = info.low;
-    spec.high = info.high;
-    spec.caption = info.caption;
-    spec.units = info.units;
-    spec.dim_names = info.dim_names;
-    Picture pic = draw_picture(spec);
+    if (v.mask && v.mask->n1 == a.n1 && v.mask->n2 == a.n2) content.active = v.mask->data.data();
+    content.orientation = info.orientation;
+    content.resolution = info.resolution;
+    content.show_palette = info.show_palette;
+    content.palette_auto = info.palette_auto;
+    content.low = info.low;
+    content.high = info.high;
+    content.caption = info.caption;
+    content.units = info.units;
+    content.dim_names = info.dim_names;
+    Picture pic = draw_picture(content);
 
     const std::vector<std::uint8_t> bytes = encode_png(pic.image);
     std::filesystem::path temp = info.image;
