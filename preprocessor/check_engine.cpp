@@ -205,11 +205,6 @@ int branch_holding(const PreState& s, int segment) {
     return found;
 }
 
-BranchRange branches_of(const PreState& s, int jw) {
-    const int bs = s.BS(jw), be = s.BE(jw);
-    return {bs < 1 ? 1 : bs, be > s.NBR ? s.NBR : be};
-}
-
 namespace {
 bool cell(const PreState& s, int k, int i, float& el) {
     if (i < 1 || i > s.IMX || k < 1 || k > s.KMX) return false;

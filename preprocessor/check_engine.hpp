@@ -176,13 +176,6 @@ int branch_holding(const PreState& s, int segment);
 // Elements 1 .. n of a list whose extent may be smaller: never past the array.
 inline int upto(int n, int extent) { return n < extent ? n : extent; }
 
-// The branches BS(JW) .. BE(JW) that exist (1 .. NBR); empty when BS > BE. A range outside the
-// branches is reported by the set-up; the checks take only its branches that exist.
-struct BranchRange {
-    int first, last;
-};
-BranchRange branches_of(const PreState& s, int jw);
-
 // Segment I's first layer below its bottom active cell at the grid: EL(KB(I)+1, I) when I is in
 // 1 .. IMX and KB(I) in 1 .. KMX-1.
 bool below_bottom_cell(const PreState& s, int i, float& el);

@@ -9,6 +9,7 @@
 #include "preprocessor/input_files.hpp"
 #include "preprocessor/input_statistics.hpp"
 #include "preprocessor/phases.hpp"
+#include "preprocessor/setup_checks.hpp"
 
 namespace pre {
 
@@ -82,8 +83,10 @@ void CHECK_INPUT_FILES(PreState& s) {
     s.screen.write_list("Input files");
     check_meteorology(s);
     count_records(s);
-    for (int jw = 1; jw <= s.NWB; ++jw)
-        for (int jb = std::max(s.BS(jw), 1); jb <= std::min(s.BE(jw), s.NBR); ++jb) check_branch_files(s, jw, jb);
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const BranchRange br = branches_of(s, jw);
+        for (int jb = br.first; jb <= br.last; ++jb) check_branch_files(s, jw, jb);
+    }
     if (s.TRIBUTARIES) check_tributary_files(s);
     check_outflows(s);
     check_withdrawals(s);

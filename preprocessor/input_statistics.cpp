@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "preprocessor/findings.hpp"
+#include "preprocessor/setup_checks.hpp"
 
 namespace pre {
 
@@ -69,7 +70,8 @@ void compute_flow_totals(PreState& s) {
     auto average = [&](float sum) { return s.FLOW_AVERAGES_UNDEFINED ? 0.0f : sum / DUR; };
 
     for (int jw = 1; jw <= s.NWB; ++jw) {
-        for (int jb = std::max(s.BS(jw), 1); jb <= std::min(s.BE(jw), s.NBR); ++jb) {
+        const BranchRange br = branches_of(s, jw);
+        for (int jb = br.first; jb <= br.last; ++jb) {
             for (int jt = 1; jt <= s.NTR; ++jt) {
                 if (s.JBTR(jt) != jb) continue;
                 s.QTRB_MAX(jb) = std::max(s.QTRB_MAX(jb), s.QTR_MAX(jt, jb));

@@ -8,6 +8,7 @@
 #include "preprocessor/findings.hpp"
 #include "preprocessor/input_files.hpp"
 #include "preprocessor/input_statistics.hpp"
+#include "preprocessor/setup_checks.hpp"
 
 namespace pre {
 
@@ -89,9 +90,11 @@ void check_dynamic_shade(PreState& s, int i) {
 
 void check_outflows(PreState& s) {
     s.screen.write_list("  outflows");
-    for (int jw = 1; jw <= s.NWB; ++jw)
-        for (int jb = std::max(s.BS(jw), 1); jb <= std::min(s.BE(jw), s.NBR); ++jb)
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const BranchRange br = branches_of(s, jw);
+        for (int jb = br.first; jb <= br.last; ++jb)
             if (s.DN_FLOW(jb) && s.NSTR(jb) != 0) check_outflow_file(s, jb);
+    }
 }
 
 void check_withdrawals(PreState& s) {

@@ -10,6 +10,16 @@ namespace pre {
 // A keyword field is on when all 8 characters are "      ON" (right-adjusted).
 inline bool keyword_on(const K8& k) { return k == "      ON"; }
 
+// The branches BS(JW) .. BE(JW) that exist (1 .. NBR); empty when BS > BE. A range outside the
+// branches is reported by the set-up; the checks take only its branches that exist.
+struct BranchRange {
+    int first, last;
+};
+inline BranchRange branches_of(const PreState& s, int jw) {
+    const int bs = s.BS(jw), be = s.BE(jw);
+    return {bs < 1 ? 1 : bs, be > s.NBR ? s.NBR : be};
+}
+
 // Decides which index ranges the grid work may use and reports each that it may not:
 // LAYERS_IN_GRID (KMX >= 3), BRANCH_IN_GRID(JB) (segments US-1 .. DS+1 inside 1 .. IMX) and
 // WB_IN_GRID(JW) (branches BS .. BE inside 1 .. NBR, each of them in the grid). Allocates the
