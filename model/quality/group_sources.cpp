@@ -4,23 +4,21 @@
 #include <cmath>
 
 #include "model/state/state.hpp"
+#include "model/quality/kinetic_source_support.hpp"
 
 namespace y4 {
 
 namespace {
 
-// The settling of a group of velocity w from concentration plane c into source plane src: the
-// surface cell loses w·C through the width of its bottom over its area, each cell below gains
-// what the cell above loses and loses its own; the bottom cell's loss leaves the water.
-// Each cell also loses extra(k, i).
+// The settling of a group of velocity w from concentration plane c into source plane src
+// (kinetic_sources::settling; the bottom cell's loss leaves the water), each cell also losing
+// extra(k, i). The surface cell is always written, its loss through its bottom.
 template <class Extra>
 void settling_and(State& s, float w, const rt::View2<float>& c, const rt::View2<float>& src, Extra extra) {
-    const int jw = s.JW, kt = s.KT;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        src(kt, i) = -(extra(kt, i) + w * c(kt, i) * s.B(s.KTI(i), i) / s.BHKTOLD(i));
-        for (int k = kt + 1; k <= s.KB(i); ++k)
-            src(k, i) = w * (c(k - 1, i) - c(k, i)) / s.H(k, jw) - extra(k, i);
+        src(s.KT, i) = -(extra(s.KT, i) + kinetic_sources::through_surface(s, i, w * c(s.KT, i)));
+        for (int k = s.KT + 1; k <= s.KB(i); ++k) src(k, i) = kinetic_sources::settling(s, k, i, w, c) - extra(k, i);
     }
 }
 

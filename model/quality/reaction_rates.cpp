@@ -7,28 +7,12 @@
 #include <cmath>
 
 #include "model/state/state.hpp"
+#include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetics.hpp"
 
 namespace y4 {
 
 namespace {
-
-// Flux planes of KIN_FLUX written here.
-enum FluxPlane {
-    TISS_SETTLING_IN = 1,
-    TISS_SETTLING_OUT = 2,
-    NH4_NITRIFICATION = 15,
-    NO3_DENITRIFICATION = 27,
-    LDOM_DECAY = 42,
-    LDOM_TO_RDOM = 43,
-    RDOM_DECAY = 44,
-    LPOM_DECAY = 47,
-    LPOM_TO_RPOM = 48,
-    RPOM_DECAY = 49,
-    CBOD_DECAY_FLUX = 54,
-    SEDIMENT_DECAY = 69,
-    SOD_DECAY = 73,
-};
 
 // 1 where the difference is zero or positive, else 0.
 inline float at_or_above(float difference) { return difference >= 0.0f ? 1.0f : 0.0f; }
@@ -57,15 +41,15 @@ void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
             const float present = s.DO_PRESENT(k, i) = at_or_above(dox - 1.0e-10f);
             const float om = kn.OM_TMULT(k, i);
 
-            KF(k, i, SEDIMENT_DECAY) = kn.SOD_TMULT(k, i) * s.SEDDK(jw) * s.SED(k, i) * present;
-            KF(k, i, NH4_NITRIFICATION) = kn.NH4_TMULT(k, i) * s.NH4DK(jw) * s.NH4(k, i) * aerobic;
-            KF(k, i, NO3_DENITRIFICATION) = kn.NO3_TMULT(k, i) * s.NO3DK(jw) * s.NO3(k, i) * anoxic;
-            KF(k, i, LDOM_DECAY) = om * s.LDOMDK(jw) * s.LDOM(k, i) * present;
-            KF(k, i, RDOM_DECAY) = om * s.RDOMDK(jw) * s.RDOM(k, i) * present;
-            KF(k, i, LPOM_DECAY) = om * s.LPOMDK(jw) * s.LPOM(k, i) * present;
-            KF(k, i, RPOM_DECAY) = om * s.RPOMDK(jw) * s.RPOM(k, i) * present;
-            KF(k, i, LDOM_TO_RDOM) = om * s.LRDDK(jw) * s.LDOM(k, i) * present;
-            KF(k, i, LPOM_TO_RPOM) = om * s.LRPDK(jw) * s.LPOM(k, i) * present;
+            KF(k, i, flux::SEDIMENT_DECAY) = kn.SOD_TMULT(k, i) * s.SEDDK(jw) * s.SED(k, i) * present;
+            KF(k, i, flux::NH4_NITRIFICATION) = kn.NH4_TMULT(k, i) * s.NH4DK(jw) * s.NH4(k, i) * aerobic;
+            KF(k, i, flux::NO3_DENITRIFICATION) = kn.NO3_TMULT(k, i) * s.NO3DK(jw) * s.NO3(k, i) * anoxic;
+            KF(k, i, flux::LDOM_DECAY) = om * s.LDOMDK(jw) * s.LDOM(k, i) * present;
+            KF(k, i, flux::RDOM_DECAY) = om * s.RDOMDK(jw) * s.RDOM(k, i) * present;
+            KF(k, i, flux::LPOM_DECAY) = om * s.LPOMDK(jw) * s.LPOM(k, i) * present;
+            KF(k, i, flux::RPOM_DECAY) = om * s.RPOMDK(jw) * s.RPOM(k, i) * present;
+            KF(k, i, flux::LDOM_DECAY_TO_RDOM) = om * s.LRDDK(jw) * s.LDOM(k, i) * present;
+            KF(k, i, flux::LPOM_DECAY_TO_RPOM) = om * s.LRPDK(jw) * s.LPOM(k, i) * present;
 
             // The flux of CBOD decay is mass per volume and time, like every other decay flux:
             // each group's rate times its concentration.
@@ -75,7 +59,7 @@ void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
                     std::pow(s.TBOD(n), s.T2(k, i) - 20.0f) * s.KBOD(n) * present;
                 cbod += rate * s.BOD(k, i, n);
             }
-            KF(k, i, CBOD_DECAY_FLUX) = cbod;
+            KF(k, i, flux::CBOD_DECAY_SINK) = cbod;
         }
     }
 }
@@ -90,13 +74,13 @@ void sediment_oxygen_demand(State& s, const Kinetics& kn) {
         const float sod = s.SOD(i);
         const float top = s.B(s.KTI(i), i);
         if (s.ONE_LAYER(i) || kb <= kt) {
-            KF(kt, i, SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * top;
+            KF(kt, i, flux::SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * top;
             continue;
         }
-        KF(kt, i, SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * (top - s.B(kt + 1, i));
+        KF(kt, i, flux::SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * (top - s.B(kt + 1, i));
         for (int k = kt + 1; k <= kb - 1; ++k)
-            KF(k, i, SOD_DECAY) = sod / s.BH(k, i) * kn.SOD_TMULT(k, i) * (s.B(k, i) - s.B(k + 1, i));
-        KF(kb, i, SOD_DECAY) = sod / s.BH(kb, i) * kn.SOD_TMULT(kb, i) * s.B(kb, i);
+            KF(k, i, flux::SOD_DECAY) = sod / s.BH(k, i) * kn.SOD_TMULT(k, i) * (s.B(k, i) - s.B(k + 1, i));
+        KF(kb, i, flux::SOD_DECAY) = sod / s.BH(kb, i) * kn.SOD_TMULT(kb, i) * s.B(kb, i);
     }
 }
 
@@ -120,10 +104,10 @@ void phosphorus_sorption(State& s) {
 
             const float sorbed = fes * frac_fe + settling;
             if (k == kt) {
-                KF(kt, i, TISS_SETTLING_OUT) = sorbed * s.B(s.KTI(i), i) / s.BHKTOLD(i) * s.DO_AEROBIC(kt, i);
+                KF(kt, i, flux::TISS_SETTLING_OUT) = sorbed * s.B(s.KTI(i), i) / s.BHKTOLD(i) * s.DO_AEROBIC(kt, i);
             } else {
-                KF(k, i, TISS_SETTLING_IN) = KF(k - 1, i, TISS_SETTLING_OUT);
-                KF(k, i, TISS_SETTLING_OUT) = sorbed / s.H(k, jw) * s.DO_AEROBIC(k, i);
+                KF(k, i, flux::TISS_SETTLING_IN) = KF(k - 1, i, flux::TISS_SETTLING_OUT);
+                KF(k, i, flux::TISS_SETTLING_OUT) = sorbed / s.H(k, jw) * s.DO_AEROBIC(k, i);
             }
             s.FRAC_P_SOLIDS(k, i) = f * tiss;
         }
