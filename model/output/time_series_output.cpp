@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,20 +55,6 @@ rt::Text<N> right_adjusted_cell(const rt::Format& format, float v) {
     return right_adjusted(rt::Text<N>(format.write({v}).front()));
 }
 
-std::string control_file(const State& s) {
-    return s.CONFN.blank() ? std::string("y4_con.npt") : s.CONFN.trimmed();
-}
-
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-[[noreturn]] void refuse(const State& s, const std::string& what) {
-    throw rt::InputError(rt::Where{10, control_file(s), 0, 0}, what);
-}
-
 bool any_ice(const State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw)
         if (s.ICE_CALC(jw)) return true;
@@ -109,7 +94,7 @@ void check_station_layers(const State& s) {
         const int k = static_cast<int>(std::fabs(s.ETSR(n)));
         if (k < 1 || k > s.KB(i))
             refuse_at_card(s, 89, (n - 1) / 9, "time-series station " + std::to_string(n) + " (segment ITSR = " + std::to_string(i) +
-                          "): layer selector ETSR = " + num(s.ETSR(n)) + " gives layer " + std::to_string(k) +
+                          "): layer selector ETSR = " + shown(s.ETSR(n)) + " gives layer " + std::to_string(k) +
                           ", expected a layer from 1 to the segment's bottom layer " + std::to_string(s.KB(i)));
     }
 }

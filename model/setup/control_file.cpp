@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/setup/process_setup.hpp"
+#include "model/state/messages.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 
@@ -70,13 +70,6 @@ std::string indexed(std::string_view name, int i) {
 }
 std::string indexed(std::string_view name, int i, int j) {
     return std::string(name) + "(" + std::to_string(i) + "," + std::to_string(j) + ")";
-}
-
-// A real value as a message shows it (the shortest form that tells it apart, as %g).
-std::string shown(float v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    return buf;
 }
 
 // Word k (1-based) of a blank-separated list of field names.

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,19 +24,9 @@ namespace {
 
 const char* const BATHYMETRY_BLOCK = "(//(10F8.0))";
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
-    return buf;
-}
-
-std::string control_file(const State& s) {
-    return s.CONFN.blank() ? std::string("y4_con.npt") : s.CONFN.trimmed();
-}
-
 // A grid built from the control file's numbers that cannot be built.
 [[noreturn]] void refuse(const State& s, const std::string& what) {
-    throw rt::InputError(rt::Where{10, control_file(s), 0, 0}, what);
+    throw rt::InputError(rt::Where{10, control_file_name(s), 0, 0}, what);
 }
 
 // Lines of the rows of a per-waterbody list card (nine values a line, at least one line a row)
@@ -202,8 +191,8 @@ void surface_first_pass(State& s, int jw, int jb, int i) {
     while (k <= s.KMX - 1 && s.EL(k, i) > s.ELWS(i)) ++k;
     if (k > s.KMX - 1)
         refuse_bathymetry(s, jw, "segment " + std::to_string(i) + ": the initial water surface " +
-                                     num(s.ELWS(i)) + " m lies below the top of layer " +
-                                     std::to_string(s.KMX - 1) + " (" + num(s.EL(std::max(s.KMX - 1, 1), i)) +
+                                     shown(s.ELWS(i)) + " m lies below the top of layer " +
+                                     std::to_string(s.KMX - 1) + " (" + shown(s.EL(std::max(s.KMX - 1, 1), i)) +
                                      " m); it must lie above it");
     s.Z(i) = (s.EL(k, i) - s.ELWS(i)) / s.COSA(jb);
     if (s.Z(i) > s.ZMIN(jw)) s.IZMIN(jw) = i;

@@ -2,6 +2,7 @@
 #include "model/state/messages.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "model/state/state.hpp"
@@ -15,10 +16,20 @@ void refuse_output_over_input(const rt::Units& units, int unit, std::string_view
                                  std::to_string(input) + "); name another file for the output");
 }
 
+std::string control_file_name(const State& s) {
+    return s.CONFN.blank() ? std::string("y4_con.npt") : s.CONFN.trimmed();
+}
+
+std::string shown(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
 void refuse_at_card(const State& s, int card, int line_offset, const std::string& what) {
     const auto c = static_cast<std::size_t>(card);
     const int first = c < s.CARD_LINE.size() ? s.CARD_LINE[c] : 0;
-    const std::string file = s.CONFN.blank() ? std::string("y4_con.npt") : s.CONFN.trimmed();
+    const std::string file = control_file_name(s);
     std::string where = " (card " + std::to_string(card);
     if (c < s.CARD_LABEL.size() && !s.CARD_LABEL[c].empty()) where += " \"" + std::string(s.CARD_LABEL[c]) + "\"";
     throw rt::InputError(rt::Where{10, file, first > 0 ? first + std::max(line_offset, 0) : 0, 0}, what + where + ")");

@@ -31,6 +31,12 @@ void refuse_output_over_input(const rt::Units& units, int unit, std::string_view
 // `line_offset` data lines (its object's line), naming the card.
 [[noreturn]] void refuse_at_card(const State& s, int card, int line_offset, const std::string& what);
 
+// The control file's name as a refusal names it (y4_con.npt when CONFN is blank).
+std::string control_file_name(const State& s);
+
+// A number as a refusal shows it (printf %g).
+std::string shown(double v);
+
 // Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
 void open_message_files(State& s);
 
