@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "model/state/state.hpp"
-#include "model/quality/kinetics.hpp"
 
 namespace y4 {
 namespace {

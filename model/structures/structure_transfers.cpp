@@ -15,13 +15,11 @@
 
 #include "model/boundary/withdrawal.hpp"
 #include "model/state/allocate.hpp"
-#include "model/setup/control_file.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/dissolved_gas.hpp"
 #include "model/structures/gate_spillway.hpp"
 #include "model/structures/pipes.hpp"
-#include "runtime/errors.hpp"
 
 namespace y4 {
 namespace {
