@@ -1,5 +1,6 @@
 // SATO: the dissolved-oxygen saturation of water in equilibrium with the atmosphere, used by the
-// oxygen source term (surface reaeration) and the derived quantities (percent saturation).
+// oxygen source term (surface reaeration), the derived quantities (percent saturation) and the
+// dissolved gas below spillways and gates (structures/dissolved_gas.cpp).
 #pragma once
 
 namespace y4 {

@@ -1,17 +1,20 @@
 // Dissolved gas below the structures: the saturation concentration at the water's temperature
-// and the altitude factor, then the structure's gas relation (supersaturation growing with the
-// flow, or aeration of the deficit over a drop). TOTAL_DISSOLVED_GAS enters here.
+// and the altitude factor (SATO of quality/oxygen.hpp), then the structure's gas relation
+// (supersaturation growing with the flow, or aeration of the deficit over a drop).
+// TOTAL_DISSOLVED_GAS enters here.
 #include "model/structures/dissolved_gas.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "model/state/state.hpp"
+#include "model/quality/oxygen.hpp"
 
 namespace y4 {
 
 void TOTAL_DISSOLVED_GAS(State& s, int kind, int js, float t, float& c) {
-    const float sat = std::exp(7.7117f - 1.31403f * std::log(t + 45.93f)) * s.PALT;
+    // The fresh-water saturation, below a structure of a salt-water waterbody too.
+    const float sat = SATO(t, 0.0f, s.PALT, false);
     const bool spill = kind == GAS_SPILLWAY;
     const int eq = spill ? s.EQSP(js) : s.EQGT(js);
     const float a = spill ? s.AGASSP(js) : s.AGASGT(js);
