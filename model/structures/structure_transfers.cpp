@@ -31,11 +31,6 @@ constexpr const char* KW_SPECIFY = " SPECIFY";
 
 // ---- start-up build ----
 
-// The first branch whose segments hold segment i, and the first waterbody holding that branch;
-// a segment outside every branch is refused.
-struct End {
-    int jb = 0, jw = 0;
-};
 // The control-file card whose line j gives structure j of a kind its segments.
 int card_of(std::string_view kind) {
     if (kind == "pipe") return 30;
@@ -43,6 +38,12 @@ int card_of(std::string_view kind) {
     if (kind == "gate") return 37;
     return 42;  // pump
 }
+
+// The first branch whose segments hold segment i, and the first waterbody holding that branch;
+// a segment outside every branch is refused (at line j of the structure's card).
+struct End {
+    int jb = 0, jw = 0;
+};
 
 End end_of(const State& s, int i, int card, int j, const std::string& what) {
     End e;
@@ -114,7 +115,8 @@ void working_structure_tables(State& s) {
 
 // ---- the pass ----
 
-// Flow, flow times temperature and flow times each active constituent of one release.
+// Flow and flow times temperature of one release; flow times each active constituent is summed
+// in STR_C_SUM beside it.
 struct Sums {
     float q = 0.0f, t = 0.0f;
 };
