@@ -160,6 +160,27 @@ TEST(ReactionRates, RisingAlgaeSettleUpward) {
     EXPECT_EQ(s.ASR(k, SEG, 1), below);
 }
 
+// A sinking group, as every settling group: the surface cell loses through its bottom width per
+// surface-cell volume, a cell below gains what falls from above and loses its own share, and the
+// bottom cell's share leaves the water; a velocity of 0 moves nothing.
+TEST(ReactionRates, SinkingAlgaeSettleDownTheColumn) {
+    Basin b;
+    y4::State& s = *b.s;
+    for (int k = b.kt; k <= b.kb; ++k) {
+        s.DO(k, SEG) = 8.0f;
+        s.ALG(k, SEG, 1) = 0.4f + 0.3f * static_cast<float>(k - b.kt);
+    }
+    for (const float v : {1.7e-5f, 0.0f}) {
+        SCOPED_TRACE(v);
+        s.AS(1) = v;
+        b.rates();
+        const int kt = b.kt;
+        EXPECT_EQ(s.ASR(kt, SEG, 1), -v * s.ALG(kt, SEG, 1) * s.B(s.KTI(SEG), SEG) / s.BHKTOLD(SEG));
+        for (int k = kt + 1; k <= b.kb; ++k)
+            EXPECT_EQ(s.ASR(k, SEG, 1), v * (s.ALG(k - 1, SEG, 1) - s.ALG(k, SEG, 1)) / s.H(k, 1)) << k;
+    }
+}
+
 // The generic sources: a temperature coefficient of 0 and of 1 are the same, any other one is
 // exact at 20 C; zero-order decay acts also where there is nothing left.
 TEST(GroupSources, GenericDecayAndItsTemperatureCoefficient) {
