@@ -16,7 +16,7 @@
 
 namespace y4 {
 
-void kinetic_sources(State& s) {
+void kinetic_dispatch(State& s) {
     for (int jac = 1; jac <= s.NAC; ++jac) {
         const int jc = s.CN(jac);
         if (jc == s.NPO4) PO4_SOURCES(s);
@@ -140,7 +140,7 @@ void constituent_sources(State& s) {
             TEMPERATURE_FACTORS(s);
             REACTION_RATES(s);
         }
-        if (s.UPDATE_KINETICS) kinetic_sources(s);
+        if (s.UPDATE_KINETICS) kinetic_dispatch(s);
         for (int jac = 1; jac <= s.NAC; ++jac) external_sources(s, s.CN(jac));
     });
 }

@@ -20,9 +20,10 @@ void constituent_sources(State& s);
 // coefficients of the temperature pass.
 void constituent_transport(State& s);
 
-// The kinetic source entries of the active constituents of the current branch, in dispatch
-// order, and the carbonate entries when CARBONATE_CALC(JW).
-void kinetic_sources(State& s);
+// The dispatch: the kinetic source entries (kinetic_sources.hpp) of the active constituents of
+// the current branch, in dispatch order, and the carbonate entries when CARBONATE_CALC(JW). (Not
+// named kinetic_sources: that is the namespace of kinetic_source_support.hpp.)
+void kinetic_dispatch(State& s);
 // The mass carried into and out of the current branch by water for constituent JC, into CSRCE.
 void external_sources(State& s, int jc);
 
