@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "model/hydro/branch_boundaries.hpp"
 #include "model/state/state.hpp"
 
@@ -118,6 +120,155 @@ void face_viscosity(State& s, EddyViscosity form, int jw, int jb, int i) {
     }
 }
 
+
+// ---- the Y4 form, four interfaces of a face at a time -------------------------------------
+// Element-wise SSE2 arithmetic gives the bits of the scalar operations it replaces. std::max(a, b)
+// is (a < b) ? b : a and maxps(x, y) is (x > y) ? x : y, so std::max(a, b) is maxps(b, a) (and so
+// for min), NaNs and signed zeros included.
+using F4 = __m128;
+inline F4 max4(F4 a, F4 b) { return _mm_max_ps(b, a); }
+inline F4 min4(F4 a, F4 b) { return _mm_min_ps(b, a); }
+inline F4 select4(F4 m, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+
+// n (1..4) floats from p; lanes past n hold 1.0f, harmless in any arithmetic below.
+inline F4 load4(const float* p, int n) {
+    if (n >= 4) return _mm_loadu_ps(p);
+    alignas(16) float t[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (int j = 0; j < n; ++j) t[j] = p[j];
+    return _mm_load_ps(t);
+}
+inline void store4(float* p, F4 v, int n) {
+    if (n >= 4) {
+        _mm_storeu_ps(p, v);
+        return;
+    }
+    alignas(16) float t[4];
+    _mm_store_ps(t, v);
+    for (int j = 0; j < n; ++j) p[j] = t[j];
+}
+
+// The damping factor at the Richardson cap, exp(-1.5*10), by the same library call as any other
+// value of it (volatile: not folded at compile time, where the rounding could differ).
+float capped_damping() {
+    volatile float x = -1.5f * 10.0f;
+    return std::exp(x);
+}
+
+// The Y4 viscosity of face i, interfaces KT .. max(KBMIN-1, KT), the arithmetic of face_viscosity
+// lane by lane. Where Ri >= 0 and A0 <= AZMAX, log(A0/AZMAX)/1.5 <= 0 <= Ri, so the lower bound
+// leaves Ri as it is and its log is not taken; where Ri then sits at the cap, E is e_cap.
+void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
+    const int kt = s.KT, km = s.KBMIN(i);
+    const int nk = std::max(km - 1, kt) - kt + 1;
+    const float azmax = s.AZMAX(jw);
+    const bool bound_known = azmax > 0.0f;
+    const float* __restrict u = &s.U(kt, i);
+    const float* __restrict avh = &s.AVH(kt, jw);
+    const float* __restrict rho0 = &s.RHO(kt, i);
+    const float* __restrict rho1 = &s.RHO(kt, i + 1);
+    const float* __restrict decay = &s.DECAY(kt, i);
+    const float* __restrict lat = &s.LAT_SHEAR(kt, i);
+    float* __restrict az = &s.AZ(kt, i);
+    float* __restrict dz = &s.DZ(kt, i);
+    float* __restrict shear = &s.SHEAR(kt, i);
+
+    const F4 wshy = _mm_set1_ps(s.WSHY(i)), c_a0 = _mm_set1_ps(0.4f * s.HMAX2), g = _mm_set1_ps(State::G);
+    const F4 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), zero = _mm_setzero_ps();
+    const F4 tiny = _mm_set1_ps(1.0e-20f), thousand = _mm_set1_ps(1000.0f), ten = _mm_set1_ps(10.0f);
+    const F4 az_floor = _mm_set1_ps(AZ_FLOOR), dz_floor = _mm_set1_ps(DZ_FLOOR), c_dz = _mm_set1_ps(0.14f);
+    const F4 vazmax = _mm_set1_ps(azmax), ve_cap = _mm_set1_ps(e_cap);
+
+    for (int j = 0; j < nk; j += 4) {
+        const int n = std::min(4, nk - j);
+        const int lanes = (1 << n) - 1;
+        F4 hk = load4(avh + j, n), den = hk;
+        if (j == 0) {  // the surface interface: the layer's own thickness, the face's mean for the shear
+            hk = _mm_move_ss(hk, _mm_set_ss(s.AVHKT(i)));
+            den = _mm_move_ss(den, _mm_set_ss(0.5f * (s.AVHKT(i) + s.AVHKT(i + 1))));
+        }
+        const F4 du = _mm_div_ps(_mm_sub_ps(load4(u + j + 1, n), load4(u + j, n)), den);
+        const F4 sh = _mm_mul_ps(du, du);
+        store4(shear + j, sh, n);
+        const F4 drho = _mm_add_ps(_mm_sub_ps(load4(rho0 + j + 1, n), load4(rho0 + j, n)),
+                                   _mm_sub_ps(load4(rho1 + j + 1, n), load4(rho1 + j, n)));
+        const F4 nn = _mm_div_ps(drho, _mm_mul_ps(two, hk));
+        const F4 lateral = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wshy, load4(decay + j, n)), load4(lat + j, n)),
+                                      _mm_add_ps(load4(az + j, n), tiny));
+        const F4 a0 = _mm_add_ps(_mm_mul_ps(c_a0, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(lateral, lateral), sh))), az_floor);
+        const F4 ri = _mm_div_ps(_mm_mul_ps(g, nn), _mm_add_ps(_mm_mul_ps(thousand, sh), tiny));
+        const int unbounded = bound_known ? _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(ri, zero), _mm_cmple_ps(a0, vazmax))) : 0;
+        const int capped = unbounded & _mm_movemask_ps(_mm_cmpeq_ps(min4(ri, ten), ten));
+        F4 e = ve_cap;
+        if ((capped & lanes) != lanes) {
+            alignas(16) float a0s[4], ris[4], es[4];
+            _mm_store_ps(a0s, a0);
+            _mm_store_ps(ris, ri);
+            _mm_store_ps(es, e);
+            for (int l = 0; l < n; ++l) {
+                if (capped >> l & 1) continue;
+                float r = ris[l];
+                if (!(unbounded >> l & 1)) r = std::max(r, std::log(a0s[l] / azmax) / 1.5f);
+                r = std::min(r, 10.0f);
+                es[l] = std::exp(-1.5f * r);
+            }
+            e = _mm_load_ps(es);
+        }
+        const F4 a0e = _mm_mul_ps(a0, e), rest = _mm_sub_ps(one, e);
+        store4(az + j, max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor), n);
+        store4(dz + j, max4(_mm_mul_ps(c_dz, _mm_add_ps(_mm_mul_ps(dz_floor, rest), a0e)), dz_floor), n);
+    }
+
+    if (km <= kt + 1 && s.KB(i) > km) {
+        s.AZ(km, i) = AZ_FLOOR;
+        s.DZ(km, i) = DZ_FLOOR;
+    }
+}
+
+// DZ of segment i from the interfaces of its face: the mean of the two interfaces of each layer
+// above the face's bottom, below it the value of segment i-1 where that reaches as deep.
+// Ascending k reads DZ(k+1) before it is replaced; segment i-1 is already a segment value.
+void segment_diffusivity(State& s, int iut, int i) {
+    const int kt = s.KT, kb = s.KB(i), kmin = s.KBMIN(i);
+    if (kb - 1 < kt) return;
+    float* __restrict dz = &s.DZ(kt, i);
+    const int nmean = std::min(kmin, kb) - kt;  // layers kt .. kt+nmean-1 take the mean
+    const F4 half = _mm_set1_ps(0.5f);
+    int j = 0;
+    for (; j + 4 <= nmean; j += 4)
+        _mm_storeu_ps(dz + j, _mm_mul_ps(half, _mm_add_ps(_mm_loadu_ps(dz + j), _mm_loadu_ps(dz + j + 1))));
+    for (; j < nmean; ++j) dz[j] = 0.5f * (dz[j] + dz[j + 1]);
+    const int first = std::max(kt, kmin);
+    if (first > kb - 1) return;
+    if (i > iut && s.KB(i - 1) >= kb) {
+        const float* up = &s.DZ(first, i - 1);
+        std::copy(up, up + (kb - first), &s.DZ(first, i));
+    } else {
+        std::fill(&s.DZ(first, i), &s.DZ(first, i) + (kb - first), DZ_FLOOR);
+    }
+}
+
+// DZQ of segment i, DZ capped for the transport, and convective mixing where the density
+// increases upwards.
+void capped_and_convective(State& s, int i) {
+    const int kt = s.KT, kb = s.KB(i);
+    if (kb - 1 < kt) return;
+    float* __restrict dz = &s.DZ(kt, i);
+    float* __restrict dzq = &s.DZQ(kt, i);
+    const float* __restrict rho = &s.RHO(kt, i);
+    const int nk = kb - kt;
+    const F4 cap = _mm_set1_ps(1.0e-4f), mixed = _mm_set1_ps(1000.0f);
+    int j = 0;
+    for (; j + 4 <= nk; j += 4) {
+        const F4 d = _mm_loadu_ps(dz + j);
+        _mm_storeu_ps(dzq + j, min4(d, cap));
+        _mm_storeu_ps(dz + j, select4(_mm_cmpgt_ps(_mm_loadu_ps(rho + j), _mm_loadu_ps(rho + j + 1)), mixed, d));
+    }
+    for (; j < nk; ++j) {
+        dzq[j] = std::min(dz[j], 1.0e-4f);
+        if (rho[j] > rho[j + 1]) dz[j] = 1000.0f;
+    }
+}
+
 }  // namespace
 
 EddyViscosity eddy_viscosity_formulation(const rt::Keyword& azc) {
@@ -132,33 +283,30 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
     const int jw = s.JW, jb = s.JB, kt = s.KT;
     const int iut = branch_first_column(s, jb, s.IU), idt = branch_last_column(s, jb, s.ID);
     const EddyViscosity form = eddy_viscosity_formulation(s.AZC(jw));
+    static const float e_cap = capped_damping();
 
-    for (int i = iut; i <= idt - 1; ++i)
-        if (!s.ONE_LAYER(i)) face_viscosity(s, form, jw, jb, i);
+    // The last segment takes the interface values of the face above it, before they become
+    // segment values.
+    auto last_segment = [&] { for (int k = kt; k <= s.KB(idt); ++k) s.DZ(k, idt) = s.DZ(k, idt - 1); };
 
-    for (int i = iut; i <= idt - 1; ++i)
+    // One walk down the branch: face i's viscosity, its weirs, segment i's diffusivity, and then
+    // the cap and convective mixing of segment i-1, whose segment value segment i has read.
+    if (idt - 1 < iut) last_segment();
+    for (int i = iut; i <= idt - 1; ++i) {
+        if (!s.ONE_LAYER(i)) {
+            if (form == EddyViscosity::Y4)
+                y4_face_viscosity(s, jw, i, e_cap);
+            else
+                face_viscosity(s, form, jw, jb, i);
+        }
         for (int k = kt; k <= s.KBMIN(i); ++k)
             if (s.INTERNAL_WEIR(k, i)) s.AZ(k, i) = 0.0f;
-
-    for (int k = kt; k <= s.KB(idt); ++k) s.DZ(k, idt) = s.DZ(k, idt - 1);
-
-    // Diffusivity of the segments: the mean of the interfaces of the face, and below the face's
-    // bottom the value of the segment upstream when it reaches as deep.
-    for (int i = iut; i <= idt - 1; ++i) {
-        for (int k = kt; k <= s.KB(i) - 1; ++k) {
-            if (k < s.KBMIN(i))
-                s.DZ(k, i) = 0.5f * (s.DZ(k, i) + s.DZ(k + 1, i));
-            else
-                s.DZ(k, i) = i > iut && s.KB(i - 1) >= s.KB(i) ? s.DZ(k, i - 1) : DZ_FLOOR;
-        }
+        if (i == idt - 1) last_segment();
+        segment_diffusivity(s, iut, i);
+        if (i > iut) capped_and_convective(s, i - 1);
     }
-
-    for (int i = iut; i <= idt; ++i) {
-        for (int k = kt; k <= s.KB(i) - 1; ++k) {
-            s.DZQ(k, i) = std::min(s.DZ(k, i), 1.0e-4f);
-            if (s.RHO(k, i) > s.RHO(k + 1, i)) s.DZ(k, i) = 1000.0f;  // convective mixing
-        }
-    }
+    if (idt - 1 >= iut) capped_and_convective(s, idt - 1);
+    capped_and_convective(s, idt);
 }
 
 }  // namespace y4
