@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <emmintrin.h>
 
@@ -172,6 +173,7 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     float* __restrict az = &s.AZ(kt, i);
     float* __restrict dz = &s.DZ(kt, i);
     float* __restrict shear = &s.SHEAR(kt, i);
+    const float hkt = s.AVHKT(i), den_kt = 0.5f * (s.AVHKT(i) + s.AVHKT(i + 1));
 
     const F4 wshy = _mm_set1_ps(s.WSHY(i)), c_a0 = _mm_set1_ps(0.4f * s.HMAX2), g = _mm_set1_ps(State::G);
     const F4 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), zero = _mm_setzero_ps();
@@ -179,17 +181,16 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     const F4 az_floor = _mm_set1_ps(AZ_FLOOR), dz_floor = _mm_set1_ps(DZ_FLOOR), c_dz = _mm_set1_ps(0.14f);
     const F4 vazmax = _mm_set1_ps(azmax), ve_cap = _mm_set1_ps(e_cap);
 
-    for (int j = 0; j < nk; j += 4) {
-        const int n = std::min(4, nk - j);
-        const int lanes = (1 << n) - 1;
+    // Interfaces j .. j+3 (n of them valid; the log and exp only for the lanes in `wanted`).
+    F4 sh, az_new, dz_new;
+    auto lanes = [&](int j, int n, int wanted) {
         F4 hk = load4(avh + j, n), den = hk;
         if (j == 0) {  // the surface interface: the layer's own thickness, the face's mean for the shear
-            hk = _mm_move_ss(hk, _mm_set_ss(s.AVHKT(i)));
-            den = _mm_move_ss(den, _mm_set_ss(0.5f * (s.AVHKT(i) + s.AVHKT(i + 1))));
+            hk = _mm_move_ss(hk, _mm_set_ss(hkt));
+            den = _mm_move_ss(den, _mm_set_ss(den_kt));
         }
         const F4 du = _mm_div_ps(_mm_sub_ps(load4(u + j + 1, n), load4(u + j, n)), den);
-        const F4 sh = _mm_mul_ps(du, du);
-        store4(shear + j, sh, n);
+        sh = _mm_mul_ps(du, du);
         const F4 drho = _mm_add_ps(_mm_sub_ps(load4(rho0 + j + 1, n), load4(rho0 + j, n)),
                                    _mm_sub_ps(load4(rho1 + j + 1, n), load4(rho1 + j, n)));
         const F4 nn = _mm_div_ps(drho, _mm_mul_ps(two, hk));
@@ -202,13 +203,13 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
         const F4 at_cap = _mm_cmpeq_ps(ri_capped, ten);
         const int known = unbounded & _mm_movemask_ps(_mm_or_ps(at_cap, _mm_cmpeq_ps(ri_capped, zero)));
         F4 e = select4(at_cap, ve_cap, one);
-        if ((known & lanes) != lanes) {
+        if (const int left = wanted & ~known) {
             alignas(16) float a0s[4], ris[4], es[4];
             _mm_store_ps(a0s, a0);
             _mm_store_ps(ris, ri);
             _mm_store_ps(es, e);
-            for (int l = 0; l < n; ++l) {
-                if (known >> l & 1) continue;
+            for (int l = 0; l < 4; ++l) {
+                if (!(left >> l & 1)) continue;
                 float r = ris[l];
                 if (!(unbounded >> l & 1)) r = std::max(r, std::log(a0s[l] / azmax) / 1.5f);
                 r = std::min(r, 10.0f);
@@ -217,8 +218,33 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
             e = _mm_load_ps(es);
         }
         const F4 a0e = _mm_mul_ps(a0, e), rest = _mm_sub_ps(one, e);
-        store4(az + j, max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor), n);
-        store4(dz + j, max4(_mm_mul_ps(c_dz, _mm_add_ps(_mm_mul_ps(dz_floor, rest), a0e)), dz_floor), n);
+        az_new = max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor);
+        dz_new = max4(_mm_mul_ps(c_dz, _mm_add_ps(_mm_mul_ps(dz_floor, rest), a0e)), dz_floor);
+    };
+
+    if (nk < 4) {
+        lanes(0, nk, (1 << nk) - 1);
+        store4(shear, sh, nk);
+        store4(az, az_new, nk);
+        store4(dz, dz_new, nk);
+    } else {
+        int j = 0;
+        for (; j + 4 <= nk; j += 4) {
+            lanes(j, 4, 0xf);
+            _mm_storeu_ps(shear + j, sh);
+            _mm_storeu_ps(az + j, az_new);
+            _mm_storeu_ps(dz + j, dz_new);
+        }
+        if (j < nk) {
+            // The last interfaces as the group ending at the last one; its first lanes are done
+            // (their AZ already replaced) and keep their values.
+            const int t = nk - 4, done = j - t;
+            lanes(t, 4, 0xf & ~((1 << done) - 1));
+            const F4 keep = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(done)));
+            _mm_storeu_ps(shear + t, select4(keep, _mm_loadu_ps(shear + t), sh));
+            _mm_storeu_ps(az + t, select4(keep, _mm_loadu_ps(az + t), az_new));
+            _mm_storeu_ps(dz + t, select4(keep, _mm_loadu_ps(dz + t), dz_new));
+        }
     }
 
     if (km <= kt + 1 && s.KB(i) > km) {
@@ -302,8 +328,9 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
             else
                 face_viscosity(s, form, jw, jb, i);
         }
-        for (int k = kt; k <= s.KBMIN(i); ++k)
-            if (s.INTERNAL_WEIR(k, i)) s.AZ(k, i) = 0.0f;
+        if (const int nw = s.KBMIN(i) - kt + 1; nw > 0 && std::memchr(&s.INTERNAL_WEIR(kt, i), true, nw))
+            for (int k = kt; k <= s.KBMIN(i); ++k)
+                if (s.INTERNAL_WEIR(k, i)) s.AZ(k, i) = 0.0f;
         if (i == idt - 1) last_segment();
         segment_diffusivity(s, iut, i);
         if (i > iut) capped_and_convective(s, i - 1);
