@@ -183,7 +183,7 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
 
     // Interfaces j .. j+3 (n of them valid; the log and exp only for the lanes in `wanted`).
     F4 sh, az_new, dz_new;
-    auto lanes = [&](int j, int n, int wanted) {
+    auto lanes = [&](int j, int n, int wanted) __attribute__((always_inline)) {
         F4 hk = load4(avh + j, n), den = hk;
         if (j == 0) {  // the surface interface: the layer's own thickness, the face's mean for the shear
             hk = _mm_move_ss(hk, _mm_set_ss(hkt));
