@@ -156,9 +156,9 @@ float capped_damping() {
 }
 
 // The Y4 viscosity of face i, interfaces KT .. max(KBMIN-1, KT), the arithmetic of face_viscosity
-// lane by lane. Where Ri >= 0 and A0 <= AZMAX, log(A0/AZMAX)/1.5 <= 0 <= Ri, so the lower bound
-// leaves Ri as it is and its log is not taken; where Ri then sits at the cap, E is e_cap, and
-// where Ri is zero (no density step), E is exp(-0) = 1 exactly.
+// lane by lane. Where Ri >= 10, the bounds leave it at the cap whatever the log, and E is e_cap.
+// Where Ri >= 0 and A0 <= AZMAX, log(A0/AZMAX)/1.5 <= 0 <= Ri, so the lower bound leaves Ri as it
+// is and its log is not taken; there, where Ri is zero (no density step), E is exp(-0) = 1 exactly.
 void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     const int kt = s.KT, km = s.KBMIN(i);
     const int nk = std::max(km - 1, kt) - kt + 1;
@@ -199,9 +199,8 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
         const F4 a0 = _mm_add_ps(_mm_mul_ps(c_a0, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(lateral, lateral), sh))), az_floor);
         const F4 ri = _mm_div_ps(_mm_mul_ps(g, nn), _mm_add_ps(_mm_mul_ps(thousand, sh), tiny));
         const int unbounded = bound_known ? _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(ri, zero), _mm_cmple_ps(a0, vazmax))) : 0;
-        const F4 ri_capped = min4(ri, ten);
-        const F4 at_cap = _mm_cmpeq_ps(ri_capped, ten);
-        const int known = unbounded & _mm_movemask_ps(_mm_or_ps(at_cap, _mm_cmpeq_ps(ri_capped, zero)));
+        const F4 at_cap = _mm_cmpge_ps(ri, ten);
+        const int known = _mm_movemask_ps(at_cap) | (unbounded & _mm_movemask_ps(_mm_cmpeq_ps(ri, zero)));
         F4 e = select4(at_cap, ve_cap, one);
         if (const int left = wanted & ~known) {
             alignas(16) float a0s[4], ris[4], es[4];
