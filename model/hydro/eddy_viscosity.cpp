@@ -121,7 +121,6 @@ void face_viscosity(State& s, EddyViscosity form, int jw, int jb, int i) {
     }
 }
 
-
 // ---- the Y4 form, four interfaces of a face at a time -------------------------------------
 // Element-wise SSE2 arithmetic gives the bits of the scalar operations it replaces. std::max(a, b)
 // is (a < b) ? b : a and maxps(x, y) is (x > y) ? x : y, so std::max(a, b) is maxps(b, a) (and so

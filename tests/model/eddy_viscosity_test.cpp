@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "model/hydro/branch_boundaries.hpp"
 #include "model/hydro/momentum.hpp"
@@ -131,6 +136,98 @@ TEST_F(Viscosity, InternalWeirAndInversion) {
     EXPECT_LE(s.DZQ(k, 6), 1.0e-4f);
     EXPECT_GT(s.DZQ(k, 6), 1.0e-7f);
     EXPECT_LT(s.DZ(k, 8), 1000.0f);
+}
+
+// Y4 at every interface of faces 1 to 8 interfaces deep (and the faces whose bottom is at or next
+// to the surface), under a mixture of still, stable, strongly stable and unstable water, strong
+// and weak shear and three AZMAX: AZ and SHEAR are the scalar formula's, bit for bit, and DZ of
+// a stable layer is the mean of its interfaces' values.
+TEST_F(Viscosity, Y4EveryInterfaceIsTheScalarFormula) {
+    const int kt = s.KT, iu = s.IU, id = s.ID;
+    ASSERT_EQ(kt, 3);
+    const int kb[] = {11, 11, 10, 9, 8, 7, 6, 5, 4, 3};  // segments iu .. id
+    ASSERT_EQ(id - iu + 1, 10);
+    for (int i = iu; i <= id; ++i) s.KB(i) = kb[i - iu];
+    for (int i = iu; i <= id - 1; ++i) {
+        s.KBMIN(i) = std::min(s.KB(i), s.KB(i + 1));
+        s.ONE_LAYER(i) = s.KB(i) == kt;
+    }
+    auto bits = [](float x) {
+        std::uint32_t b;
+        std::memcpy(&b, &x, 4);
+        return b;
+    };
+    int capped = 0, still = 0, bounded = 0, unstable = 0;
+    for (const float azmax : {1.0f, 1.0e-3f, 0.0f}) {
+        std::uint32_t seed = 12345;
+        auto uniform = [&](float lo, float hi) {
+            seed = seed * 1664525u + 1013904223u;
+            return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+        };
+        s.AZMAX(1) = azmax;
+        for (int i = iu; i <= id; ++i) {
+            s.WSHY(i) = uniform(-1.0e-5f, 1.0e-5f);
+            s.RHO(1, i) = 999.0f;
+            for (int k = 1; k <= s.KMX; ++k) {
+                s.U(k, i) = uniform(0.0f, 1.0f) < 0.3f && k > 1 ? s.U(k - 1, i) : uniform(-0.2f, 0.2f);
+                // density steps by a pattern that faces 2m-1|2m meet shifted and faces 2m|2m+1 in step
+                const int kind = (k + i / 2) % 4;
+                if (k > 1)
+                    s.RHO(k, i) = s.RHO(k - 1, i) + (kind == 0 ? 0.0f : kind == 1 ? 0.5f : kind == 2 ? 1.0e-4f : -0.01f);
+                s.AZ(k, i) = std::pow(10.0f, uniform(-6.0f, -2.0f));
+                s.DECAY(k, i) = uniform(0.0f, 1.0f);
+                s.LAT_SHEAR(k, i) = uniform(-1.0e-4f, 1.0e-4f);
+            }
+        }
+        // The scalar formula, from the inputs as they are before the call.
+        std::vector<float> az(s.AZ.size()), shear(s.SHEAR.size()), dz(s.DZ.size());
+        auto at = [&](int k, int i) { return static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(i - 1) * s.KMX; };
+        for (int i = iu; i <= id - 1; ++i) {
+            if (s.ONE_LAYER(i)) continue;
+            for (int k = kt; k <= std::max(s.KBMIN(i) - 1, kt); ++k) {
+                const float den = k == kt ? 0.5f * (s.AVHKT(i) + s.AVHKT(i + 1)) : s.AVH(k, 1);
+                const float hk = k == kt ? s.AVHKT(i) : s.AVH(k, 1);
+                const float du = (s.U(k + 1, i) - s.U(k, i)) / den, sh = du * du;
+                const float n = ((s.RHO(k + 1, i) - s.RHO(k, i)) + (s.RHO(k + 1, i + 1) - s.RHO(k, i + 1))) / (2.0f * hk);
+                const float lateral = (s.WSHY(i) * s.DECAY(k, i) + s.LAT_SHEAR(k, i)) / (s.AZ(k, i) + 1.0e-20f);
+                const float a0 = 0.4f * s.HMAX2 * std::sqrt(lateral * lateral + sh) + 1.4e-6f;
+                float ri = 9.81f * n / (1000.0f * sh + 1.0e-20f);
+                const float lower = std::log(a0 / azmax) / 1.5f;
+                capped += ri >= 10.0f;
+                still += ri == 0.0f;
+                bounded += ri < lower && lower < 10.0f;
+                unstable += ri < 0.0f;
+                ri = std::min(std::max(ri, lower), 10.0f);
+                const float e = std::exp(-1.5f * ri);
+                shear[at(k, i)] = sh;
+                az[at(k, i)] = std::max(1.4e-6f * (1.0f - e) + a0 * e, 1.4e-6f);
+                dz[at(k, i)] = std::max(0.14f * (1.4e-7f * (1.0f - e) + a0 * e), 1.4e-7f);
+            }
+            const int km = s.KBMIN(i);
+            if (km <= kt + 1 && s.KB(i) > km) az[at(km, i)] = 1.4e-6f;
+        }
+        y4::VERTICAL_EDDY_VISCOSITY(s);
+        for (int i = iu; i <= id - 1; ++i) {
+            if (s.ONE_LAYER(i)) continue;
+            const int km = s.KBMIN(i), kend = std::max(km - 1, kt);
+            const bool floor_at_km = km <= kt + 1 && s.KB(i) > km;
+            for (int k = kt; k <= (floor_at_km ? km : kend); ++k) {
+                const std::string where = "AZMAX " + std::to_string(azmax) + " k " + std::to_string(k) + " i " + std::to_string(i);
+                EXPECT_EQ(bits(s.AZ(k, i)), bits(az[at(k, i)])) << where;
+                if (k <= kend) {
+                    EXPECT_EQ(bits(s.SHEAR(k, i)), bits(shear[at(k, i)])) << where;
+                }
+                if (k < kend && s.RHO(k, i) <= s.RHO(k + 1, i)) {
+                    EXPECT_EQ(bits(s.DZ(k, i)), bits(0.5f * (dz[at(k, i)] + dz[at(k + 1, i)]))) << where;
+                }
+            }
+        }
+    }
+    // Every way to the damping factor was taken.
+    EXPECT_GT(capped, 0);
+    EXPECT_GT(still, 0);
+    EXPECT_GT(bounded, 0);
+    EXPECT_GT(unstable, 0);
 }
 
 }  // namespace
