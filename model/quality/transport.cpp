@@ -79,8 +79,6 @@ TransportScheme::TransportScheme(const State& s) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0), nwb = std::max(s.NWB, 0);
     for (auto* a : {&HRAT, &HCRV1, &HCRV2, &HCRV3}) a->allocate(imx);
     HRATINV.allocate(imx);
-    TRIRHSR.allocate(kmx);
-    TRIRHSR2.allocate(kmx);
     COLUMN.allocate(kmx, 7);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
@@ -403,11 +401,156 @@ void TransportScheme::vertical_weights(const State& s, int i, int first, int las
     }
 }
 
+namespace {
+
+// The universal limiter's face value of ultimate_face_value for an interface whose upwind value
+// is t2, computed without branches: every candidate is formed and the one the tests of
+// ultimate_face_value pick is selected, in the same order of tests, so that the result is the
+// same bit for bit (the division by a zero Courant number is formed and not selected).
+[[gnu::always_inline]] inline double vertical_limited_value(double t1, double t2, double t3, double r,
+                                                            double rinv, double c1, double c2, double c3,
+                                                            double cour, bool positive, double tfq) {
+    const double tu = t2;
+    const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+    const double sgn = positive ? 1.0 : -1.0;
+    const double del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
+    const double adel = std::fabs(del);
+    const double acurv = std::fabs(c1 * t1 + c2 * t2 + c3 * t3);
+    const double ref = tuu + (tu - tuu) / std::fabs(cour);
+    const double vp = ref >= tu ? (td < ref ? td : ref) : td;
+    const double up = (tu <= tfq && tfq <= vp) ? tfq : (tu + vp) / 2.0;
+    const double vn = ref <= tu ? (ref < td ? td : ref) : td;
+    const double un = (vn <= tfq && tfq <= tu) ? tfq : (tfq <= 0.0 ? 0.0 : (tu + vn) / 2.0);
+    double v = del > 0.0 ? up : un;
+    v = cour == 0.0 ? 0.0 : v;
+    v = acurv >= adel ? tu : v;
+    return 0.6 * adel >= acurv ? tfq : v;
+}
+
+}  // namespace
+
+// The limiter weights of the interfaces of waterbody jw that lie below the two top ones, per
+// flow direction (plane 1 upward-positive w >= 0: the point at k; plane 2: the point at k+1), as
+// the vertical face loop uses them: ratio, its reciprocal and the curvature weights in 8 bytes.
+// They depend on the fixed layer heights only; made after the fixed multipliers.
+void TransportScheme::vertical_limiter_tables(const State& s) {
+    const int kmx = s.KMX;
+    for (auto* a : {&VLRAT, &VLRINV, &VLCRV1, &VLCRV2, &VLCRV3}) a->allocate(std::max(kmx, 0), 2, std::max(s.NWB, 0));
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        if (!s.ULTIMATE(jw)) continue;
+        for (int k = 2; k <= kmx - 1; ++k) {
+            const double rp = VRAT(k, jw);
+            VLRAT(k, 1, jw) = rp;
+            VLRINV(k, 1, jw) = 1.0 / rp;
+            VLCRV1(k, 1, jw) = VCRV1(k, jw);
+            VLCRV2(k, 1, jw) = VCRV2(k, jw);
+            VLCRV3(k, 1, jw) = VCRV3(k, jw);
+            if (k + 1 > kmx - 1) continue;
+            const double rn = s.AVH(k, jw) / s.AVH(k + 1, jw);
+            VLRAT(k, 2, jw) = rn;
+            VLRINV(k, 2, jw) = 1.0 / rn;
+            VLCRV1(k, 2, jw) = VCRV1(k + 1, jw);
+            VLCRV2(k, 2, jw) = VCRV2(k + 1, jw);
+            VLCRV3(k, 2, jw) = VCRV3(k + 1, jw);
+        }
+    }
+}
+
+namespace {
+
+// Two 8-byte lanes, and a lane mask (all ones or all zeros).
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMask = long long __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Lanes lanes(const double* p) { return Lanes{p[0], p[1]}; }
+[[gnu::always_inline]] inline Lanes lanes(const float* p) {
+    return Lanes{static_cast<double>(p[0]), static_cast<double>(p[1])};
+}
+[[gnu::always_inline]] inline Lanes lanes_abs(Lanes x) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & LaneMask{INT64_MAX, INT64_MAX});
+}
+
+// vertical_limited_value in two lanes, every operation element-wise the same.
+[[gnu::always_inline]] inline Lanes vertical_limited_values(Lanes t1, Lanes t2, Lanes t3, Lanes r, Lanes rinv,
+                                                            Lanes c1, Lanes c2, Lanes c3, Lanes cour,
+                                                            LaneMask positive, Lanes tfq) {
+    const Lanes zero{0.0, 0.0};
+    const Lanes tu = t2;
+    const Lanes td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+    const Lanes sgn = positive ? Lanes{1.0, 1.0} : Lanes{-1.0, -1.0};
+    const Lanes del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
+    const Lanes adel = lanes_abs(del);
+    const Lanes acurv = lanes_abs(c1 * t1 + c2 * t2 + c3 * t3);
+    const Lanes ref = tuu + (tu - tuu) / lanes_abs(cour);
+    const Lanes vp = ref >= tu ? (td < ref ? td : ref) : td;
+    const Lanes up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
+    const Lanes vn = ref <= tu ? (ref < td ? td : ref) : td;
+    const Lanes un = ((vn <= tfq) & (tfq <= tu)) ? tfq : (tfq <= zero ? zero : (tu + vn) / 2.0);
+    Lanes v = del > zero ? up : un;
+    v = cour == zero ? zero : v;
+    v = acurv >= adel ? tu : v;
+    return 0.6 * adel >= acurv ? tfq : v;
+}
+
+// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column whose stencils are all the
+// regular ones (neither of the two top interfaces nor the bottom one): two interfaces at a time
+// without branches, the stencil and the limiter weights picked per interface by the flow
+// direction. Plane 2 of the limiter tables is at offset `plane` from plane 1.
+template <bool Ultimate>
+void vertical_interior_fluxes(std::ptrdiff_t n0, std::ptrdiff_t n1, const float* __restrict t0,
+                              const float* __restrict w0, const double* __restrict vcour,
+                              const double* __restrict adv1, const double* __restrict adv2,
+                              const double* __restrict adv3, const double* __restrict rat,
+                              const double* __restrict rinv, const double* __restrict crv1,
+                              const double* __restrict crv2, const double* __restrict crv3, std::ptrdiff_t plane,
+                              double* __restrict flux) {
+    std::ptrdiff_t n = n0;
+    for (; n + 1 <= n1; n += 2) {
+        const Lanes w = lanes(w0 + n);
+        const LaneMask positive = w >= Lanes{0.0, 0.0};
+        const Lanes tm = lanes(t0 + n - 1), tk = lanes(t0 + n), tp = lanes(t0 + n + 1), tpp = lanes(t0 + n + 2);
+        const Lanes t1 = positive ? tm : tk;
+        const Lanes t2 = positive ? tk : tp;
+        const Lanes t3 = positive ? tp : tpp;
+        const Lanes tfq = lanes(adv1 + n) * t1 + lanes(adv2 + n) * t2 + lanes(adv3 + n) * t3;
+        Lanes f;
+        if constexpr (Ultimate) {
+            auto pick = [&](const double* a) { return positive ? lanes(a + n) : lanes(a + n + plane); };
+            f = vertical_limited_values(t1, t2, t3, pick(rat), pick(rinv), pick(crv1), pick(crv2), pick(crv3),
+                                        lanes(vcour + n), positive, tfq);
+        } else {
+            f = tfq;
+        }
+        const Lanes v = -w * f;
+        flux[n] = v[0];
+        flux[n + 1] = v[1];
+    }
+    for (; n <= n1; ++n) {
+        const double w = w0[n];
+        const bool positive = w >= 0.0;
+        const double t1 = positive ? t0[n - 1] : t0[n];
+        const double t2 = positive ? t0[n] : t0[n + 1];
+        const double t3 = positive ? t0[n + 1] : t0[n + 2];
+        const double tfq = adv1[n] * t1 + adv2[n] * t2 + adv3[n] * t3;
+        if constexpr (Ultimate) {
+            const std::ptrdiff_t m = positive ? n : n + plane;
+            const double tf = vertical_limited_value(t1, t2, t3, rat[m], rinv[m], crv1[m], crv2[m], crv3[m],
+                                                     vcour[n], positive, tfq);
+            flux[n] = -w * tf;
+        } else {
+            flux[n] = -w * tfq;
+        }
+    }
+}
+
+}  // namespace
+
 // One column of interfaces (k, k+1) of segment i, k = kt..KB(i)-1; Reuse and Store as for the
 // horizontal faces. The rows of the surface layer and the layer below are rewritten for this
 // segment before the weights are formed, as the fixed multipliers of the waterbody (so that the
 // rows hold the last segment's values afterwards, as the next pass expects); a reused pass
-// rewrites nothing, the rows already hold those values.
+// rewrites nothing, the rows already hold those values. The two top interfaces and the bottom
+// one, whose stencils are special, are formed one by one; the others in one branch-free loop.
 template <bool Reuse, bool Store>
 void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
@@ -434,7 +577,7 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
         vertical_weights(s, i, kt, kb - 1, vcour, adv1, adv2, adv3);
     }
 
-    for (int k = kt; k <= kb - 1; ++k) {
+    auto face = [&](int k) {
         const int n = k - 1;
         const double w = w0[n];
         const bool positive = w >= 0.0;
@@ -484,7 +627,19 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
         } else {
             flux[n] = -w * tfq;
         }
+    };
+
+    for (int k = kt; k <= std::min(kt + 1, kb - 1); ++k) face(k);
+    if (kt + 2 <= kb - 2) {
+        if (ultimate)
+            vertical_interior_fluxes<true>(kt + 1, kb - 3, t0, w0, vcour, adv1, adv2, adv3, &VLRAT(1, 1, jw),
+                                           &VLRINV(1, 1, jw), &VLCRV1(1, 1, jw), &VLCRV2(1, 1, jw),
+                                           &VLCRV3(1, 1, jw), VLRAT.extent1(), flux);
+        else
+            vertical_interior_fluxes<false>(kt + 1, kb - 3, t0, w0, vcour, adv1, adv2, adv3, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, 0, flux);
     }
+    if (kb - 1 >= kt + 2) face(kb - 1);
 }
 
 void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
@@ -573,70 +728,90 @@ void TransportScheme::VERTICAL_TRANSPORT(State& s) {
     s.I = std::max(iu, id + 1);
 }
 
-// The implicit vertical systems of the N segments cols[0..N-1] for the values in TR_NEW, solved
-// side by side (the recurrences of different segments are independent, so their divisions
-// overlap), each with its own arithmetic unchanged. With Reuse the eliminated diagonal and the
-// multipliers are those the temperature pass of the step left (the systems of the step differ
-// only in their right-hand sides); otherwise they are formed and, when Store, the multipliers
-// kept.
+// The implicit vertical systems of the N segments cols[0..N-1], all with bottom layer kb, for the
+// values in TR_NEW, solved side by side (the recurrences of different segments are independent,
+// so their divisions overlap), each with its own arithmetic unchanged; the eliminated diagonal
+// and right-hand side of the row above are carried in registers. With Reuse the eliminated
+// diagonal and the multipliers are those the temperature pass of the step left (the systems of
+// the step differ only in their right-hand sides); otherwise they are formed and, when Store,
+// the multipliers kept. TRIRHS holds the eliminated right-hand side of each segment.
 template <bool Reuse, bool Store, int N>
-void TransportScheme::solve_columns(State& s, const int* cols) {
+void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
     const int kt = s.KT;
-    struct Column {
-        const double *lo, *up, *dg;
-        double *dgr, *mul, *rhs, *rhsr;
-        float* x;
-        int kb;
-    } c[N];
-    int kbmax = kt;
+    const double* __restrict lo[N];
+    const double* __restrict up[N];
+    const double* __restrict dg[N];
+    double* __restrict dgr[N];
+    double* __restrict mul[N];
+    double* __restrict rhsr[N];
+    float* __restrict x[N];
+    double dprev[N], rprev[N];
     for (int j = 0; j < N; ++j) {
         const int i = cols[j];
-        c[j] = {&TRILO(1, i), &TRIUP(1, i),  &TRIDG(1, i),      &TRIDGR(1, i),    &TRIMUL(1, i),
-                &TRIRHS(1, i), j == 0 ? &TRIRHSR(1) : &TRIRHSR2(1), &s.TR_NEW(1, i), s.KB(i)};
-        kbmax = std::max(kbmax, c[j].kb);
-        Column& q = c[j];
-        q.rhs[kt - 1] = q.x[kt - 1];
-        if (!Reuse) q.dgr[kt - 1] = q.dg[kt - 1];
-        q.rhsr[kt - 1] = q.rhs[kt - 1];
+        lo[j] = &TRILO(1, i);
+        up[j] = &TRIUP(1, i);
+        dg[j] = &TRIDG(1, i);
+        dgr[j] = &TRIDGR(1, i);
+        mul[j] = &TRIMUL(1, i);
+        rhsr[j] = &TRIRHS(1, i);
+        x[j] = &s.TR_NEW(1, i);
+        if (!Reuse) dgr[j][kt - 1] = dg[j][kt - 1];
+        dprev[j] = dgr[j][kt - 1];
+        rprev[j] = x[j][kt - 1];
+        rhsr[j][kt - 1] = rprev[j];
     }
     // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
-    for (int n = kt; n <= kbmax - 1; ++n)
+    for (int n = kt; n <= kb - 1; ++n)
         for (int j = 0; j < N; ++j) {
-            Column& q = c[j];
-            if (n > q.kb - 1) continue;
-            q.rhs[n] = q.x[n];
             double m;
             if (Reuse) {
-                m = q.mul[n];
+                m = mul[j][n];
+                dprev[j] = dgr[j][n];
             } else {
-                m = q.lo[n] / q.dgr[n - 1];
-                q.dgr[n] = q.dg[n] - m * q.up[n - 1];
-                if (Store) q.mul[n] = m;
+                m = lo[j][n] / dprev[j];
+                dprev[j] = dg[j][n] - m * up[j][n - 1];
+                dgr[j][n] = dprev[j];
+                if (Store) mul[j][n] = m;
             }
-            q.rhsr[n] = q.rhs[n] - m * q.rhsr[n - 1];
+            rprev[j] = x[j][n] - m * rprev[j];
+            rhsr[j][n] = rprev[j];
         }
-    for (int j = 0; j < N; ++j) c[j].x[c[j].kb - 1] = static_cast<float>(c[j].rhsr[c[j].kb - 1] / c[j].dgr[c[j].kb - 1]);
-    for (int n = kbmax - 2; n >= kt - 1; --n)
+    float xprev[N];
+    for (int j = 0; j < N; ++j) {
+        xprev[j] = static_cast<float>(rprev[j] / dprev[j]);
+        x[j][kb - 1] = xprev[j];
+    }
+    for (int n = kb - 2; n >= kt - 1; --n)
         for (int j = 0; j < N; ++j) {
-            Column& q = c[j];
-            if (n > q.kb - 2) continue;
-            q.x[n] = static_cast<float>((q.rhsr[n] - q.up[n] * static_cast<double>(q.x[n + 1])) / q.dgr[n]);
+            xprev[j] = static_cast<float>((rhsr[j][n] - up[j][n] * static_cast<double>(xprev[j])) / dgr[j][n]);
+            x[j][n] = xprev[j];
         }
 }
 
+// The systems of the branch's segments, four at a time among neighbours with the same bottom layer.
 template <bool Reuse, bool Store>
 void TransportScheme::solve_branch(State& s) {
     const int kt = s.KT, iu = s.IU, id = s.ID;
-    int pair[2], held = 0;
-    for (int i = iu; i <= id; ++i) {
-        if (s.ONE_LAYER(i) || s.KB(i) <= kt) continue;
-        pair[held++] = i;
-        if (held == 2) {
-            solve_columns<Reuse, Store, 2>(s, pair);
-            held = 0;
+    int batch[4], held = 0, kb_held = 0;
+    auto flush = [&] {
+        switch (held) {
+            case 1: solve_columns<Reuse, Store, 1>(s, batch, kb_held); break;
+            case 2: solve_columns<Reuse, Store, 2>(s, batch, kb_held); break;
+            case 3: solve_columns<Reuse, Store, 3>(s, batch, kb_held); break;
+            case 4: solve_columns<Reuse, Store, 4>(s, batch, kb_held); break;
+            default: break;
         }
+        held = 0;
+    };
+    for (int i = iu; i <= id; ++i) {
+        const int kb = s.KB(i);
+        if (s.ONE_LAYER(i) || kb <= kt) continue;
+        if (held > 0 && kb != kb_held) flush();
+        kb_held = kb;
+        batch[held++] = i;
+        if (held == 4) flush();
     }
-    if (held == 1) solve_columns<Reuse, Store, 1>(s, pair);
+    flush();
 }
 
 void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
@@ -657,6 +832,7 @@ void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
 void INTERPOLATION_MULTIPLIERS(State& s) {
     if (!s.transport) s.transport = std::make_unique<TransportScheme>(s);
     s.transport->INTERPOLATION_MULTIPLIERS(s);
+    s.transport->vertical_limiter_tables(s);
 }
 void HORIZONTAL_MULTIPLIERS(State& s) { s.transport->HORIZONTAL_MULTIPLIERS(s); }
 void VERTICAL_MULTIPLIERS(State& s) { s.transport->VERTICAL_MULTIPLIERS(s); }

@@ -47,14 +47,17 @@ public:
     rt::Array2<float> VDZC;
     rt::Array3<float> VDZ2, VWD, VWU, VDEN1, VDEN2, VDEN3, VSLP1, VSLP2, VSLP3;
     rt::Array2<float> VRAT, VCRV1, VCRV2, VCRV3;
+    // The limiter weights of the regular interfaces per flow direction, (KMX,2,NWB), in 8 bytes.
+    rt::Array3<double> VLRAT, VLRINV, VLCRV1, VLCRV2, VLCRV3;
+    void vertical_limiter_tables(const State& s);
 
     // Per-step face weights, gradients and Courant numbers, kept by the temperature pass when
     // constituents follow it in the step; and the vertical fluxes of the current pass.
     rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, HCOUR, VADV1, VADV2, VADV3, VCOUR, VFLUX;
 
-    // The implicit vertical system of each segment and the scratch of its solution.
+    // The implicit vertical system of each segment (upper, lower, diagonal) and its elimination:
+    // the eliminated right-hand side and diagonal.
     rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
-    rt::Array1<double> TRIRHSR, TRIRHSR2;  // the second for the second segment of a pair
     // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
     rt::Array2<double> TRIMUL;
     // The face weights of one column when they are not kept, (KMX,7).
@@ -90,7 +93,7 @@ private:
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
     template <bool Reuse, bool Store, int N>
-    void solve_columns(State& s, const int* cols);
+    void solve_columns(State& s, const int* cols, int kb);
     template <bool Reuse, bool Store>
     void solve_branch(State& s);
 };
