@@ -697,33 +697,59 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
     s.I = std::max(iu, id + 1);
 }
 
+// The implicit vertical system of every segment: per interface below layer j the conductance
+// d(j) = DZ / AVH and the advective factor a(j) = THETA/2 W, each formed once and used by the
+// rows on either side of the interface; the rows below the surface two at a time.
 void TransportScheme::VERTICAL_TRANSPORT(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const double dlt = s.DLT, h = static_cast<double>(s.THETA(jw)) / 2.0;
+    const float* __restrict avh = &s.AVH(1, jw);
     for (int i = iu; i <= id; ++i) {
-        // Conductance and advective factor of the interface below layer j.
-        auto d = [&](int j) {
-            return static_cast<double>(s.DZ(j, i)) / (j == kt ? s.AVHKT(i) : s.AVH(j, jw));
-        };
-        auto a = [&](int j) { return h * s.W(j, i); };
-
+        const float* __restrict dz = &s.DZ(1, i);
+        const float* __restrict w = &s.W(1, i);
+        const float* __restrict bb = &s.BB(1, i);
+        const float* __restrict bh = &s.BH(1, i);
+        double* __restrict lo = &TRILO(1, i);
+        double* __restrict upr = &TRIUP(1, i);
+        double* __restrict dg = &TRIDG(1, i);
+        // Row n = k - 1 of the arrays; the interface below layer j is at j - 1.
+        const int nt = kt - 1;
+        const double dt = static_cast<double>(dz[nt]) / s.AVHKT(i), at = h * w[nt];
         const double cs = dlt / s.BHKT(i);
-        TRILO(kt, i) = 0.0;
-        TRIUP(kt, i) = (a(kt) - d(kt)) * s.BB(kt, i) * cs;
-        TRIDG(kt, i) = 1.0 + (d(kt) + a(kt)) * s.BB(kt, i) * cs;
+        lo[nt] = 0.0;
+        upr[nt] = (at - dt) * bb[nt] * cs;
+        dg[nt] = 1.0 + (dt + at) * bb[nt] * cs;
 
         const int kb = s.KB(i);
         if (s.ONE_LAYER(i) || kb <= kt) continue;
-        for (int k = kt + 1; k <= kb - 1; ++k) {
-            const double c = dlt / s.BH(k, i);
-            TRILO(k, i) = -(d(k - 1) + a(k - 1)) * s.BB(k - 1, i) * c;
-            TRIUP(k, i) = (a(k) - d(k)) * s.BB(k, i) * c;
-            TRIDG(k, i) = 1.0 + ((d(k) + a(k)) * s.BB(k, i) + (d(k - 1) - a(k - 1)) * s.BB(k - 1, i)) * c;
+        // The interface above the row: d, a and BB of row n - 1.
+        double dm = dt, am = at, bm = bb[nt];
+        int n = kt;
+        for (; n + 1 <= kb - 2; n += 2) {
+            const Lanes d = lanes(dz + n) / lanes(avh + n), a = h * lanes(w + n), b = lanes(bb + n);
+            const Lanes c = dlt / lanes(bh + n);
+            const Lanes dp{dm, d[0]}, ap{am, a[0]}, bp{bm, b[0]};
+            const Lanes l = -(dp + ap) * bp * c;
+            const Lanes u = (a - d) * b * c;
+            const Lanes g = 1.0 + ((d + a) * b + (dp - ap) * bp) * c;
+            lo[n] = l[0], lo[n + 1] = l[1];
+            upr[n] = u[0], upr[n + 1] = u[1];
+            dg[n] = g[0], dg[n + 1] = g[1];
+            dm = d[1], am = a[1], bm = b[1];
         }
-        const double c = dlt / s.BH(kb, i);
-        TRILO(kb, i) = -(d(kb - 1) + a(kb - 1)) * s.BB(kb - 1, i) * c;
-        TRIUP(kb, i) = 0.0;
-        TRIDG(kb, i) = 1.0 + (d(kb - 1) - a(kb - 1)) * s.BB(kb - 1, i) * c;
+        for (; n <= kb - 2; ++n) {
+            const double d = static_cast<double>(dz[n]) / avh[n], a = h * w[n];
+            const double b = bb[n];
+            const double c = dlt / bh[n];
+            lo[n] = -(dm + am) * bm * c;
+            upr[n] = (a - d) * b * c;
+            dg[n] = 1.0 + ((d + a) * b + (dm - am) * bm) * c;
+            dm = d, am = a, bm = b;
+        }
+        const double c = dlt / bh[kb - 1];
+        lo[kb - 1] = -(dm + am) * bm * c;
+        upr[kb - 1] = 0.0;
+        dg[kb - 1] = 1.0 + (dm - am) * bm * c;
     }
     s.I = std::max(iu, id + 1);
 }
