@@ -429,31 +429,30 @@ namespace {
 
 }  // namespace
 
-// The limiter weights of the interfaces of waterbody jw that lie below the two top ones, per
-// flow direction (plane 1 upward-positive w >= 0: the point at k; plane 2: the point at k+1), as
-// the vertical face loop uses them: ratio, its reciprocal and the curvature weights in 8 bytes.
-// They depend on the fixed layer heights only; made after the fixed multipliers.
-void TransportScheme::vertical_limiter_tables(const State& s) {
-    const int kmx = s.KMX;
-    for (auto* a : {&VLRAT, &VLRINV, &VLCRV1, &VLCRV2, &VLCRV3}) a->allocate(std::max(kmx, 0), 2, std::max(s.NWB, 0));
-    for (int jw = 1; jw <= s.NWB; ++jw) {
-        if (!s.ULTIMATE(jw)) continue;
-        for (int k = 2; k <= kmx - 1; ++k) {
-            const double rp = VRAT(k, jw);
-            VLRAT(k, 1, jw) = rp;
-            VLRINV(k, 1, jw) = 1.0 / rp;
-            VLCRV1(k, 1, jw) = VCRV1(k, jw);
-            VLCRV2(k, 1, jw) = VCRV2(k, jw);
-            VLCRV3(k, 1, jw) = VCRV3(k, jw);
-            if (k + 1 > kmx - 1) continue;
-            const double rn = s.AVH(k, jw) / s.AVH(k + 1, jw);
-            VLRAT(k, 2, jw) = rn;
-            VLRINV(k, 2, jw) = 1.0 / rn;
-            VLCRV1(k, 2, jw) = VCRV1(k + 1, jw);
-            VLCRV2(k, 2, jw) = VCRV2(k + 1, jw);
-            VLCRV3(k, 2, jw) = VCRV3(k + 1, jw);
+// The rows of the regular interfaces k = first..last of the waterbody, from its fixed
+// multipliers as they stand and (ULTIMATE) its limiter weights: row 2(k-1) with the flow
+// upward-positive (w >= 0), row 2(k-1)+1 with the flow downward. Formed afresh by every pass, so
+// they follow whatever a pass with another surface layer left in the fixed rows.
+void TransportScheme::vertical_rows(const State& s, int first, int last, bool ultimate) {
+    const int jw = s.JW;
+    if (vrows_.size() < 2 * static_cast<std::size_t>(std::max(s.KMX, 0))) vrows_.resize(2 * static_cast<std::size_t>(s.KMX));
+    for (int k = first; k <= last; ++k)
+        for (int p = 1; p <= 2; ++p) {
+            VerticalRow& r = vrows_[2 * static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(p - 1)];
+            const double wd = VWD(k, p, jw);
+            r = {VDZ2(k, p, jw), p == 1 ? 0.0 : wd, VWU(k, p, jw), p == 1 ? wd : 0.0, VSLP1(k, p, jw),
+                 VSLP2(k, p, jw), VSLP3(k, p, jw), VDEN1(k, p, jw), VDEN2(k, p, jw), VDEN3(k, p, jw),
+                 VDZC(k, jw), 0.0, 0.0, 0.0, 0.0, 0.0};
+            if (!ultimate) continue;
+            // The limiter weights at the upstream point: k with the flow upward-positive, k+1 downward.
+            const double rat = p == 1 ? static_cast<double>(VRAT(k, jw)) : static_cast<double>(s.AVH(k, jw) / s.AVH(k + 1, jw));
+            const int ku = p == 1 ? k : k + 1;
+            r.rat = rat;
+            r.rinv = 1.0 / rat;
+            r.crv1 = VCRV1(ku, jw);
+            r.crv2 = VCRV2(ku, jw);
+            r.crv3 = VCRV3(ku, jw);
         }
-    }
 }
 
 namespace {
@@ -481,6 +480,9 @@ using LaneMask = long long __attribute__((vector_size(16)));
     const Lanes del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
     const Lanes adel = lanes_abs(del);
     const Lanes acurv = lanes_abs(c1 * t1 + c2 * t2 + c3 * t3);
+    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
+    const LaneMask settled = (0.6 * adel >= acurv) | (acurv >= adel);
+    if (settled[0] & settled[1]) return 0.6 * adel >= acurv ? tfq : tu;
     const Lanes ref = tuu + (tu - tuu) / lanes_abs(cour);
     const Lanes vp = ref >= tu ? (td < ref ? td : ref) : td;
     const Lanes up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
@@ -494,48 +496,81 @@ using LaneMask = long long __attribute__((vector_size(16)));
 
 // The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column whose stencils are all the
 // regular ones (neither of the two top interfaces nor the bottom one): two interfaces at a time
-// without branches, the stencil and the limiter weights picked per interface by the flow
-// direction. Plane 2 of the limiter tables is at offset `plane` from plane 1.
-template <bool Ultimate>
-void vertical_interior_fluxes(std::ptrdiff_t n0, std::ptrdiff_t n1, const float* __restrict t0,
-                              const float* __restrict w0, const double* __restrict vcour,
-                              const double* __restrict adv1, const double* __restrict adv2,
-                              const double* __restrict adv3, const double* __restrict rat,
-                              const double* __restrict rinv, const double* __restrict crv1,
-                              const double* __restrict crv2, const double* __restrict crv3, std::ptrdiff_t plane,
-                              double* __restrict flux) {
+// without branches, each reading the row of its flow direction (vertical_rows). With Form the
+// Courant numbers and face weights are formed as vertical_weights forms them (and kept in
+// cour, adv1..adv3 when Keep); otherwise they are read from there.
+template <bool Ultimate, bool Form, bool Keep>
+void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0,
+                              std::ptrdiff_t n1, double dlt, const float* __restrict t0, const float* __restrict w0,
+                              const float* __restrict dzq, double* __restrict vcour, double* __restrict adv1,
+                              double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
+    using Row = TransportScheme::VerticalRow;
+    const Lanes zero{0.0, 0.0};
     std::ptrdiff_t n = n0;
     for (; n + 1 <= n1; n += 2) {
+        const Row& r0 = rows[2 * n + (w0[n] >= 0.0f ? 0 : 1)];
+        const Row& r1 = rows[2 * n + (w0[n + 1] >= 0.0f ? 2 : 3)];
+        auto get = [&](double Row::*f) { return Lanes{r0.*f, r1.*f}; };
         const Lanes w = lanes(w0 + n);
-        const LaneMask positive = w >= Lanes{0.0, 0.0};
+        const LaneMask positive = w >= zero;
+        Lanes cour, a1, a2, a3;
+        if constexpr (Form) {
+            const Lanes dzc = get(&Row::dzc);
+            cour = dlt * w / dzc;
+            const Lanes alpha = dlt * lanes(dzq + n) / (dzc * dzc);
+            const Lanes q = 2.0 * get(&Row::dx2) * (alpha - (1.0 - cour * cour) / 6.0);
+            a1 = (q - cour * get(&Row::slp1) / 2.0) / get(&Row::den1) + get(&Row::l1);
+            a2 = (q - cour * get(&Row::slp2) / 2.0) / get(&Row::den2) + get(&Row::l2);
+            a3 = (q - cour * get(&Row::slp3) / 2.0) / get(&Row::den3) + get(&Row::l3);
+            if constexpr (Keep) {
+                vcour[n] = cour[0], vcour[n + 1] = cour[1];
+                adv1[n] = a1[0], adv1[n + 1] = a1[1];
+                adv2[n] = a2[0], adv2[n + 1] = a2[1];
+                adv3[n] = a3[0], adv3[n + 1] = a3[1];
+            }
+        } else {
+            cour = lanes(vcour + n), a1 = lanes(adv1 + n), a2 = lanes(adv2 + n), a3 = lanes(adv3 + n);
+        }
         const Lanes tm = lanes(t0 + n - 1), tk = lanes(t0 + n), tp = lanes(t0 + n + 1), tpp = lanes(t0 + n + 2);
         const Lanes t1 = positive ? tm : tk;
         const Lanes t2 = positive ? tk : tp;
         const Lanes t3 = positive ? tp : tpp;
-        const Lanes tfq = lanes(adv1 + n) * t1 + lanes(adv2 + n) * t2 + lanes(adv3 + n) * t3;
-        Lanes f;
+        const Lanes tfq = a1 * t1 + a2 * t2 + a3 * t3;
+        Lanes tf;
         if constexpr (Ultimate) {
-            auto pick = [&](const double* a) { return positive ? lanes(a + n) : lanes(a + n + plane); };
-            f = vertical_limited_values(t1, t2, t3, pick(rat), pick(rinv), pick(crv1), pick(crv2), pick(crv3),
-                                        lanes(vcour + n), positive, tfq);
+            tf = vertical_limited_values(t1, t2, t3, get(&Row::rat), get(&Row::rinv), get(&Row::crv1),
+                                         get(&Row::crv2), get(&Row::crv3), cour, positive, tfq);
         } else {
-            f = tfq;
+            tf = tfq;
         }
-        const Lanes v = -w * f;
-        flux[n] = v[0];
-        flux[n + 1] = v[1];
+        const Lanes fl = -w * tf;
+        flux[n] = fl[0];
+        flux[n + 1] = fl[1];
     }
     for (; n <= n1; ++n) {
         const double w = w0[n];
         const bool positive = w >= 0.0;
+        const Row& r = rows[2 * n + (positive ? 0 : 1)];
+        double cour, a1, a2, a3;
+        if constexpr (Form) {
+            const double dzc = r.dzc;
+            cour = dlt * w / dzc;
+            const double alpha = dlt * dzq[n] / (dzc * dzc);
+            const double q = 2.0 * r.dx2 * (alpha - (1.0 - cour * cour) / 6.0);
+            a1 = (q - cour * r.slp1 / 2.0) / r.den1 + r.l1;
+            a2 = (q - cour * r.slp2 / 2.0) / r.den2 + r.l2;
+            a3 = (q - cour * r.slp3 / 2.0) / r.den3 + r.l3;
+            if constexpr (Keep) vcour[n] = cour, adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
+        } else {
+            cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        }
         const double t1 = positive ? t0[n - 1] : t0[n];
         const double t2 = positive ? t0[n] : t0[n + 1];
         const double t3 = positive ? t0[n + 1] : t0[n + 2];
-        const double tfq = adv1[n] * t1 + adv2[n] * t2 + adv3[n] * t3;
+        const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
         if constexpr (Ultimate) {
-            const std::ptrdiff_t m = positive ? n : n + plane;
-            const double tf = vertical_limited_value(t1, t2, t3, rat[m], rinv[m], crv1[m], crv2[m], crv3[m],
-                                                     vcour[n], positive, tfq);
+            const double tf =
+                vertical_limited_value(t1, t2, t3, r.rat, r.rinv, r.crv1, r.crv2, r.crv3, cour, positive, tfq);
             flux[n] = -w * tf;
         } else {
             flux[n] = -w * tfq;
@@ -574,7 +609,9 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
         else
             rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
         if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
-        vertical_weights(s, i, kt, kb - 1, vcour, adv1, adv2, adv3);
+        // The weights of the two top interfaces and the bottom one; the others' with their fluxes.
+        vertical_weights(s, i, kt, std::min(kt + 1, kb - 1), vcour, adv1, adv2, adv3);
+        if (kb - 1 >= kt + 2) vertical_weights(s, i, kb - 1, kb - 1, vcour, adv1, adv2, adv3);
     }
 
     auto face = [&](int k) {
@@ -631,13 +668,13 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
 
     for (int k = kt; k <= std::min(kt + 1, kb - 1); ++k) face(k);
     if (kt + 2 <= kb - 2) {
+        const VerticalRow* rows = vrows_.data();
         if (ultimate)
-            vertical_interior_fluxes<true>(kt + 1, kb - 3, t0, w0, vcour, adv1, adv2, adv3, &VLRAT(1, 1, jw),
-                                           &VLRINV(1, 1, jw), &VLCRV1(1, 1, jw), &VLCRV2(1, 1, jw),
-                                           &VLCRV3(1, 1, jw), VLRAT.extent1(), flux);
+            vertical_interior_fluxes<true, !Reuse, Store>(rows, kt + 1, kb - 3, s.DLT, t0, w0, &s.DZQ(1, i), vcour,
+                                                          adv1, adv2, adv3, flux);
         else
-            vertical_interior_fluxes<false>(kt + 1, kb - 3, t0, w0, vcour, adv1, adv2, adv3, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr, 0, flux);
+            vertical_interior_fluxes<false, !Reuse, Store>(rows, kt + 1, kb - 3, s.DLT, t0, w0, &s.DZQ(1, i), vcour,
+                                                           adv1, adv2, adv3, flux);
     }
     if (kb - 1 >= kt + 2) face(kb - 1);
 }
@@ -653,6 +690,7 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
             }
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
+        vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
         for (int i = iu; i <= id; ++i) {
             if (reuse)
                 vertical_column<true, false>(s, i, ultimate);
@@ -858,7 +896,6 @@ void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
 void INTERPOLATION_MULTIPLIERS(State& s) {
     if (!s.transport) s.transport = std::make_unique<TransportScheme>(s);
     s.transport->INTERPOLATION_MULTIPLIERS(s);
-    s.transport->vertical_limiter_tables(s);
 }
 void HORIZONTAL_MULTIPLIERS(State& s) { s.transport->HORIZONTAL_MULTIPLIERS(s); }
 void VERTICAL_MULTIPLIERS(State& s) { s.transport->VERTICAL_MULTIPLIERS(s); }

@@ -47,9 +47,13 @@ public:
     rt::Array2<float> VDZC;
     rt::Array3<float> VDZ2, VWD, VWU, VDEN1, VDEN2, VDEN3, VSLP1, VSLP2, VSLP3;
     rt::Array2<float> VRAT, VCRV1, VCRV2, VCRV3;
-    // The limiter weights of the regular interfaces per flow direction, (KMX,2,NWB), in 8 bytes.
-    rt::Array3<double> VLRAT, VLRINV, VLCRV1, VLCRV2, VLCRV3;
-    void vertical_limiter_tables(const State& s);
+
+    // One row of the regular vertical interfaces for one flow direction, in 8 bytes: the fixed
+    // multipliers (the linear weights as they enter the three face weights, l1..l3), the centre
+    // distance and the limiter weights at the upstream point.
+    struct VerticalRow {
+        double dx2, l1, l2, l3, slp1, slp2, slp3, den1, den2, den3, dzc, rat, rinv, crv1, crv2, crv3;
+    };
 
     // Per-step face weights, gradients and Courant numbers, kept by the temperature pass when
     // constituents follow it in the step; and the vertical fluxes of the current pass.
@@ -92,6 +96,8 @@ private:
                           double* __restrict a1, double* __restrict a2, double* __restrict a3) const;
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
+    void vertical_rows(const State& s, int first, int last, bool ultimate);
+    std::vector<VerticalRow> vrows_;
     template <bool Reuse, bool Store, int N>
     void solve_columns(State& s, const int* cols, int kb);
     template <bool Reuse, bool Store>
