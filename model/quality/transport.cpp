@@ -82,7 +82,7 @@ TransportScheme::TransportScheme(const State& s) {
     COLUMN.allocate(kmx, 7);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
-    for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &TRIRHS, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
+    for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
                     &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR, &TRIMUL})
         a->allocate(kmx, imx);
     for (auto* a : {&HWD, &HDX2, &HWU, &HDEN1, &HDEN2, &HDEN3, &HSLP1, &HSLP2, &HSLP3, &HGRD1, &HGRD2, &HGRD3})
@@ -798,10 +798,11 @@ void TransportScheme::VERTICAL_TRANSPORT(State& s) {
 // and right-hand side of the row above are carried in registers. With Reuse the eliminated
 // diagonal and the multipliers are those the temperature pass of the step left (the systems of
 // the step differ only in their right-hand sides); otherwise they are formed and, when Store,
-// the multipliers kept. TRIRHS holds the eliminated right-hand side of each segment.
+// the multipliers kept.
 template <bool Reuse, bool Store, int N>
 void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
     const int kt = s.KT;
+    const std::ptrdiff_t kmx = s.KMX;
     const double* __restrict lo[N];
     const double* __restrict up[N];
     const double* __restrict dg[N];
@@ -815,9 +816,11 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
         lo[j] = &TRILO(1, i);
         up[j] = &TRIUP(1, i);
         dg[j] = &TRIDG(1, i);
-        dgr[j] = &TRIDGR(1, i);
+        // The eliminated diagonal goes to TRIDGR where a pass keeps or reuses it, otherwise to the
+        // scratch with the eliminated right-hand side.
+        dgr[j] = Reuse || Store ? &TRIDGR(1, i) : solve_scratch_.data() + (N + j) * kmx;
         mul[j] = &TRIMUL(1, i);
-        rhsr[j] = &TRIRHS(1, i);
+        rhsr[j] = solve_scratch_.data() + j * kmx;
         x[j] = &s.TR_NEW(1, i);
         if (!Reuse) dgr[j][kt - 1] = dg[j][kt - 1];
         dprev[j] = dgr[j][kt - 1];
@@ -852,17 +855,24 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
         }
 }
 
-// The systems of the branch's segments, four at a time among neighbours with the same bottom layer.
+// The systems of the branch's segments, up to eight at a time among neighbours with the same
+// bottom layer.
 template <bool Reuse, bool Store>
 void TransportScheme::solve_branch(State& s) {
     const int kt = s.KT, iu = s.IU, id = s.ID;
-    int batch[4], held = 0, kb_held = 0;
+    constexpr int B = 8;
+    int batch[B], held = 0, kb_held = 0;
+    solve_scratch_.resize(2 * B * static_cast<std::size_t>(std::max(s.KMX, 0)));
     auto flush = [&] {
         switch (held) {
             case 1: solve_columns<Reuse, Store, 1>(s, batch, kb_held); break;
             case 2: solve_columns<Reuse, Store, 2>(s, batch, kb_held); break;
             case 3: solve_columns<Reuse, Store, 3>(s, batch, kb_held); break;
             case 4: solve_columns<Reuse, Store, 4>(s, batch, kb_held); break;
+            case 5: solve_columns<Reuse, Store, 5>(s, batch, kb_held); break;
+            case 6: solve_columns<Reuse, Store, 6>(s, batch, kb_held); break;
+            case 7: solve_columns<Reuse, Store, 7>(s, batch, kb_held); break;
+            case 8: solve_columns<Reuse, Store, 8>(s, batch, kb_held); break;
             default: break;
         }
         held = 0;
@@ -873,7 +883,7 @@ void TransportScheme::solve_branch(State& s) {
         if (held > 0 && kb != kb_held) flush();
         kb_held = kb;
         batch[held++] = i;
-        if (held == 4) flush();
+        if (held == B) flush();
     }
     flush();
 }

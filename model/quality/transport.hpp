@@ -59,9 +59,9 @@ public:
     // constituents follow it in the step; and the vertical fluxes of the current pass.
     rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, HCOUR, VADV1, VADV2, VADV3, VCOUR, VFLUX;
 
-    // The implicit vertical system of each segment (upper, lower, diagonal) and its elimination:
-    // the eliminated right-hand side and diagonal.
-    rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
+    // The implicit vertical system of each segment (upper, lower, diagonal) and its eliminated
+    // diagonal, kept with the multipliers.
+    rt::Array2<double> TRIUP, TRILO, TRIDG, TRIDGR;
     // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
     rt::Array2<double> TRIMUL;
     // The face weights of one column when they are not kept, (KMX,7).
@@ -102,6 +102,8 @@ private:
     void solve_columns(State& s, const int* cols, int kb);
     template <bool Reuse, bool Store>
     void solve_branch(State& s);
+    // The eliminated right-hand sides (and diagonals, when not kept) of the segments solved together.
+    std::vector<double> solve_scratch_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
