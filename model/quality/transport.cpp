@@ -378,29 +378,6 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
     s.I = std::max(iu, id);
 }
 
-// The face weights and Courant numbers of the interfaces (k, k+1) of segment i, k = first..last,
-// into cour and a1..a3 (element k - 1), from the waterbody's fixed multipliers as they stand:
-// one pass without branches, the plane chosen per interface by the flow direction.
-void TransportScheme::vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
-                                       double* __restrict a1, double* __restrict a2, double* __restrict a3) const {
-    const int jw = s.JW;
-    const double dlt = s.DLT;
-    const float* __restrict w0 = &s.W(1, i);
-    const float* __restrict dzq = &s.DZQ(1, i);
-    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * KMX.
-    const FacePlanes f{&VDZ2(1, 1, jw),  &VWD(1, 1, jw),   &VWU(1, 1, jw),   &VSLP1(1, 1, jw), &VSLP2(1, 1, jw),
-                       &VSLP3(1, 1, jw), &VDEN1(1, 1, jw), &VDEN2(1, 1, jw), &VDEN3(1, 1, jw), VDZ2.extent1()};
-    const float* __restrict vdzc = &VDZC(1, jw);
-    for (int n = first - 1; n <= last - 1; ++n) {
-        const double w = w0[n];
-        const double dzc = vdzc[n];
-        const double c = dlt * w / dzc;
-        const double alpha = dlt * dzq[n] / (dzc * dzc);
-        cour[n] = c;
-        quickest_weights(f, n, w >= 0.0, c, alpha, a1[n], a2[n], a3[n]);
-    }
-}
-
 namespace {
 
 // The universal limiter's face value of ultimate_face_value for an interface whose upwind value
@@ -592,11 +569,11 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     const auto& T = s.TR_OLD;
     const float* t0 = T.data() + (i - 1) * static_cast<std::ptrdiff_t>(T.extent1());  // T(k, i) = t0[k - 1]
     const float* w0 = &s.W(1, i);
-    const bool kept = Reuse || Store;
-    double* vcour = kept ? &VCOUR(1, i) : &COLUMN(1, 1);
-    double* adv1 = kept ? &VADV1(1, i) : &COLUMN(1, 5);
-    double* adv2 = kept ? &VADV2(1, i) : &COLUMN(1, 6);
-    double* adv3 = kept ? &VADV3(1, i) : &COLUMN(1, 7);
+    // The kept weights: read with Reuse, written with Store, not touched otherwise.
+    double* vcour = &VCOUR(1, i);
+    double* adv1 = &VADV1(1, i);
+    double* adv2 = &VADV2(1, i);
+    double* adv3 = &VADV3(1, i);
     double* flux = &VFLUX(1, i);
     if (!Reuse && kb - 1 >= kt) {
         auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
@@ -609,10 +586,13 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
         else
             rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
         if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
-        // The weights of the two top interfaces and the bottom one; the others' with their fluxes.
-        vertical_weights(s, i, kt, std::min(kt + 1, kb - 1), vcour, adv1, adv2, adv3);
-        if (kb - 1 >= kt + 2) vertical_weights(s, i, kb - 1, kb - 1, vcour, adv1, adv2, adv3);
     }
+    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * KMX.
+    const FacePlanes f{&VDZ2(1, 1, jw),  &VWD(1, 1, jw),   &VWU(1, 1, jw),   &VSLP1(1, 1, jw), &VSLP2(1, 1, jw),
+                       &VSLP3(1, 1, jw), &VDEN1(1, 1, jw), &VDEN2(1, 1, jw), &VDEN3(1, 1, jw), VDZ2.extent1()};
+    const double dlt = s.DLT;
+    const float* dzq = &s.DZQ(1, i);
+    const float* vdzc = &VDZC(1, jw);
 
     auto face = [&](int k) {
         const int n = k - 1;
@@ -652,8 +632,17 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
             }
         }
 
-        const double cour = vcour[n];
-        const double a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        // The Courant number and the face weights, formed as the regular faces' are.
+        double cour, a1, a2, a3;
+        if (Reuse) {
+            cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        } else {
+            const double dzc = vdzc[n];
+            cour = dlt * w / dzc;
+            const double alpha = dlt * dzq[n] / (dzc * dzc);
+            quickest_weights(f, n, positive, cour, alpha, a1, a2, a3);
+            if (Store) vcour[n] = cour, adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
+        }
         const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
         if (ultimate) {
             const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;

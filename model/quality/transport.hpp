@@ -92,8 +92,6 @@ private:
                             double* __restrict a2, double* __restrict a3) const;
     template <bool Reuse, bool Store>
     void horizontal_column(State& s, int i, bool ultimate);
-    void vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
-                          double* __restrict a1, double* __restrict a2, double* __restrict a3) const;
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
     void vertical_rows(const State& s, int first, int last, bool ultimate);
