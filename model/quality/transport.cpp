@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <emmintrin.h>
 #include <memory>
 
 #include "model/state/state.hpp"
@@ -459,7 +460,7 @@ using LaneMask = long long __attribute__((vector_size(16)));
     const Lanes acurv = lanes_abs(c1 * t1 + c2 * t2 + c3 * t3);
     // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
     const LaneMask settled = (0.6 * adel >= acurv) | (acurv >= adel);
-    if (settled[0] & settled[1]) return 0.6 * adel >= acurv ? tfq : tu;
+    if (_mm_movemask_pd(reinterpret_cast<__m128d>(settled)) == 3) return 0.6 * adel >= acurv ? tfq : tu;
     const Lanes ref = tuu + (tu - tuu) / lanes_abs(cour);
     const Lanes vp = ref >= tu ? (td < ref ? td : ref) : td;
     const Lanes up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;

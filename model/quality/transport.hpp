@@ -94,6 +94,7 @@ private:
     void horizontal_column(State& s, int i, bool ultimate);
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
+    // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
     void vertical_rows(const State& s, int first, int last, bool ultimate);
     std::vector<VerticalRow> vrows_;
     template <bool Reuse, bool Store, int N>
