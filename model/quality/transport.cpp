@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <emmintrin.h>
 #include <memory>
 
 #include "model/state/state.hpp"
@@ -79,12 +80,10 @@ TransportScheme::TransportScheme(const State& s) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0), nwb = std::max(s.NWB, 0);
     for (auto* a : {&HRAT, &HCRV1, &HCRV2, &HCRV3}) a->allocate(imx);
     HRATINV.allocate(imx);
-    TRIRHSR.allocate(kmx);
-    TRIRHSR2.allocate(kmx);
     COLUMN.allocate(kmx, 7);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
-    for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &TRIRHS, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
+    for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
                     &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR, &TRIMUL})
         a->allocate(kmx, imx);
     for (auto* a : {&HWD, &HDX2, &HWU, &HDEN1, &HDEN2, &HDEN3, &HSLP1, &HSLP2, &HSLP3, &HGRD1, &HGRD2, &HGRD3})
@@ -380,45 +379,202 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
     s.I = std::max(iu, id);
 }
 
-// The face weights and Courant numbers of the interfaces (k, k+1) of segment i, k = first..last,
-// into cour and a1..a3 (element k - 1), from the waterbody's fixed multipliers as they stand:
-// one pass without branches, the plane chosen per interface by the flow direction.
-void TransportScheme::vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
-                                       double* __restrict a1, double* __restrict a2, double* __restrict a3) const {
+namespace {
+
+// The universal limiter's face value of ultimate_face_value for an interface whose upwind value
+// is t2, computed without branches: every candidate is formed and the one the tests of
+// ultimate_face_value pick is selected, in the same order of tests, so that the result is the
+// same bit for bit (the division by a zero Courant number is formed and not selected).
+[[gnu::always_inline]] inline double vertical_limited_value(double t1, double t2, double t3, double r,
+                                                            double rinv, double c1, double c2, double c3,
+                                                            double cour, bool positive, double tfq) {
+    const double tu = t2;
+    const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+    const double sgn = positive ? 1.0 : -1.0;
+    const double del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
+    const double adel = std::fabs(del);
+    const double acurv = std::fabs(c1 * t1 + c2 * t2 + c3 * t3);
+    const double ref = tuu + (tu - tuu) / std::fabs(cour);
+    const double vp = ref >= tu ? (td < ref ? td : ref) : td;
+    const double up = (tu <= tfq && tfq <= vp) ? tfq : (tu + vp) / 2.0;
+    const double vn = ref <= tu ? (ref < td ? td : ref) : td;
+    const double un = (vn <= tfq && tfq <= tu) ? tfq : (tfq <= 0.0 ? 0.0 : (tu + vn) / 2.0);
+    double v = del > 0.0 ? up : un;
+    v = cour == 0.0 ? 0.0 : v;
+    v = acurv >= adel ? tu : v;
+    return 0.6 * adel >= acurv ? tfq : v;
+}
+
+}  // namespace
+
+// The rows of the regular interfaces k = first..last of the waterbody, from its fixed
+// multipliers as they stand and (ULTIMATE) its limiter weights: row 2(k-1) with the flow
+// upward-positive (w >= 0), row 2(k-1)+1 with the flow downward. Formed afresh by every pass, so
+// they follow whatever a pass with another surface layer left in the fixed rows.
+void TransportScheme::vertical_rows(const State& s, int first, int last, bool ultimate) {
     const int jw = s.JW;
-    const double dlt = s.DLT;
-    const float* __restrict w0 = &s.W(1, i);
-    const float* __restrict dzq = &s.DZQ(1, i);
-    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * KMX.
-    const FacePlanes f{&VDZ2(1, 1, jw),  &VWD(1, 1, jw),   &VWU(1, 1, jw),   &VSLP1(1, 1, jw), &VSLP2(1, 1, jw),
-                       &VSLP3(1, 1, jw), &VDEN1(1, 1, jw), &VDEN2(1, 1, jw), &VDEN3(1, 1, jw), VDZ2.extent1()};
-    const float* __restrict vdzc = &VDZC(1, jw);
-    for (int n = first - 1; n <= last - 1; ++n) {
+    if (vrows_.size() < 2 * static_cast<std::size_t>(std::max(s.KMX, 0))) vrows_.resize(2 * static_cast<std::size_t>(s.KMX));
+    for (int k = first; k <= last; ++k)
+        for (int p = 1; p <= 2; ++p) {
+            VerticalRow& r = vrows_[2 * static_cast<std::size_t>(k - 1) + static_cast<std::size_t>(p - 1)];
+            const double wd = VWD(k, p, jw);
+            r = {VDZ2(k, p, jw), p == 1 ? 0.0 : wd, VWU(k, p, jw), p == 1 ? wd : 0.0, VSLP1(k, p, jw),
+                 VSLP2(k, p, jw), VSLP3(k, p, jw), VDEN1(k, p, jw), VDEN2(k, p, jw), VDEN3(k, p, jw),
+                 VDZC(k, jw), 0.0, 0.0, 0.0, 0.0, 0.0};
+            if (!ultimate) continue;
+            // The limiter weights at the upstream point: k with the flow upward-positive, k+1 downward.
+            const double rat = p == 1 ? static_cast<double>(VRAT(k, jw)) : static_cast<double>(s.AVH(k, jw) / s.AVH(k + 1, jw));
+            const int ku = p == 1 ? k : k + 1;
+            r.rat = rat;
+            r.rinv = 1.0 / rat;
+            r.crv1 = VCRV1(ku, jw);
+            r.crv2 = VCRV2(ku, jw);
+            r.crv3 = VCRV3(ku, jw);
+        }
+}
+
+namespace {
+
+// Two 8-byte lanes, and a lane mask (all ones or all zeros).
+using Lanes = double __attribute__((vector_size(16)));
+using LaneMask = long long __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Lanes lanes(const double* p) { return Lanes{p[0], p[1]}; }
+[[gnu::always_inline]] inline Lanes lanes(const float* p) {
+    return Lanes{static_cast<double>(p[0]), static_cast<double>(p[1])};
+}
+[[gnu::always_inline]] inline Lanes lanes_abs(Lanes x) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & LaneMask{INT64_MAX, INT64_MAX});
+}
+
+// vertical_limited_value in two lanes, every operation element-wise the same.
+[[gnu::always_inline]] inline Lanes vertical_limited_values(Lanes t1, Lanes t2, Lanes t3, Lanes r, Lanes rinv,
+                                                            Lanes c1, Lanes c2, Lanes c3, Lanes cour,
+                                                            LaneMask positive, Lanes tfq) {
+    const Lanes zero{0.0, 0.0};
+    const Lanes tu = t2;
+    const Lanes td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+    const Lanes sgn = positive ? Lanes{1.0, 1.0} : Lanes{-1.0, -1.0};
+    const Lanes del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
+    const Lanes adel = lanes_abs(del);
+    const Lanes acurv = lanes_abs(c1 * t1 + c2 * t2 + c3 * t3);
+    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
+    const LaneMask settled = (0.6 * adel >= acurv) | (acurv >= adel);
+    if (_mm_movemask_pd(reinterpret_cast<__m128d>(settled)) == 3) return 0.6 * adel >= acurv ? tfq : tu;
+    const Lanes ref = tuu + (tu - tuu) / lanes_abs(cour);
+    const Lanes vp = ref >= tu ? (td < ref ? td : ref) : td;
+    const Lanes up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
+    const Lanes vn = ref <= tu ? (ref < td ? td : ref) : td;
+    const Lanes un = ((vn <= tfq) & (tfq <= tu)) ? tfq : (tfq <= zero ? zero : (tu + vn) / 2.0);
+    Lanes v = del > zero ? up : un;
+    v = cour == zero ? zero : v;
+    v = acurv >= adel ? tu : v;
+    return 0.6 * adel >= acurv ? tfq : v;
+}
+
+// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column whose stencils are all the
+// regular ones (neither of the two top interfaces nor the bottom one): two interfaces at a time
+// without branches, each reading the row of its flow direction (vertical_rows). With Form the
+// Courant numbers and face weights are formed as vertical_weights forms them (and kept in
+// cour, adv1..adv3 when Keep); otherwise they are read from there.
+template <bool Ultimate, bool Form, bool Keep>
+void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0,
+                              std::ptrdiff_t n1, double dlt, const float* __restrict t0, const float* __restrict w0,
+                              const float* __restrict dzq, double* __restrict vcour, double* __restrict adv1,
+                              double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
+    using Row = TransportScheme::VerticalRow;
+    const Lanes zero{0.0, 0.0};
+    std::ptrdiff_t n = n0;
+    for (; n + 1 <= n1; n += 2) {
+        const Row& r0 = rows[2 * n + (w0[n] >= 0.0f ? 0 : 1)];
+        const Row& r1 = rows[2 * n + (w0[n + 1] >= 0.0f ? 2 : 3)];
+        auto get = [&](double Row::*f) { return Lanes{r0.*f, r1.*f}; };
+        const Lanes w = lanes(w0 + n);
+        const LaneMask positive = w >= zero;
+        Lanes cour, a1, a2, a3;
+        if constexpr (Form) {
+            const Lanes dzc = get(&Row::dzc);
+            cour = dlt * w / dzc;
+            const Lanes alpha = dlt * lanes(dzq + n) / (dzc * dzc);
+            const Lanes q = 2.0 * get(&Row::dx2) * (alpha - (1.0 - cour * cour) / 6.0);
+            a1 = (q - cour * get(&Row::slp1) / 2.0) / get(&Row::den1) + get(&Row::l1);
+            a2 = (q - cour * get(&Row::slp2) / 2.0) / get(&Row::den2) + get(&Row::l2);
+            a3 = (q - cour * get(&Row::slp3) / 2.0) / get(&Row::den3) + get(&Row::l3);
+            if constexpr (Keep) {
+                vcour[n] = cour[0], vcour[n + 1] = cour[1];
+                adv1[n] = a1[0], adv1[n + 1] = a1[1];
+                adv2[n] = a2[0], adv2[n + 1] = a2[1];
+                adv3[n] = a3[0], adv3[n + 1] = a3[1];
+            }
+        } else {
+            cour = lanes(vcour + n), a1 = lanes(adv1 + n), a2 = lanes(adv2 + n), a3 = lanes(adv3 + n);
+        }
+        const Lanes tm = lanes(t0 + n - 1), tk = lanes(t0 + n), tp = lanes(t0 + n + 1), tpp = lanes(t0 + n + 2);
+        const Lanes t1 = positive ? tm : tk;
+        const Lanes t2 = positive ? tk : tp;
+        const Lanes t3 = positive ? tp : tpp;
+        const Lanes tfq = a1 * t1 + a2 * t2 + a3 * t3;
+        Lanes tf;
+        if constexpr (Ultimate) {
+            tf = vertical_limited_values(t1, t2, t3, get(&Row::rat), get(&Row::rinv), get(&Row::crv1),
+                                         get(&Row::crv2), get(&Row::crv3), cour, positive, tfq);
+        } else {
+            tf = tfq;
+        }
+        const Lanes fl = -w * tf;
+        flux[n] = fl[0];
+        flux[n + 1] = fl[1];
+    }
+    for (; n <= n1; ++n) {
         const double w = w0[n];
-        const double dzc = vdzc[n];
-        const double c = dlt * w / dzc;
-        const double alpha = dlt * dzq[n] / (dzc * dzc);
-        cour[n] = c;
-        quickest_weights(f, n, w >= 0.0, c, alpha, a1[n], a2[n], a3[n]);
+        const bool positive = w >= 0.0;
+        const Row& r = rows[2 * n + (positive ? 0 : 1)];
+        double cour, a1, a2, a3;
+        if constexpr (Form) {
+            const double dzc = r.dzc;
+            cour = dlt * w / dzc;
+            const double alpha = dlt * dzq[n] / (dzc * dzc);
+            const double q = 2.0 * r.dx2 * (alpha - (1.0 - cour * cour) / 6.0);
+            a1 = (q - cour * r.slp1 / 2.0) / r.den1 + r.l1;
+            a2 = (q - cour * r.slp2 / 2.0) / r.den2 + r.l2;
+            a3 = (q - cour * r.slp3 / 2.0) / r.den3 + r.l3;
+            if constexpr (Keep) vcour[n] = cour, adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
+        } else {
+            cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        }
+        const double t1 = positive ? t0[n - 1] : t0[n];
+        const double t2 = positive ? t0[n] : t0[n + 1];
+        const double t3 = positive ? t0[n + 1] : t0[n + 2];
+        const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
+        if constexpr (Ultimate) {
+            const double tf =
+                vertical_limited_value(t1, t2, t3, r.rat, r.rinv, r.crv1, r.crv2, r.crv3, cour, positive, tfq);
+            flux[n] = -w * tf;
+        } else {
+            flux[n] = -w * tfq;
+        }
     }
 }
+
+}  // namespace
 
 // One column of interfaces (k, k+1) of segment i, k = kt..KB(i)-1; Reuse and Store as for the
 // horizontal faces. The rows of the surface layer and the layer below are rewritten for this
 // segment before the weights are formed, as the fixed multipliers of the waterbody (so that the
 // rows hold the last segment's values afterwards, as the next pass expects); a reused pass
-// rewrites nothing, the rows already hold those values.
+// rewrites nothing, the rows already hold those values. The two top interfaces and the bottom
+// one, whose stencils are special, are formed one by one; the others in one branch-free loop.
 template <bool Reuse, bool Store>
 void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
     const auto& T = s.TR_OLD;
     const float* t0 = T.data() + (i - 1) * static_cast<std::ptrdiff_t>(T.extent1());  // T(k, i) = t0[k - 1]
     const float* w0 = &s.W(1, i);
-    const bool kept = Reuse || Store;
-    double* vcour = kept ? &VCOUR(1, i) : &COLUMN(1, 1);
-    double* adv1 = kept ? &VADV1(1, i) : &COLUMN(1, 5);
-    double* adv2 = kept ? &VADV2(1, i) : &COLUMN(1, 6);
-    double* adv3 = kept ? &VADV3(1, i) : &COLUMN(1, 7);
+    // The kept weights: read with Reuse, written with Store, not touched otherwise.
+    double* vcour = &VCOUR(1, i);
+    double* adv1 = &VADV1(1, i);
+    double* adv2 = &VADV2(1, i);
+    double* adv3 = &VADV3(1, i);
     double* flux = &VFLUX(1, i);
     if (!Reuse && kb - 1 >= kt) {
         auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
@@ -431,10 +587,15 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
         else
             rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
         if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
-        vertical_weights(s, i, kt, kb - 1, vcour, adv1, adv2, adv3);
     }
+    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * KMX.
+    const FacePlanes f{&VDZ2(1, 1, jw),  &VWD(1, 1, jw),   &VWU(1, 1, jw),   &VSLP1(1, 1, jw), &VSLP2(1, 1, jw),
+                       &VSLP3(1, 1, jw), &VDEN1(1, 1, jw), &VDEN2(1, 1, jw), &VDEN3(1, 1, jw), VDZ2.extent1()};
+    const double dlt = s.DLT;
+    const float* dzq = &s.DZQ(1, i);
+    const float* vdzc = &VDZC(1, jw);
 
-    for (int k = kt; k <= kb - 1; ++k) {
+    auto face = [&](int k) {
         const int n = k - 1;
         const double w = w0[n];
         const bool positive = w >= 0.0;
@@ -472,8 +633,17 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
             }
         }
 
-        const double cour = vcour[n];
-        const double a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        // The Courant number and the face weights, formed as the regular faces' are.
+        double cour, a1, a2, a3;
+        if (Reuse) {
+            cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
+        } else {
+            const double dzc = vdzc[n];
+            cour = dlt * w / dzc;
+            const double alpha = dlt * dzq[n] / (dzc * dzc);
+            quickest_weights(f, n, positive, cour, alpha, a1, a2, a3);
+            if (Store) vcour[n] = cour, adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
+        }
         const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
         if (ultimate) {
             const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;
@@ -484,7 +654,19 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
         } else {
             flux[n] = -w * tfq;
         }
+    };
+
+    for (int k = kt; k <= std::min(kt + 1, kb - 1); ++k) face(k);
+    if (kt + 2 <= kb - 2) {
+        const VerticalRow* rows = vrows_.data();
+        if (ultimate)
+            vertical_interior_fluxes<true, !Reuse, Store>(rows, kt + 1, kb - 3, s.DLT, t0, w0, &s.DZQ(1, i), vcour,
+                                                          adv1, adv2, adv3, flux);
+        else
+            vertical_interior_fluxes<false, !Reuse, Store>(rows, kt + 1, kb - 3, s.DLT, t0, w0, &s.DZQ(1, i), vcour,
+                                                           adv1, adv2, adv3, flux);
     }
+    if (kb - 1 >= kt + 2) face(kb - 1);
 }
 
 void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
@@ -498,6 +680,7 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
             }
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
+        vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
         for (int i = iu; i <= id; ++i) {
             if (reuse)
                 vertical_column<true, false>(s, i, ultimate);
@@ -542,101 +725,157 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
     s.I = std::max(iu, id + 1);
 }
 
+// The implicit vertical system of every segment: per interface below layer j the conductance
+// d(j) = DZ / AVH and the advective factor a(j) = THETA/2 W, each formed once and used by the
+// rows on either side of the interface; the rows below the surface two at a time.
 void TransportScheme::VERTICAL_TRANSPORT(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const double dlt = s.DLT, h = static_cast<double>(s.THETA(jw)) / 2.0;
+    const float* __restrict avh = &s.AVH(1, jw);
     for (int i = iu; i <= id; ++i) {
-        // Conductance and advective factor of the interface below layer j.
-        auto d = [&](int j) {
-            return static_cast<double>(s.DZ(j, i)) / (j == kt ? s.AVHKT(i) : s.AVH(j, jw));
-        };
-        auto a = [&](int j) { return h * s.W(j, i); };
-
+        const float* __restrict dz = &s.DZ(1, i);
+        const float* __restrict w = &s.W(1, i);
+        const float* __restrict bb = &s.BB(1, i);
+        const float* __restrict bh = &s.BH(1, i);
+        double* __restrict lo = &TRILO(1, i);
+        double* __restrict upr = &TRIUP(1, i);
+        double* __restrict dg = &TRIDG(1, i);
+        // Row n = k - 1 of the arrays; the interface below layer j is at j - 1.
+        const int nt = kt - 1;
+        const double dt = static_cast<double>(dz[nt]) / s.AVHKT(i), at = h * w[nt];
         const double cs = dlt / s.BHKT(i);
-        TRILO(kt, i) = 0.0;
-        TRIUP(kt, i) = (a(kt) - d(kt)) * s.BB(kt, i) * cs;
-        TRIDG(kt, i) = 1.0 + (d(kt) + a(kt)) * s.BB(kt, i) * cs;
+        lo[nt] = 0.0;
+        upr[nt] = (at - dt) * bb[nt] * cs;
+        dg[nt] = 1.0 + (dt + at) * bb[nt] * cs;
 
         const int kb = s.KB(i);
         if (s.ONE_LAYER(i) || kb <= kt) continue;
-        for (int k = kt + 1; k <= kb - 1; ++k) {
-            const double c = dlt / s.BH(k, i);
-            TRILO(k, i) = -(d(k - 1) + a(k - 1)) * s.BB(k - 1, i) * c;
-            TRIUP(k, i) = (a(k) - d(k)) * s.BB(k, i) * c;
-            TRIDG(k, i) = 1.0 + ((d(k) + a(k)) * s.BB(k, i) + (d(k - 1) - a(k - 1)) * s.BB(k - 1, i)) * c;
+        // The interface above the row: d, a and BB of row n - 1.
+        double dm = dt, am = at, bm = bb[nt];
+        int n = kt;
+        for (; n + 1 <= kb - 2; n += 2) {
+            const Lanes d = lanes(dz + n) / lanes(avh + n), a = h * lanes(w + n), b = lanes(bb + n);
+            const Lanes c = dlt / lanes(bh + n);
+            const Lanes dp{dm, d[0]}, ap{am, a[0]}, bp{bm, b[0]};
+            const Lanes l = -(dp + ap) * bp * c;
+            const Lanes u = (a - d) * b * c;
+            const Lanes g = 1.0 + ((d + a) * b + (dp - ap) * bp) * c;
+            lo[n] = l[0], lo[n + 1] = l[1];
+            upr[n] = u[0], upr[n + 1] = u[1];
+            dg[n] = g[0], dg[n + 1] = g[1];
+            dm = d[1], am = a[1], bm = b[1];
         }
-        const double c = dlt / s.BH(kb, i);
-        TRILO(kb, i) = -(d(kb - 1) + a(kb - 1)) * s.BB(kb - 1, i) * c;
-        TRIUP(kb, i) = 0.0;
-        TRIDG(kb, i) = 1.0 + (d(kb - 1) - a(kb - 1)) * s.BB(kb - 1, i) * c;
+        for (; n <= kb - 2; ++n) {
+            const double d = static_cast<double>(dz[n]) / avh[n], a = h * w[n];
+            const double b = bb[n];
+            const double c = dlt / bh[n];
+            lo[n] = -(dm + am) * bm * c;
+            upr[n] = (a - d) * b * c;
+            dg[n] = 1.0 + ((d + a) * b + (dm - am) * bm) * c;
+            dm = d, am = a, bm = b;
+        }
+        const double c = dlt / bh[kb - 1];
+        lo[kb - 1] = -(dm + am) * bm * c;
+        upr[kb - 1] = 0.0;
+        dg[kb - 1] = 1.0 + (dm - am) * bm * c;
     }
     s.I = std::max(iu, id + 1);
 }
 
-// The implicit vertical systems of the N segments cols[0..N-1] for the values in TR_NEW, solved
-// side by side (the recurrences of different segments are independent, so their divisions
-// overlap), each with its own arithmetic unchanged. With Reuse the eliminated diagonal and the
-// multipliers are those the temperature pass of the step left (the systems of the step differ
-// only in their right-hand sides); otherwise they are formed and, when Store, the multipliers
-// kept.
+// The implicit vertical systems of the N segments cols[0..N-1], all with bottom layer kb, for the
+// values in TR_NEW, solved side by side (the recurrences of different segments are independent,
+// so their divisions overlap), each with its own arithmetic unchanged; the eliminated diagonal
+// and right-hand side of the row above are carried in registers. With Reuse the eliminated
+// diagonal and the multipliers are those the temperature pass of the step left (the systems of
+// the step differ only in their right-hand sides); otherwise they are formed and, when Store,
+// the multipliers kept.
 template <bool Reuse, bool Store, int N>
-void TransportScheme::solve_columns(State& s, const int* cols) {
+void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
     const int kt = s.KT;
-    struct Column {
-        const double *lo, *up, *dg;
-        double *dgr, *mul, *rhs, *rhsr;
-        float* x;
-        int kb;
-    } c[N];
-    int kbmax = kt;
+    const std::ptrdiff_t kmx = s.KMX;
+    const double* __restrict lo[N];
+    const double* __restrict up[N];
+    const double* __restrict dg[N];
+    double* __restrict dgr[N];
+    double* __restrict mul[N];
+    double* __restrict rhsr[N];
+    float* __restrict x[N];
+    double dprev[N], rprev[N];
     for (int j = 0; j < N; ++j) {
         const int i = cols[j];
-        c[j] = {&TRILO(1, i), &TRIUP(1, i),  &TRIDG(1, i),      &TRIDGR(1, i),    &TRIMUL(1, i),
-                &TRIRHS(1, i), j == 0 ? &TRIRHSR(1) : &TRIRHSR2(1), &s.TR_NEW(1, i), s.KB(i)};
-        kbmax = std::max(kbmax, c[j].kb);
-        Column& q = c[j];
-        q.rhs[kt - 1] = q.x[kt - 1];
-        if (!Reuse) q.dgr[kt - 1] = q.dg[kt - 1];
-        q.rhsr[kt - 1] = q.rhs[kt - 1];
+        lo[j] = &TRILO(1, i);
+        up[j] = &TRIUP(1, i);
+        dg[j] = &TRIDG(1, i);
+        // The eliminated diagonal goes to TRIDGR where a pass keeps or reuses it, otherwise to the
+        // scratch with the eliminated right-hand side.
+        dgr[j] = Reuse || Store ? &TRIDGR(1, i) : solve_scratch_.data() + (N + j) * kmx;
+        mul[j] = &TRIMUL(1, i);
+        rhsr[j] = solve_scratch_.data() + j * kmx;
+        x[j] = &s.TR_NEW(1, i);
+        if (!Reuse) dgr[j][kt - 1] = dg[j][kt - 1];
+        dprev[j] = dgr[j][kt - 1];
+        rprev[j] = x[j][kt - 1];
+        rhsr[j][kt - 1] = rprev[j];
     }
     // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
-    for (int n = kt; n <= kbmax - 1; ++n)
+    for (int n = kt; n <= kb - 1; ++n)
         for (int j = 0; j < N; ++j) {
-            Column& q = c[j];
-            if (n > q.kb - 1) continue;
-            q.rhs[n] = q.x[n];
             double m;
             if (Reuse) {
-                m = q.mul[n];
+                m = mul[j][n];
+                dprev[j] = dgr[j][n];
             } else {
-                m = q.lo[n] / q.dgr[n - 1];
-                q.dgr[n] = q.dg[n] - m * q.up[n - 1];
-                if (Store) q.mul[n] = m;
+                m = lo[j][n] / dprev[j];
+                dprev[j] = dg[j][n] - m * up[j][n - 1];
+                dgr[j][n] = dprev[j];
+                if (Store) mul[j][n] = m;
             }
-            q.rhsr[n] = q.rhs[n] - m * q.rhsr[n - 1];
+            rprev[j] = x[j][n] - m * rprev[j];
+            rhsr[j][n] = rprev[j];
         }
-    for (int j = 0; j < N; ++j) c[j].x[c[j].kb - 1] = static_cast<float>(c[j].rhsr[c[j].kb - 1] / c[j].dgr[c[j].kb - 1]);
-    for (int n = kbmax - 2; n >= kt - 1; --n)
+    float xprev[N];
+    for (int j = 0; j < N; ++j) {
+        xprev[j] = static_cast<float>(rprev[j] / dprev[j]);
+        x[j][kb - 1] = xprev[j];
+    }
+    for (int n = kb - 2; n >= kt - 1; --n)
         for (int j = 0; j < N; ++j) {
-            Column& q = c[j];
-            if (n > q.kb - 2) continue;
-            q.x[n] = static_cast<float>((q.rhsr[n] - q.up[n] * static_cast<double>(q.x[n + 1])) / q.dgr[n]);
+            xprev[j] = static_cast<float>((rhsr[j][n] - up[j][n] * static_cast<double>(xprev[j])) / dgr[j][n]);
+            x[j][n] = xprev[j];
         }
 }
 
+// The systems of the branch's segments, up to eight at a time among neighbours with the same
+// bottom layer.
 template <bool Reuse, bool Store>
 void TransportScheme::solve_branch(State& s) {
     const int kt = s.KT, iu = s.IU, id = s.ID;
-    int pair[2], held = 0;
-    for (int i = iu; i <= id; ++i) {
-        if (s.ONE_LAYER(i) || s.KB(i) <= kt) continue;
-        pair[held++] = i;
-        if (held == 2) {
-            solve_columns<Reuse, Store, 2>(s, pair);
-            held = 0;
+    constexpr int B = 8;
+    int batch[B], held = 0, kb_held = 0;
+    solve_scratch_.resize(2 * B * static_cast<std::size_t>(std::max(s.KMX, 0)));
+    auto flush = [&] {
+        switch (held) {
+            case 1: solve_columns<Reuse, Store, 1>(s, batch, kb_held); break;
+            case 2: solve_columns<Reuse, Store, 2>(s, batch, kb_held); break;
+            case 3: solve_columns<Reuse, Store, 3>(s, batch, kb_held); break;
+            case 4: solve_columns<Reuse, Store, 4>(s, batch, kb_held); break;
+            case 5: solve_columns<Reuse, Store, 5>(s, batch, kb_held); break;
+            case 6: solve_columns<Reuse, Store, 6>(s, batch, kb_held); break;
+            case 7: solve_columns<Reuse, Store, 7>(s, batch, kb_held); break;
+            case 8: solve_columns<Reuse, Store, 8>(s, batch, kb_held); break;
+            default: break;
         }
+        held = 0;
+    };
+    for (int i = iu; i <= id; ++i) {
+        const int kb = s.KB(i);
+        if (s.ONE_LAYER(i) || kb <= kt) continue;
+        if (held > 0 && kb != kb_held) flush();
+        kb_held = kb;
+        batch[held++] = i;
+        if (held == B) flush();
     }
-    if (held == 1) solve_columns<Reuse, Store, 1>(s, pair);
+    flush();
 }
 
 void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {

@@ -48,13 +48,20 @@ public:
     rt::Array3<float> VDZ2, VWD, VWU, VDEN1, VDEN2, VDEN3, VSLP1, VSLP2, VSLP3;
     rt::Array2<float> VRAT, VCRV1, VCRV2, VCRV3;
 
+    // One row of the regular vertical interfaces for one flow direction, in 8 bytes: the fixed
+    // multipliers (the linear weights as they enter the three face weights, l1..l3), the centre
+    // distance and the limiter weights at the upstream point.
+    struct VerticalRow {
+        double dx2, l1, l2, l3, slp1, slp2, slp3, den1, den2, den3, dzc, rat, rinv, crv1, crv2, crv3;
+    };
+
     // Per-step face weights, gradients and Courant numbers, kept by the temperature pass when
     // constituents follow it in the step; and the vertical fluxes of the current pass.
     rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, HCOUR, VADV1, VADV2, VADV3, VCOUR, VFLUX;
 
-    // The implicit vertical system of each segment and the scratch of its solution.
-    rt::Array2<double> TRIUP, TRILO, TRIDG, TRIRHS, TRIDGR;
-    rt::Array1<double> TRIRHSR, TRIRHSR2;  // the second for the second segment of a pair
+    // The implicit vertical system of each segment (upper, lower, diagonal) and its eliminated
+    // diagonal, kept with the multipliers.
+    rt::Array2<double> TRIUP, TRILO, TRIDG, TRIDGR;
     // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
     rt::Array2<double> TRIMUL;
     // The face weights of one column when they are not kept, (KMX,7).
@@ -85,14 +92,17 @@ private:
                             double* __restrict a2, double* __restrict a3) const;
     template <bool Reuse, bool Store>
     void horizontal_column(State& s, int i, bool ultimate);
-    void vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
-                          double* __restrict a1, double* __restrict a2, double* __restrict a3) const;
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
+    // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
+    void vertical_rows(const State& s, int first, int last, bool ultimate);
+    std::vector<VerticalRow> vrows_;
     template <bool Reuse, bool Store, int N>
-    void solve_columns(State& s, const int* cols);
+    void solve_columns(State& s, const int* cols, int kb);
     template <bool Reuse, bool Store>
     void solve_branch(State& s);
+    // The eliminated right-hand sides (and diagonals, when not kept) of the segments solved together.
+    std::vector<double> solve_scratch_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
