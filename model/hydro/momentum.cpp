@@ -408,18 +408,30 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         // Below the depth where the exponent reaches its floor (everywhere once calm) the decay
         // is the floor's, exp(-30), found once.
         static const float floor_decay = std::exp(-30.0f);
-        for (int k = kt; k <= s.KBMIN(i); ++k) {
-            const float x = std::fmax(a * s.DEPTHB(k, i), -30.0f);
-            s.DECAY(k, i) = x == -30.0f ? floor_decay : std::exp(x);
-        }
+        const int km = s.KBMIN(i);
+        float* const decay = column(s.DECAY, i);
+        const float* const depth = column(s.DEPTHB, i);
+        // The exponent, at least -30 (a NaN gives -30, as fmax does), then its exponential.
+        over_layers(kt, km, [&]<class V>(int k) {
+            const V x = a * load<V>(depth + k);
+            store(decay + k, select(x >= -30.0f, x, V{} - 30.0f));
+        });
+        for (int k = kt; k <= km; ++k) decay[k] = decay[k] == -30.0f ? floor_decay : std::exp(decay[k]);
 
         junction_momentum(s, jw, jb, i);
 
-        s.LAT_SHEAR(kt, i) = 0.125f * s.FI(jw) * s.RHO(kt, i) *
-                             std::pow(s.QLAT(kt, i) / (s.DLX(i) * s.HKTOLD(i)), 2.0f);
-        for (int k = kt + 1; k <= s.KBMIN(i); ++k)
-            s.LAT_SHEAR(k, i) = 0.125f * s.FI(jw) * s.RHO(k, i) *
-                                std::pow(s.QLAT(k, i) / (s.DLX(i) * s.H(k, jw)), 2.0f);
+        // The lateral inflow's shear: its velocity squared (pow(v, 2) as the product v*v).
+        const float fi = 0.125f * s.FI(jw), dlx = s.DLX(i);
+        float* const shear = column(s.LAT_SHEAR, i);
+        const float* const rho = column(s.RHO, i);
+        const float* const qlat = column(s.QLAT, i);
+        const float* const h = column(s.H, jw);
+        const float v = qlat[kt] / (dlx * s.HKTOLD(i));
+        shear[kt] = fi * rho[kt] * (v * v);
+        over_layers(kt + 1, km, [&]<class V>(int k) {
+            const V vk = load<V>(qlat + k) / (dlx * load<V>(h + k));
+            store(shear + k, fi * load<V>(rho + k) * (vk * vk));
+        });
     }
 }
 
