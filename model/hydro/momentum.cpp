@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "model/hydro/branch_boundaries.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
@@ -314,18 +316,83 @@ inline void add_momentum_layer(FaceSums& f, int k) {
     f.momentum += static_cast<double>(f.grav[k]);
 }
 
-// BHRHO, FLOW_SUM and MOM_SUM of the interior faces i0..i1. Each face's sums run down its column
-// in layer order; faces go four side by side so that their additions overlap.
+// Layer rows of two faces: x and y hold layers k..k+3 of each; r[m] gets the pair at layer k+m,
+// widened to double (the first face in the low half).
+inline void pair_rows(__m128 x, __m128 y, __m128d r[4]) {
+    const __m128 lo = _mm_unpacklo_ps(x, y), hi = _mm_unpackhi_ps(x, y);
+    r[0] = _mm_cvtps_pd(lo);
+    r[1] = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
+    r[2] = _mm_cvtps_pd(hi);
+    r[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
+}
+
+// Layers k.. of the three sums of four faces (all four have the layers down to common), four
+// layers at a time, each pair of faces side by side in 2-double vectors: every element takes
+// the additions of its own face in its order. Returns the first layer left.
+int four_faces_by_pairs(FaceSums* f, int k, int common, float dlt) {
+    __m128d area[2], flow[2], momentum[2];
+    for (int p = 0; p < 2; ++p) {
+        area[p] = _mm_set_pd(f[2 * p + 1].area, f[2 * p].area);
+        flow[p] = _mm_set_pd(f[2 * p + 1].flow, f[2 * p].flow);
+        momentum[p] = _mm_set_pd(f[2 * p + 1].momentum, f[2 * p].momentum);
+    }
+    const __m128 d = _mm_set1_ps(dlt);
+    auto ld = [](const float* p) { return _mm_loadu_ps(p); };
+    for (; k + 3 <= common; k += 4) {
+#pragma GCC unroll 2
+        for (int p = 0; p < 2; ++p) {
+            const FaceSums &a = f[2 * p], &b = f[2 * p + 1];
+            __m128d q[4], qn[4], jump[4], in[4], out[4], qss[4];
+            pair_rows(ld(a.q + k), ld(b.q + k), q);
+            pair_rows(ld(a.qn + k), ld(b.qn + k), qn);
+            pair_rows(_mm_mul_ps(_mm_sub_ps(ld(a.jr + k), ld(a.jl + k)), d),
+                      _mm_mul_ps(_mm_sub_ps(ld(b.jr + k), ld(b.jl + k)), d), jump);
+            pair_rows(_mm_mul_ps(ld(a.ur + k), ld(a.ar + k)), _mm_mul_ps(ld(b.ur + k), ld(b.ar + k)), in);
+            pair_rows(_mm_mul_ps(ld(a.ul + k), ld(a.al + k)), _mm_mul_ps(ld(b.ul + k), ld(b.al + k)), out);
+            pair_rows(ld(a.qss + k), ld(b.qss + k), qss);
+            for (int m = 0; m < 4; ++m) {
+                area[p] = _mm_add_pd(area[p], _mm_add_pd(qn[m], q[m]));
+                flow[p] = _mm_sub_pd(_mm_sub_pd(_mm_add_pd(_mm_add_pd(flow[p], jump[m]), in[m]), out[m]), qss[m]);
+            }
+            __m128d st[4], sb[4], admx[4], dm[4], hdg[4], grav[4];
+            pair_rows(ld(a.st + k), ld(b.st + k), st);
+            pair_rows(ld(a.sb + k), ld(b.sb + k), sb);
+            pair_rows(ld(a.admx + k), ld(b.admx + k), admx);
+            pair_rows(ld(a.dm + k), ld(b.dm + k), dm);
+            pair_rows(ld(a.hdg + k), ld(b.hdg + k), hdg);
+            pair_rows(ld(a.grav + k), ld(b.grav + k), grav);
+            for (int m = 0; m < 4; ++m)
+                momentum[p] = _mm_add_pd(
+                    _mm_sub_pd(_mm_add_pd(_mm_sub_pd(_mm_sub_pd(_mm_add_pd(momentum[p], st[m]), sb[m]), admx[m]), dm[m]),
+                               hdg[m]),
+                    grav[m]);
+        }
+    }
+    for (int p = 0; p < 2; ++p) {
+        _mm_storel_pd(&f[2 * p].area, area[p]);
+        _mm_storeh_pd(&f[2 * p + 1].area, area[p]);
+        _mm_storel_pd(&f[2 * p].flow, flow[p]);
+        _mm_storeh_pd(&f[2 * p + 1].flow, flow[p]);
+        _mm_storel_pd(&f[2 * p].momentum, momentum[p]);
+        _mm_storeh_pd(&f[2 * p + 1].momentum, momentum[p]);
+    }
+    return k;
+}
+
+// BH/RHO of the column j below the surface layer, kept for the faces on either side.
+void column_quotient(State& s, int j) {
+    float* const q = column(s.MOMENTUM_WORK, j);
+    const float* const bh = column(s.BH, j);
+    const float* const rho = column(s.RHO, j);
+    over_layers(s.KT + 1, s.KB(j), [&]<class V>(int k) { store(q + k, load<V>(bh + k) / load<V>(rho + k)); });
+}
+
+// BHRHO, FLOW_SUM and MOM_SUM of the interior faces i0..i1 (one or four, with the quotients of
+// their columns and the next). Each face's sums run down its column in layer order; four faces
+// go side by side so that their additions overlap.
 void interior_face_sums(State& s, int i0, int i1) {
     const int kt = s.KT;
     const float dlt = s.DLT;
-    if (s.MOMENTUM_WORK.size() != s.U.size()) s.MOMENTUM_WORK.allocate(s.KMX, s.IMX);
-    for (int j = i0; j <= i1 + 1; ++j) {
-        float* const q = column(s.MOMENTUM_WORK, j);
-        const float* const bh = column(s.BH, j);
-        const float* const rho = column(s.RHO, j);
-        over_layers(kt + 1, s.KB(j), [&]<class V>(int k) { store(q + k, load<V>(bh + k) / load<V>(rho + k)); });
-    }
     auto face = [&](int i) {
         FaceSums f{column(s.ST, i),   column(s.SB, i),  column(s.ADMX, i),          column(s.DM, i),
                    column(s.HDG, i),  column(s.GRAV, i), column(s.ADMXJ, i),        column(s.ADMXJ, i - 1),
@@ -360,15 +427,7 @@ void interior_face_sums(State& s, int i0, int i1) {
             f[j] = face(i + j);
             common = std::min(common, f[j].km);
         }
-        int k = kt + 1;
-        for (; k <= common; ++k) {
-#pragma GCC unroll 4
-            for (int j = 0; j < n; ++j) {
-                add_area_layer(f[j], k);
-                add_flow_layer(f[j], k, dlt);
-                add_momentum_layer(f[j], k);
-            }
-        }
+        const int k = four_faces_by_pairs(f, kt + 1, common, dlt);
         for (int j = 0; j < n; ++j) finish(f[j], i + j, k);
     }
     for (; i <= i1; ++i) {
@@ -442,15 +501,30 @@ void MOMENTUM_TERMS(State& s) {
 
     // The terms of each face depend on its own column and read none that a neighbour's terms
     // write, so each face is finished in one visit.
-    for (int i = iu - 1; i <= id; ++i) {
+    // The interior faces go four at a time, their sums following their terms while the columns
+    // are at hand.
+    auto terms = [&](int i) {
         if (iut <= i && i <= idt - 1) shear_and_friction(s, jw, i);
-        if (iu <= i && i <= id - 1) advection_and_diffusion(s, jw, i);
+        if (iu <= i && i <= id - 1) {
+            advection_and_diffusion(s, jw, i);
+            column_quotient(s, i + 1);
+        }
         gravity(s, i, g, sina);
+    };
+    if (s.MOMENTUM_WORK.size() != s.U.size()) s.MOMENTUM_WORK.allocate(s.KMX, s.IMX);
+    terms(iu - 1);
+    if (iu <= id - 1) column_quotient(s, iu);
+    int i = iu;
+    for (; i + 3 <= id - 1; i += 4) {
+        for (int j = i; j <= i + 3; ++j) terms(j);
+        interior_face_sums(s, i, i + 3);
     }
-    if (iu <= id - 1) {
-        interior_face_sums(s, iu, id - 1);
-        s.I = id - 1;
+    for (; i <= id - 1; ++i) {
+        terms(i);
+        interior_face_sums(s, i, i);
     }
+    terms(id);
+    if (iu <= id - 1) s.I = id - 1;
 
     // Upstream end: no flow through the upstream face (the inflow or the head face is added by
     // the water surface and below).
