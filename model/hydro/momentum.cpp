@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include <emmintrin.h>
 
@@ -135,7 +136,9 @@ void shear_and_friction(State& s, int jw, int i) {
     const float* const h = column(s.H, jw);
     const float* const avh = column(s.AVH, jw);
 
-    std::fill_n(sb + 1, s.KMX, 0.0f);
+    // Zero outside the layers kt..km-1 that are set below (km itself may only be added to).
+    std::fill(sb + 1, sb + std::max(kt, 1), 0.0f);
+    std::fill(sb + std::max(km, 1), sb + s.KMX + 1, 0.0f);
 
     st[kt] = wshx * br[kti];
     if (!one) {
@@ -455,6 +458,11 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.CZ(i) = drag(s.W10(i));
     }
 
+    if (s.DECAY_EXP.size() != s.DECAY.size()) {
+        s.DECAY_EXPONENT.allocate(s.KMX, s.IMX);
+        s.DECAY_EXPONENT.fill(std::numeric_limits<float>::quiet_NaN());
+        s.DECAY_EXP.allocate(s.KMX, s.IMX);
+    }
     for (int i = iut; i <= idt - 1; ++i) {
         s.I = i;
         const float stress = s.W10(i) * s.W10(i) * s.CZ(i) * 1.25f / 1000.0f;
@@ -475,7 +483,22 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
             const V x = a * load<V>(depth + k);
             store(decay + k, select(x >= -30.0f, x, V{} - 30.0f));
         });
-        for (int k = kt; k <= km; ++k) decay[k] = decay[k] == -30.0f ? floor_decay : std::exp(decay[k]);
+        // Exponents above the floor: each cell keeps its last exponent with its exponential, and
+        // a cell whose exponent is unchanged (the surface and the wind as they were) reuses it.
+        float* const last = column(s.DECAY_EXPONENT, i);
+        float* const last_exp = column(s.DECAY_EXP, i);
+        for (int k = kt; k <= km; ++k) {
+            const float x = decay[k];
+            if (x == -30.0f) {
+                decay[k] = floor_decay;
+            } else {
+                if (!(x == last[k])) {
+                    last[k] = x;
+                    last_exp[k] = std::exp(x);
+                }
+                decay[k] = last_exp[k];
+            }
+        }
 
         junction_momentum(s, jw, jb, i);
 
