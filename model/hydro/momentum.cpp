@@ -188,24 +188,28 @@ void shear_and_friction(State& s, int jw, int i) {
             p = 2.0f * h[k] + width_step(br[k], br[k + 1]);
             f = g * fric * fric / manning_root(radius, root, k, bhr[k] / p);
             sb[k] = std::fabs(u[k]) * (f * p * u[k]);
+            if (!one) sb[k] += st[k + 1];
         }
         if (!one && km != kt) f = g * fric * fric / manning_root(radius, root, km, bhr[km] / (2.0f * h[km] + br[km]));
     } else {
-        over_layers(kt + 1, km - 1, [&]<class V>(int k) {
+        auto layer = [&]<class V>(int k) {
             const V uk = load<V>(u + k);
             const V pk = 2.0f * load<V>(h + k) + width_step(load<V>(br + k), load<V>(br + k + 1));
-            store(sb + k, magnitude(uk) * (chezy * pk * uk));
-        });
+            return magnitude(uk) * (chezy * pk * uk);
+        };
+        if (one)
+            over_layers(kt + 1, km - 1, [&]<class V>(int k) { store(sb + k, layer.template operator()<V>(k)); });
+        else
+            over_layers(kt + 1, km - 1, [&]<class V>(int k) {
+                store(sb + k, layer.template operator()<V>(k) + load<V>(st + k + 1));
+            });
         f = chezy;
     }
     if (!one && km != kt) {
         p = km == s.KB(i) ? 2.0f * h[km] + br[km] : 2.0f * h[km] + width_step(br[km], br[km + 1]);
         sb[km] = std::fabs(u[km]) * (p * f * u[km]);
     }
-    if (!one) {
-        sb[kt] += st[kt + 1];
-        over_layers(kt + 1, km - 1, [&]<class V>(int k) { store(sb + k, load<V>(sb + k) + load<V>(st + k + 1)); });
-    }
+    if (!one) sb[kt] += st[kt + 1];
     // The wind stress that reaches the bottom.
     sb[km] += 0.5f * wshx * decay[km] * (br[km - 1] + br[km]);
 }
