@@ -323,6 +323,9 @@ inline void add_momentum_layer(FaceSums& f, int k) {
     f.momentum += static_cast<double>(f.grav[k]);
 }
 
+// The interior faces are summed in blocks of this many (even), side by side.
+constexpr int block_faces = 4;
+
 // Layer rows of two faces: x and y hold layers k..k+3 of each; r[m] gets the pair at layer k+m,
 // widened to double (the first face in the low half).
 inline void pair_rows(__m128 x, __m128 y, __m128d r[4]) {
@@ -333,49 +336,59 @@ inline void pair_rows(__m128 x, __m128 y, __m128d r[4]) {
     r[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
 }
 
-// Layers k.. of the three sums of four faces (all four have the layers down to common), four
+// Layers k.. of the three sums of a block of faces (all have the layers down to common), four
 // layers at a time, each pair of faces side by side in 2-double vectors: every element takes
 // the additions of its own face in its order. Returns the first layer left.
-int four_faces_by_pairs(FaceSums* f, int k, int common, float dlt) {
-    __m128d area[2], flow[2], momentum[2];
-    for (int p = 0; p < 2; ++p) {
+template <int faces>
+int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
+    constexpr int pairs = faces / 2;
+    __m128d area[pairs], flow[pairs], momentum[pairs];
+    for (int p = 0; p < pairs; ++p) {
         area[p] = _mm_set_pd(f[2 * p + 1].area, f[2 * p].area);
         flow[p] = _mm_set_pd(f[2 * p + 1].flow, f[2 * p].flow);
         momentum[p] = _mm_set_pd(f[2 * p + 1].momentum, f[2 * p].momentum);
     }
     const __m128 d = _mm_set1_ps(dlt);
     auto ld = [](const float* p) { return _mm_loadu_ps(p); };
+    enum { Q, QN, JUMP, IN, OUT, QSS, ST, SB, ADMX, DM, HDG, GRAV, TERMS };
     for (; k + 3 <= common; k += 4) {
-#pragma GCC unroll 2
-        for (int p = 0; p < 2; ++p) {
+        __m128d r[pairs][TERMS][4];
+        for (int p = 0; p < pairs; ++p) {
             const FaceSums &a = f[2 * p], &b = f[2 * p + 1];
-            __m128d q[4], qn[4], jump[4], in[4], out[4], qss[4];
-            pair_rows(ld(a.q + k), ld(b.q + k), q);
-            pair_rows(ld(a.qn + k), ld(b.qn + k), qn);
+            pair_rows(ld(a.q + k), ld(b.q + k), r[p][Q]);
+            pair_rows(ld(a.qn + k), ld(b.qn + k), r[p][QN]);
             pair_rows(_mm_mul_ps(_mm_sub_ps(ld(a.jr + k), ld(a.jl + k)), d),
-                      _mm_mul_ps(_mm_sub_ps(ld(b.jr + k), ld(b.jl + k)), d), jump);
-            pair_rows(_mm_mul_ps(ld(a.ur + k), ld(a.ar + k)), _mm_mul_ps(ld(b.ur + k), ld(b.ar + k)), in);
-            pair_rows(_mm_mul_ps(ld(a.ul + k), ld(a.al + k)), _mm_mul_ps(ld(b.ul + k), ld(b.al + k)), out);
-            pair_rows(ld(a.qss + k), ld(b.qss + k), qss);
-            for (int m = 0; m < 4; ++m) {
-                area[p] = _mm_add_pd(area[p], _mm_add_pd(qn[m], q[m]));
-                flow[p] = _mm_sub_pd(_mm_sub_pd(_mm_add_pd(_mm_add_pd(flow[p], jump[m]), in[m]), out[m]), qss[m]);
+                      _mm_mul_ps(_mm_sub_ps(ld(b.jr + k), ld(b.jl + k)), d), r[p][JUMP]);
+            pair_rows(_mm_mul_ps(ld(a.ur + k), ld(a.ar + k)), _mm_mul_ps(ld(b.ur + k), ld(b.ar + k)), r[p][IN]);
+            pair_rows(_mm_mul_ps(ld(a.ul + k), ld(a.al + k)), _mm_mul_ps(ld(b.ul + k), ld(b.al + k)), r[p][OUT]);
+            pair_rows(ld(a.qss + k), ld(b.qss + k), r[p][QSS]);
+            pair_rows(ld(a.st + k), ld(b.st + k), r[p][ST]);
+            pair_rows(ld(a.sb + k), ld(b.sb + k), r[p][SB]);
+            pair_rows(ld(a.admx + k), ld(b.admx + k), r[p][ADMX]);
+            pair_rows(ld(a.dm + k), ld(b.dm + k), r[p][DM]);
+            pair_rows(ld(a.hdg + k), ld(b.hdg + k), r[p][HDG]);
+            pair_rows(ld(a.grav + k), ld(b.grav + k), r[p][GRAV]);
+        }
+#pragma GCC unroll 4
+        for (int m = 0; m < 4; ++m) {
+#pragma GCC unroll 4
+            for (int p = 0; p < pairs; ++p) {
+                const auto& t = r[p];
+                area[p] = _mm_add_pd(area[p], _mm_add_pd(t[QN][m], t[Q][m]));
+                flow[p] = _mm_add_pd(flow[p], t[JUMP][m]);
+                flow[p] = _mm_add_pd(flow[p], t[IN][m]);
+                flow[p] = _mm_sub_pd(flow[p], t[OUT][m]);
+                flow[p] = _mm_sub_pd(flow[p], t[QSS][m]);
+                momentum[p] = _mm_add_pd(momentum[p], t[ST][m]);
+                momentum[p] = _mm_sub_pd(momentum[p], t[SB][m]);
+                momentum[p] = _mm_sub_pd(momentum[p], t[ADMX][m]);
+                momentum[p] = _mm_add_pd(momentum[p], t[DM][m]);
+                momentum[p] = _mm_sub_pd(momentum[p], t[HDG][m]);
+                momentum[p] = _mm_add_pd(momentum[p], t[GRAV][m]);
             }
-            __m128d st[4], sb[4], admx[4], dm[4], hdg[4], grav[4];
-            pair_rows(ld(a.st + k), ld(b.st + k), st);
-            pair_rows(ld(a.sb + k), ld(b.sb + k), sb);
-            pair_rows(ld(a.admx + k), ld(b.admx + k), admx);
-            pair_rows(ld(a.dm + k), ld(b.dm + k), dm);
-            pair_rows(ld(a.hdg + k), ld(b.hdg + k), hdg);
-            pair_rows(ld(a.grav + k), ld(b.grav + k), grav);
-            for (int m = 0; m < 4; ++m)
-                momentum[p] = _mm_add_pd(
-                    _mm_sub_pd(_mm_add_pd(_mm_sub_pd(_mm_sub_pd(_mm_add_pd(momentum[p], st[m]), sb[m]), admx[m]), dm[m]),
-                               hdg[m]),
-                    grav[m]);
         }
     }
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < pairs; ++p) {
         _mm_storel_pd(&f[2 * p].area, area[p]);
         _mm_storeh_pd(&f[2 * p + 1].area, area[p]);
         _mm_storel_pd(&f[2 * p].flow, flow[p]);
@@ -394,9 +407,9 @@ void column_quotient(State& s, int j) {
     over_layers(s.KT + 1, s.KB(j), [&]<class V>(int k) { store(q + k, load<V>(bh + k) / load<V>(rho + k)); });
 }
 
-// BHRHO, FLOW_SUM and MOM_SUM of the interior faces i0..i1 (one or four, with the quotients of
-// their columns and the next). Each face's sums run down its column in layer order; four faces
-// go side by side so that their additions overlap.
+// BHRHO, FLOW_SUM and MOM_SUM of the interior faces i0..i1 (one or a block, with the quotients
+// of their columns and the next). Each face's sums run down its column in layer order; a block's
+// faces go side by side so that their additions overlap.
 void interior_face_sums(State& s, int i0, int i1) {
     const int kt = s.KT;
     const float dlt = s.DLT;
@@ -424,7 +437,7 @@ void interior_face_sums(State& s, int i0, int i1) {
         s.FLOW_SUM(i) = f.flow;
         s.MOM_SUM(i) = f.momentum;
     };
-    constexpr int n = 4;
+    constexpr int n = block_faces;
     int i = i0;
     for (; i + n - 1 <= i1; i += n) {
         FaceSums f[n];
@@ -434,7 +447,7 @@ void interior_face_sums(State& s, int i0, int i1) {
             f[j] = face(i + j);
             common = std::min(common, f[j].km);
         }
-        const int k = four_faces_by_pairs(f, kt + 1, common, dlt);
+        const int k = block_by_pairs<n>(f, kt + 1, common, dlt);
         for (int j = 0; j < n; ++j) finish(f[j], i + j, k);
     }
     for (; i <= i1; ++i) {
@@ -528,7 +541,7 @@ void MOMENTUM_TERMS(State& s) {
 
     // The terms of each face depend on its own column and read none that a neighbour's terms
     // write, so each face is finished in one visit.
-    // The interior faces go four at a time, their sums following their terms while the columns
+    // The interior faces go in blocks, their sums following their terms while the columns
     // are at hand.
     auto terms = [&](int i) {
         if (iut <= i && i <= idt - 1) shear_and_friction(s, jw, i);
@@ -542,9 +555,9 @@ void MOMENTUM_TERMS(State& s) {
     terms(iu - 1);
     if (iu <= id - 1) column_quotient(s, iu);
     int i = iu;
-    for (; i + 3 <= id - 1; i += 4) {
-        for (int j = i; j <= i + 3; ++j) terms(j);
-        interior_face_sums(s, i, i + 3);
+    for (; i + block_faces - 1 <= id - 1; i += block_faces) {
+        for (int j = i; j <= i + block_faces - 1; ++j) terms(j);
+        interior_face_sums(s, i, i + block_faces - 1);
     }
     for (; i <= id - 1; ++i) {
         terms(i);
