@@ -2,7 +2,13 @@
 // index (K,I) belong to the face between segments I and I+1, where U(K,I) lives.
 #include "model/hydro/momentum.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+#include <emmintrin.h>
 
 #include "model/hydro/branch_boundaries.hpp"
 #include "model/state/state.hpp"
@@ -19,9 +25,6 @@ float drag(float w10) {
     if (w10 < 15.0f) return 0.0005f * std::sqrt(w10);
     return 0.0026f;
 }
-
-// Face area of layer K at face I: the surface layer with its start-of-step area.
-float face_area(const State& s, int k, int i) { return k == s.KT ? s.BHRKTOLD(i) : s.BHR(k, i); }
 
 // Momentum and lateral inflow of the branches that start or end at segment i.
 void junction_momentum(State& s, int jw, int jb, int i) {
@@ -60,167 +63,397 @@ void junction_momentum(State& s, int jw, int jb, int i) {
     }
 }
 
-// Friction factor of a layer whose hydraulic radius is r: Manning or Chezy.
-float friction_factor(const State& s, int jw, int i, float r) {
-    if (s.MANNING(jw)) return State::G * s.FRIC(i) * s.FRIC(i) / std::pow(r, 0.3333333f);
-    return s.FRIC(i) == 0.0f ? 0.0f : State::G / (s.FRIC(i) * s.FRIC(i));
+// Column k-loops run four layers at a time on 4-float vectors (the same operations on each
+// lane as on a float) and finish the remainder one layer at a time.
+using v4f = float __attribute__((vector_size(16)));
+using v4i = int __attribute__((vector_size(16)));
+
+template <class V>
+inline V load(const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(float* p, float v) { *p = v; }
+inline void store(float* p, v4f v) { std::memcpy(p, &v, sizeof v); }
+inline float select(bool m, float a, float b) { return m ? a : b; }
+inline v4f select(v4i m, v4f a, v4f b) { return m ? a : b; }
+inline float magnitude(float x) { return std::fabs(x); }
+inline v4f magnitude(v4f x) { return reinterpret_cast<v4f>(reinterpret_cast<v4i>(x) & 0x7fffffff); }
+// 1 where the value is not negative, else 0.
+template <class V>
+inline V upwind(V x) {
+    return select(x >= 0.0f, V{} + 1.0f, V{});
+}
+
+// f(k) for V = v4f on layers k..k+3, then V = float on each layer left, k in k0..k1.
+template <class F>
+inline void over_layers(int k0, int k1, F f) {
+    int k = k0;
+    for (; k + 3 <= k1; k += 4) f.template operator()<v4f>(k);
+    for (; k <= k1; ++k) f.template operator()<float>(k);
+}
+
+// p[k] is element (k, j) of a (KMX, n) array.
+template <class A>
+inline auto column(A& a, int j) {
+    return a.data() + static_cast<std::ptrdiff_t>(j - 1) * a.extent1() - 1;
 }
 
 // The part of a cell's wetted perimeter that the change of width to the cell below adds: the
 // step's size either way, so an undercut bank (a cell wider than the one above it) still wets a
 // positive perimeter; where widths narrow downward it is the plain difference.
-float width_step(float upper, float lower) { return std::fabs(upper - lower); }
+template <class V>
+inline V width_step(V upper, V lower) {
+    return magnitude(upper - lower);
+}
+
+// Cube root of a hydraulic radius below the surface layer for the Manning friction, kept per
+// cell with the radius it was found for: the radius changes only with the layers.
+float manning_root(float* radius, float* root, int k, float r) {
+    std::uint32_t now, was;
+    std::memcpy(&now, &r, sizeof now);
+    std::memcpy(&was, &radius[k], sizeof was);
+    if (now != was) {
+        radius[k] = r;
+        root[k] = std::pow(r, 0.3333333f);
+    }
+    return root[k];
+}
 
 // Shear stress at the top of each layer and friction plus shear at its bottom, face i.
 void shear_and_friction(State& s, int jw, int i) {
     const int kt = s.KT, km = s.KBMIN(i), kti = s.KTI(i);
-    const bool one = s.ONE_LAYER(i), implicit = s.IMPLICIT_AZ(jw);
-    const float wshx = s.WSHX(i);
+    const bool one = s.ONE_LAYER(i), implicit = s.IMPLICIT_AZ(jw), manning = s.MANNING(jw);
+    const float wshx = s.WSHX(i), fric = s.FRIC(i);
+    float* const st = column(s.ST, i);
+    float* const sb = column(s.SB, i);
+    const float* const br = column(s.BR, i);
+    const float* const u = column(s.U, i);
+    const float* const az = column(s.AZ, i);
+    const float* const decay = column(s.DECAY, i);
+    const float* const bhr = column(s.BHR, i);
+    const float* const h = column(s.H, jw);
+    const float* const avh = column(s.AVH, jw);
 
-    s.ST(kt, i) = wshx * s.BR(kti, i);
+    // Zero outside the layers kt..km-1 that are set below (km itself may only be added to).
+    std::fill(sb + 1, sb + std::max(kt, 1), 0.0f);
+    std::fill(sb + std::max(km, 1), sb + s.KMX + 1, 0.0f);
+
+    st[kt] = wshx * br[kti];
     if (!one) {
-        s.ST(kt + 1, i) = wshx * s.DECAY(kt, i) * s.BR(kt + 1, i);
+        st[kt + 1] = wshx * decay[kt] * br[kt + 1];
         if (!implicit)
-            s.ST(kt + 1, i) += 0.5f * (s.BR(kt, i) + s.BR(kt + 1, i)) * s.AZ(kt, i) *
-                               (s.U(kt, i) - s.U(kt + 1, i)) / (0.5f * (s.AVHKT(i) + s.AVHKT(i + 1)));
-        for (int k = kt + 2; k <= km; ++k) {
-            s.ST(k, i) = wshx * s.DECAY(k - 1, i) * s.BR(k, i);
-            if (!implicit)
-                s.ST(k, i) += 0.5f * (s.BR(k - 1, i) + s.BR(k, i)) * s.AZ(k - 1, i) *
-                              (s.U(k - 1, i) - s.U(k, i)) / s.AVH(k - 1, jw);
+            st[kt + 1] += 0.5f * (br[kt] + br[kt + 1]) * az[kt] * (u[kt] - u[kt + 1]) /
+                          (0.5f * (s.AVHKT(i) + s.AVHKT(i + 1)));
+        if (implicit) {
+            over_layers(kt + 2, km, [&]<class V>(int k) {
+                store(st + k, wshx * load<V>(decay + k - 1) * load<V>(br + k));
+            });
+        } else {
+            over_layers(kt + 2, km, [&]<class V>(int k) {
+                const V brk = load<V>(br + k), bra = load<V>(br + k - 1);
+                V t = wshx * load<V>(decay + k - 1) * brk;
+                t += 0.5f * (bra + brk) * load<V>(az + k - 1) * (load<V>(u + k - 1) - load<V>(u + k)) /
+                     load<V>(avh + k - 1);
+                store(st + k, t);
+            });
         }
     }
 
     // Surface layer: its start-of-step area over the perimeter of the side walls and the step
     // to the layer below.
-    float f;
-    if (s.MANNING(jw)) {
-        const float r = s.BHRKTOLD(i) / (2.0f * s.HRKT1(i) + width_step(s.BR(kti, i), s.BR(kt + 1, i)));
-        f = State::G * s.FRIC(i) * s.FRIC(i) / std::pow(r, 0.33333334f);
-    } else {
-        f = friction_factor(s, jw, i, 0.0f);
-    }
-    float p = one ? 2.0f * s.HRKT1(i) + s.BR(kti, i) : 2.0f * s.HRKT1(i) + width_step(s.BR(kti, i), s.BR(kt + 1, i));
-    s.SB(kt, i) = std::fabs(s.U(kt, i)) * (p * f * s.U(kt, i));
-
+    const float g = State::G;
     // Chezy friction is the segment's, the same below the surface.
-    const bool manning = s.MANNING(jw);
-    const float chezy = manning ? 0.0f : friction_factor(s, jw, i, 0.0f);
-    for (int k = kt + 1; k <= km - 1; ++k) {
-        p = 2.0f * s.H(k, jw) + width_step(s.BR(k, i), s.BR(k + 1, i));
-        f = manning ? friction_factor(s, jw, i, s.BHR(k, i) / p) : chezy;
-        s.SB(k, i) = std::fabs(s.U(k, i)) * (f * p * s.U(k, i));
+    const float chezy = fric == 0.0f ? 0.0f : g / (fric * fric);
+    float f;
+    if (manning) {
+        const float r = s.BHRKTOLD(i) / (2.0f * s.HRKT1(i) + width_step(br[kti], br[kt + 1]));
+        f = g * fric * fric / std::pow(r, 0.33333334f);
+    } else {
+        f = chezy;
+    }
+    float p = one ? 2.0f * s.HRKT1(i) + br[kti] : 2.0f * s.HRKT1(i) + width_step(br[kti], br[kt + 1]);
+    sb[kt] = std::fabs(u[kt]) * (p * f * u[kt]);
+
+    // Layers kt+1..km-1, each with the shear at the top of the layer below added.
+    if (manning) {
+        if (s.MANNING_ROOT.size() != s.U.size()) {
+            s.MANNING_RADIUS.allocate(s.KMX, s.IMX);
+            s.MANNING_ROOT.allocate(s.KMX, s.IMX);
+        }
+        float* const radius = column(s.MANNING_RADIUS, i);
+        float* const root = column(s.MANNING_ROOT, i);
+        for (int k = kt + 1; k <= km - 1; ++k) {
+            p = 2.0f * h[k] + width_step(br[k], br[k + 1]);
+            f = g * fric * fric / manning_root(radius, root, k, bhr[k] / p);
+            sb[k] = std::fabs(u[k]) * (f * p * u[k]);
+            if (!one) sb[k] += st[k + 1];
+        }
+        if (!one && km != kt) f = g * fric * fric / manning_root(radius, root, km, bhr[km] / (2.0f * h[km] + br[km]));
+    } else {
+        auto layer = [&]<class V>(int k) {
+            const V uk = load<V>(u + k);
+            const V pk = 2.0f * load<V>(h + k) + width_step(load<V>(br + k), load<V>(br + k + 1));
+            return magnitude(uk) * (chezy * pk * uk);
+        };
+        if (one)
+            over_layers(kt + 1, km - 1, [&]<class V>(int k) { store(sb + k, layer.template operator()<V>(k)); });
+        else
+            over_layers(kt + 1, km - 1, [&]<class V>(int k) {
+                store(sb + k, layer.template operator()<V>(k) + load<V>(st + k + 1));
+            });
+        f = chezy;
     }
     if (!one && km != kt) {
-        f = friction_factor(s, jw, i, s.BHR(km, i) / (2.0f * s.H(km, jw) + s.BR(km, i)));
-        p = km == s.KB(i) ? 2.0f * s.H(km, jw) + s.BR(km, i)
-                          : 2.0f * s.H(km, jw) + width_step(s.BR(km, i), s.BR(km + 1, i));
-        s.SB(km, i) = std::fabs(s.U(km, i)) * (p * f * s.U(km, i));
+        p = km == s.KB(i) ? 2.0f * h[km] + br[km] : 2.0f * h[km] + width_step(br[km], br[km + 1]);
+        sb[km] = std::fabs(u[km]) * (p * f * u[km]);
     }
-    if (!one) {
-        s.SB(kt, i) += s.ST(kt + 1, i);
-        for (int k = kt + 1; k <= km - 1; ++k) s.SB(k, i) += s.ST(k + 1, i);
-    }
+    if (!one) sb[kt] += st[kt + 1];
     // The wind stress that reaches the bottom.
-    s.SB(km, i) += 0.5f * wshx * s.DECAY(km, i) * (s.BR(km - 1, i) + s.BR(km, i));
+    sb[km] += 0.5f * wshx * decay[km] * (br[km - 1] + br[km]);
 }
 
 // Horizontal advection and diffusion of momentum, and vertical advection, at the face i.
 void advection_and_diffusion(State& s, int jw, int i) {
-    const int kt = s.KT;
-    for (int k = kt; k <= s.KBMIN(i); ++k) {
-        const float ar = k == kt ? s.BHKTOLD(i + 1) : s.BH(k, i + 1);
-        const float al = k == kt ? s.BHKTOLD(i) : s.BH(k, i);
-        const float ur = (s.U(k, i) + s.U(k, i + 1)) * 0.5f;
-        const float ul = (s.U(k, i) + s.U(k, i - 1)) * 0.5f;
-        const float a = ur >= 0.0f ? 1.0f : 0.0f;
-        const float b = ul >= 0.0f ? 1.0f : 0.0f;
-        s.ADMX(k, i) = (ar * ur * (a * s.U(k, i) + (1.0f - a) * s.U(k, i + 1)) -
-                        al * ul * (b * s.U(k, i - 1) + (1.0f - b) * s.U(k, i))) /
-                       s.DLXR(i);
-        s.DM(k, i) = s.AX(jw) *
-                     ((s.U(k, i + 1) - s.U(k, i)) * ar / s.DLX(i + 1) - (s.U(k, i) - s.U(k, i - 1)) * al / s.DLX(i)) /
-                     s.DLXR(i);
-    }
-    for (int k = kt; k <= s.KB(i) - 1; ++k) {
-        const float w = 0.5f * (s.W(k, i) + s.W(k, i + 1));
-        const float c = w >= 0.0f ? 1.0f : 0.0f;
-        s.ADMZ(k, i) = 0.5f * (s.BR(k, i) + s.BR(k + 1, i)) * w * (c * s.U(k, i) + (1.0f - c) * s.U(k + 1, i));
-    }
+    const int kt = s.KT, km = s.KBMIN(i);
+    const float* const u = column(s.U, i);
+    const float* const ul_ = column(s.U, i - 1);
+    const float* const ur_ = column(s.U, i + 1);
+    const float* const bhr_ = column(s.BH, i + 1);
+    const float* const bhl_ = column(s.BH, i);
+    float* const admx = column(s.ADMX, i);
+    float* const dm = column(s.DM, i);
+    const float dlxr = s.DLXR(i), dlxl = s.DLX(i), dlxn = s.DLX(i + 1), ax = s.AX(jw);
+    auto layer = [&]<class V>(int k, V ar, V al) {
+        const V uk = load<V>(u + k), un = load<V>(ur_ + k), up = load<V>(ul_ + k);
+        const V ur = (uk + un) * 0.5f;
+        const V ul = (uk + up) * 0.5f;
+        const V a = upwind(ur);
+        const V b = upwind(ul);
+        store(admx + k, (ar * ur * (a * uk + (1.0f - a) * un) - al * ul * (b * up + (1.0f - b) * uk)) / dlxr);
+        store(dm + k, ax * ((un - uk) * ar / dlxn - (uk - up) * al / dlxl) / dlxr);
+    };
+    layer.template operator()<float>(kt, s.BHKTOLD(i + 1), s.BHKTOLD(i));
+    over_layers(kt + 1, km, [&]<class V>(int k) { layer(k, load<V>(bhr_ + k), load<V>(bhl_ + k)); });
+
+    const float* const br = column(s.BR, i);
+    const float* const w = column(s.W, i);
+    const float* const wn = column(s.W, i + 1);
+    float* const admz = column(s.ADMZ, i);
+    over_layers(kt, s.KB(i) - 1, [&]<class V>(int k) {
+        const V wk = 0.5f * (load<V>(w + k) + load<V>(wn + k));
+        const V c = upwind(wk);
+        store(admz + k, 0.5f * (load<V>(br + k) + load<V>(br + k + 1)) * wk *
+                            (c * load<V>(u + k) + (1.0f - c) * load<V>(u + k + 1)));
+    });
 }
 
-// The BHRHO term of layer k > KT of the face i.
-double area_over_density_layer(const State& s, int k, int i) {
-    return static_cast<double>(s.BH(k, i + 1) / s.RHO(k, i + 1)) + static_cast<double>(s.BH(k, i) / s.RHO(k, i));
+// GRAV of the face i: the along-channel weight of its layers.
+void gravity(State& s, int i, float g, float sina) {
+    const int kt = s.KT;
+    float* const grav = column(s.GRAV, i);
+    const float* const bhr = column(s.BHR, i);
+    grav[kt] = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.HRKT1(i) * g * sina;
+    over_layers(kt + 1, s.KB(i), [&]<class V>(int k) { store(grav + k, g * load<V>(bhr + k) * sina); });
 }
+
+// Face area of layer K at face I: the surface layer with its start-of-step area.
+float face_area(const State& s, int k, int i) { return k == s.KT ? s.BHRKTOLD(i) : s.BHR(k, i); }
 
 // BHRHO of the face i, layers down to KBMIN(i).
 double area_over_density(const State& s, int i) {
     const int kt = s.KT;
     double sum = static_cast<double>(s.BHKTOLD(i + 1) / s.RHO(kt, i + 1)) +
                  static_cast<double>(s.BHKTOLD(i) / s.RHO(kt, i));
-    for (int k = kt + 1; k <= s.KBMIN(i); ++k) sum += area_over_density_layer(s, k, i);
+    for (int k = kt + 1; k <= s.KBMIN(i); ++k)
+        sum += static_cast<double>(s.BH(k, i + 1) / s.RHO(k, i + 1)) + static_cast<double>(s.BH(k, i) / s.RHO(k, i));
     return sum;
-}
-
-// Layer k's part of the FLOW_SUM of an interior segment i, added to sum.
-void add_segment_flow_layer(const State& s, int k, int i, double& sum) {
-    sum += static_cast<double>((s.ADMXJ(k, i) - s.ADMXJ(k, i - 1)) * s.DLT);
-    sum += static_cast<double>(s.U(k, i) * face_area(s, k, i));
-    sum -= static_cast<double>(s.U(k, i - 1) * face_area(s, k, i - 1));
-    sum -= static_cast<double>(s.QSS(k, i));
 }
 
 // FLOW_SUM of an interior segment i: junction momentum and the flows through its two faces,
 // less its sources.
 double segment_flow_sum(const State& s, int i) {
     double sum = 0.0;
-    for (int k = s.KT; k <= s.KB(i); ++k) add_segment_flow_layer(s, k, i, sum);
+    for (int k = s.KT; k <= s.KB(i); ++k) {
+        sum += static_cast<double>((s.ADMXJ(k, i) - s.ADMXJ(k, i - 1)) * s.DLT);
+        sum += static_cast<double>(s.U(k, i) * face_area(s, k, i));
+        sum -= static_cast<double>(s.U(k, i - 1) * face_area(s, k, i - 1));
+        sum -= static_cast<double>(s.QSS(k, i));
+    }
     return sum;
 }
 
-// Layer k's part of the MOM_SUM of the face i, added to sum; a head-boundary face has no
-// advection or diffusion.
-void add_face_momentum_layer(const State& s, int k, int i, bool interior, double& sum) {
-    sum += static_cast<double>(s.ST(k, i));
-    sum -= static_cast<double>(s.SB(k, i));
-    if (interior) {
-        sum -= static_cast<double>(s.ADMX(k, i));
-        sum += static_cast<double>(s.DM(k, i));
-    }
-    sum -= static_cast<double>(s.HDG(k, i));
-    sum += static_cast<double>(s.GRAV(k, i));
-}
-
-// MOM_SUM of the face i over layers down to kb.
-double face_momentum_sum(const State& s, int i, int kb, bool interior) {
+// MOM_SUM of a head-boundary face i over layers down to kb: no advection or diffusion.
+double head_momentum_sum(const State& s, int i, int kb) {
     double sum = 0.0;
-    for (int k = s.KT; k <= kb; ++k) add_face_momentum_layer(s, k, i, interior, sum);
+    for (int k = s.KT; k <= kb; ++k) {
+        sum += static_cast<double>(s.ST(k, i));
+        sum -= static_cast<double>(s.SB(k, i));
+        sum -= static_cast<double>(s.HDG(k, i));
+        sum += static_cast<double>(s.GRAV(k, i));
+    }
     return sum;
 }
 
-// BHRHO, FLOW_SUM and MOM_SUM of an interior face i in one pass down its column: the three
-// sums, each in the order of its own function, side by side.
-void interior_face_sums(State& s, int i) {
-    const int kt = s.KT, km = s.KBMIN(i), kb = s.KB(i);
-    double area = static_cast<double>(s.BHKTOLD(i + 1) / s.RHO(kt, i + 1)) +
-                  static_cast<double>(s.BHKTOLD(i) / s.RHO(kt, i));
-    double flow = 0.0, momentum = 0.0;
-    for (int k = kt; k <= kb; ++k) {
-        if (k > kt && k <= km) area += area_over_density_layer(s, k, i);
-        add_segment_flow_layer(s, k, i, flow);
-        add_face_momentum_layer(s, k, i, true, momentum);
-    }
-    s.BHRHO(i) = area;
-    s.FLOW_SUM(i) = flow;
-    s.MOM_SUM(i) = momentum;
+// The columns and running sums of an interior face i: BHRHO (area), FLOW_SUM (flow) and MOM_SUM
+// (momentum). q and qn hold BH/RHO of the columns i and i+1.
+struct FaceSums {
+    const float *st, *sb, *admx, *dm, *hdg, *grav, *jr, *jl, *ur, *ul, *ar, *al, *qss, *q, *qn;
+    int km, kb;
+    double area, flow, momentum;
+};
+
+// Layer k > KT of each sum, each added in its order.
+inline void add_area_layer(FaceSums& f, int k) {
+    f.area += static_cast<double>(f.qn[k]) + static_cast<double>(f.q[k]);
+}
+inline void add_flow_layer(FaceSums& f, int k, float dlt) {
+    f.flow += static_cast<double>((f.jr[k] - f.jl[k]) * dlt);
+    f.flow += static_cast<double>(f.ur[k] * f.ar[k]);
+    f.flow -= static_cast<double>(f.ul[k] * f.al[k]);
+    f.flow -= static_cast<double>(f.qss[k]);
+}
+inline void add_momentum_layer(FaceSums& f, int k) {
+    f.momentum += static_cast<double>(f.st[k]);
+    f.momentum -= static_cast<double>(f.sb[k]);
+    f.momentum -= static_cast<double>(f.admx[k]);
+    f.momentum += static_cast<double>(f.dm[k]);
+    f.momentum -= static_cast<double>(f.hdg[k]);
+    f.momentum += static_cast<double>(f.grav[k]);
 }
 
-// GRAV of the face i: the along-channel weight of its layers.
-void gravity(State& s, int i, float g, float sina) {
+// The interior faces are summed in blocks of this many (even), side by side.
+constexpr int block_faces = 4;
+
+// Layer rows of two faces: x and y hold layers k..k+3 of each; r[m] gets the pair at layer k+m,
+// widened to double (the first face in the low half).
+inline void pair_rows(__m128 x, __m128 y, __m128d r[4]) {
+    const __m128 lo = _mm_unpacklo_ps(x, y), hi = _mm_unpackhi_ps(x, y);
+    r[0] = _mm_cvtps_pd(lo);
+    r[1] = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
+    r[2] = _mm_cvtps_pd(hi);
+    r[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
+}
+
+// Layers k.. of the three sums of a block of faces (all have the layers down to common), four
+// layers at a time, each pair of faces side by side in 2-double vectors: every element takes
+// the additions of its own face in its order. Returns the first layer left.
+template <int faces>
+int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
+    constexpr int pairs = faces / 2;
+    __m128d area[pairs], flow[pairs], momentum[pairs];
+    for (int p = 0; p < pairs; ++p) {
+        area[p] = _mm_set_pd(f[2 * p + 1].area, f[2 * p].area);
+        flow[p] = _mm_set_pd(f[2 * p + 1].flow, f[2 * p].flow);
+        momentum[p] = _mm_set_pd(f[2 * p + 1].momentum, f[2 * p].momentum);
+    }
+    const __m128 d = _mm_set1_ps(dlt);
+    auto ld = [](const float* p) { return _mm_loadu_ps(p); };
+    enum { Q, QN, JUMP, IN, OUT, QSS, ST, SB, ADMX, DM, HDG, GRAV, TERMS };
+    for (; k + 3 <= common; k += 4) {
+        __m128d r[pairs][TERMS][4];
+        for (int p = 0; p < pairs; ++p) {
+            const FaceSums &a = f[2 * p], &b = f[2 * p + 1];
+            pair_rows(ld(a.q + k), ld(b.q + k), r[p][Q]);
+            pair_rows(ld(a.qn + k), ld(b.qn + k), r[p][QN]);
+            pair_rows(_mm_mul_ps(_mm_sub_ps(ld(a.jr + k), ld(a.jl + k)), d),
+                      _mm_mul_ps(_mm_sub_ps(ld(b.jr + k), ld(b.jl + k)), d), r[p][JUMP]);
+            pair_rows(_mm_mul_ps(ld(a.ur + k), ld(a.ar + k)), _mm_mul_ps(ld(b.ur + k), ld(b.ar + k)), r[p][IN]);
+            pair_rows(_mm_mul_ps(ld(a.ul + k), ld(a.al + k)), _mm_mul_ps(ld(b.ul + k), ld(b.al + k)), r[p][OUT]);
+            pair_rows(ld(a.qss + k), ld(b.qss + k), r[p][QSS]);
+            pair_rows(ld(a.st + k), ld(b.st + k), r[p][ST]);
+            pair_rows(ld(a.sb + k), ld(b.sb + k), r[p][SB]);
+            pair_rows(ld(a.admx + k), ld(b.admx + k), r[p][ADMX]);
+            pair_rows(ld(a.dm + k), ld(b.dm + k), r[p][DM]);
+            pair_rows(ld(a.hdg + k), ld(b.hdg + k), r[p][HDG]);
+            pair_rows(ld(a.grav + k), ld(b.grav + k), r[p][GRAV]);
+        }
+#pragma GCC unroll 4
+        for (int m = 0; m < 4; ++m) {
+#pragma GCC unroll 4
+            for (int p = 0; p < pairs; ++p) {
+                const auto& t = r[p];
+                area[p] = _mm_add_pd(area[p], _mm_add_pd(t[QN][m], t[Q][m]));
+                flow[p] = _mm_add_pd(flow[p], t[JUMP][m]);
+                flow[p] = _mm_add_pd(flow[p], t[IN][m]);
+                flow[p] = _mm_sub_pd(flow[p], t[OUT][m]);
+                flow[p] = _mm_sub_pd(flow[p], t[QSS][m]);
+                momentum[p] = _mm_add_pd(momentum[p], t[ST][m]);
+                momentum[p] = _mm_sub_pd(momentum[p], t[SB][m]);
+                momentum[p] = _mm_sub_pd(momentum[p], t[ADMX][m]);
+                momentum[p] = _mm_add_pd(momentum[p], t[DM][m]);
+                momentum[p] = _mm_sub_pd(momentum[p], t[HDG][m]);
+                momentum[p] = _mm_add_pd(momentum[p], t[GRAV][m]);
+            }
+        }
+    }
+    for (int p = 0; p < pairs; ++p) {
+        _mm_storel_pd(&f[2 * p].area, area[p]);
+        _mm_storeh_pd(&f[2 * p + 1].area, area[p]);
+        _mm_storel_pd(&f[2 * p].flow, flow[p]);
+        _mm_storeh_pd(&f[2 * p + 1].flow, flow[p]);
+        _mm_storel_pd(&f[2 * p].momentum, momentum[p]);
+        _mm_storeh_pd(&f[2 * p + 1].momentum, momentum[p]);
+    }
+    return k;
+}
+
+// BH/RHO of the column j below the surface layer, kept for the faces on either side.
+void column_quotient(State& s, int j) {
+    float* const q = column(s.MOMENTUM_WORK, j);
+    const float* const bh = column(s.BH, j);
+    const float* const rho = column(s.RHO, j);
+    over_layers(s.KT + 1, s.KB(j), [&]<class V>(int k) { store(q + k, load<V>(bh + k) / load<V>(rho + k)); });
+}
+
+// BHRHO, FLOW_SUM and MOM_SUM of the interior faces i0..i1 (one or a block, with the quotients
+// of their columns and the next). Each face's sums run down its column in layer order; a block's
+// faces go side by side so that their additions overlap.
+void interior_face_sums(State& s, int i0, int i1) {
     const int kt = s.KT;
-    s.GRAV(kt, i) = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.HRKT1(i) * g * sina;
-    for (int k = kt + 1; k <= s.KB(i); ++k) s.GRAV(k, i) = g * s.BHR(k, i) * sina;
+    const float dlt = s.DLT;
+    auto face = [&](int i) {
+        FaceSums f{column(s.ST, i),   column(s.SB, i),  column(s.ADMX, i),          column(s.DM, i),
+                   column(s.HDG, i),  column(s.GRAV, i), column(s.ADMXJ, i),        column(s.ADMXJ, i - 1),
+                   column(s.U, i),    column(s.U, i - 1), column(s.BHR, i),          column(s.BHR, i - 1),
+                   column(s.QSS, i),  column(s.MOMENTUM_WORK, i), column(s.MOMENTUM_WORK, i + 1),
+                   s.KBMIN(i),        s.KB(i),          0.0, 0.0, 0.0};
+        f.area = static_cast<double>(s.BHKTOLD(i + 1) / s.RHO(kt, i + 1)) + static_cast<double>(s.BHKTOLD(i) / s.RHO(kt, i));
+        f.flow += static_cast<double>((f.jr[kt] - f.jl[kt]) * dlt);
+        f.flow += static_cast<double>(f.ur[kt] * s.BHRKTOLD(i));
+        f.flow -= static_cast<double>(f.ul[kt] * s.BHRKTOLD(i - 1));
+        f.flow -= static_cast<double>(f.qss[kt]);
+        add_momentum_layer(f, kt);
+        return f;
+    };
+    auto finish = [&](FaceSums& f, int i, int k) {
+        for (int kk = k; kk <= f.km; ++kk) add_area_layer(f, kk);
+        for (; k <= f.kb; ++k) {
+            add_flow_layer(f, k, dlt);
+            add_momentum_layer(f, k);
+        }
+        s.BHRHO(i) = f.area;
+        s.FLOW_SUM(i) = f.flow;
+        s.MOM_SUM(i) = f.momentum;
+    };
+    constexpr int n = block_faces;
+    int i = i0;
+    for (; i + n - 1 <= i1; i += n) {
+        FaceSums f[n];
+        int common = s.KMX;
+#pragma GCC unroll 4
+        for (int j = 0; j < n; ++j) {
+            f[j] = face(i + j);
+            common = std::min(common, f[j].km);
+        }
+        const int k = block_by_pairs<n>(f, kt + 1, common, dlt);
+        for (int j = 0; j < n; ++j) finish(f[j], i + j, k);
+    }
+    for (; i <= i1; ++i) {
+        FaceSums f = face(i);
+        finish(f, i, kt + 1);
+    }
 }
 
 }  // namespace
@@ -242,6 +475,11 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.CZ(i) = drag(s.W10(i));
     }
 
+    if (s.DECAY_EXP.size() != s.DECAY.size()) {
+        s.DECAY_EXPONENT.allocate(s.KMX, s.IMX);
+        s.DECAY_EXPONENT.fill(std::numeric_limits<float>::quiet_NaN());
+        s.DECAY_EXP.allocate(s.KMX, s.IMX);
+    }
     for (int i = iut; i <= idt - 1; ++i) {
         s.I = i;
         const float stress = s.W10(i) * s.W10(i) * s.CZ(i) * 1.25f / 1000.0f;
@@ -254,18 +492,45 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         // Below the depth where the exponent reaches its floor (everywhere once calm) the decay
         // is the floor's, exp(-30), found once.
         static const float floor_decay = std::exp(-30.0f);
-        for (int k = kt; k <= s.KBMIN(i); ++k) {
-            const float x = std::fmax(a * s.DEPTHB(k, i), -30.0f);
-            s.DECAY(k, i) = x == -30.0f ? floor_decay : std::exp(x);
+        const int km = s.KBMIN(i);
+        float* const decay = column(s.DECAY, i);
+        const float* const depth = column(s.DEPTHB, i);
+        // The exponent, at least -30 (a NaN gives -30, as fmax does), then its exponential.
+        over_layers(kt, km, [&]<class V>(int k) {
+            const V x = a * load<V>(depth + k);
+            store(decay + k, select(x >= -30.0f, x, V{} - 30.0f));
+        });
+        // Exponents above the floor: each cell keeps its last exponent with its exponential, and
+        // a cell whose exponent is unchanged (the surface and the wind as they were) reuses it.
+        float* const last = column(s.DECAY_EXPONENT, i);
+        float* const last_exp = column(s.DECAY_EXP, i);
+        for (int k = kt; k <= km; ++k) {
+            const float x = decay[k];
+            if (x == -30.0f) {
+                decay[k] = floor_decay;
+            } else {
+                if (!(x == last[k])) {
+                    last[k] = x;
+                    last_exp[k] = std::exp(x);
+                }
+                decay[k] = last_exp[k];
+            }
         }
 
         junction_momentum(s, jw, jb, i);
 
-        s.LAT_SHEAR(kt, i) = 0.125f * s.FI(jw) * s.RHO(kt, i) *
-                             std::pow(s.QLAT(kt, i) / (s.DLX(i) * s.HKTOLD(i)), 2.0f);
-        for (int k = kt + 1; k <= s.KBMIN(i); ++k)
-            s.LAT_SHEAR(k, i) = 0.125f * s.FI(jw) * s.RHO(k, i) *
-                                std::pow(s.QLAT(k, i) / (s.DLX(i) * s.H(k, jw)), 2.0f);
+        // The lateral inflow's shear: its velocity squared (pow(v, 2) as the product v*v).
+        const float fi = 0.125f * s.FI(jw), dlx = s.DLX(i);
+        float* const shear = column(s.LAT_SHEAR, i);
+        const float* const rho = column(s.RHO, i);
+        const float* const qlat = column(s.QLAT, i);
+        const float* const h = column(s.H, jw);
+        const float v = qlat[kt] / (dlx * s.HKTOLD(i));
+        shear[kt] = fi * rho[kt] * (v * v);
+        over_layers(kt + 1, km, [&]<class V>(int k) {
+            const V vk = load<V>(qlat + k) / (dlx * load<V>(h + k));
+            store(shear + k, fi * load<V>(rho + k) * (vk * vk));
+        });
     }
 }
 
@@ -274,21 +539,32 @@ void MOMENTUM_TERMS(State& s) {
     const int iut = branch_first_column(s, jb, iu), idt = branch_last_column(s, jb, id);
     const float dlt = s.DLT, g = State::G, sina = s.SINA(jb);
 
-    for (int i = iut; i <= idt - 1; ++i) {
-        for (int k = 1; k <= s.KMX; ++k) s.SB(k, i) = 0.0f;
-        shear_and_friction(s, jw, i);
-    }
-
     // The terms of each face depend on its own column and read none that a neighbour's terms
-    // write, so each interior face is finished in one visit.
-    gravity(s, iu - 1, g, sina);
-    for (int i = iu; i <= id - 1; ++i) {
-        advection_and_diffusion(s, jw, i);
+    // write, so each face is finished in one visit.
+    // The interior faces go in blocks, their sums following their terms while the columns
+    // are at hand.
+    auto terms = [&](int i) {
+        if (iut <= i && i <= idt - 1) shear_and_friction(s, jw, i);
+        if (iu <= i && i <= id - 1) {
+            advection_and_diffusion(s, jw, i);
+            column_quotient(s, i + 1);
+        }
         gravity(s, i, g, sina);
-        s.I = i;
-        interior_face_sums(s, i);
+    };
+    if (s.MOMENTUM_WORK.size() != s.U.size()) s.MOMENTUM_WORK.allocate(s.KMX, s.IMX);
+    terms(iu - 1);
+    if (iu <= id - 1) column_quotient(s, iu);
+    int i = iu;
+    for (; i + block_faces - 1 <= id - 1; i += block_faces) {
+        for (int j = i; j <= i + block_faces - 1; ++j) terms(j);
+        interior_face_sums(s, i, i + block_faces - 1);
     }
-    gravity(s, id, g, sina);
+    for (; i <= id - 1; ++i) {
+        terms(i);
+        interior_face_sums(s, i, i);
+    }
+    terms(id);
+    if (iu <= id - 1) s.I = id - 1;
 
     // Upstream end: no flow through the upstream face (the inflow or the head face is added by
     // the water surface and below).
@@ -322,14 +598,14 @@ void MOMENTUM_TERMS(State& s) {
         sum = 0.0;
         for (int k = kt; k <= s.KB(iu); ++k) sum += static_cast<double>(s.U(k, iu - 1) * face_area(s, k, iu - 1));
         s.FLOW_SUM(iu) -= sum;
-        s.MOM_SUM(iu - 1) = face_momentum_sum(s, iu - 1, s.KB(iu), false);
+        s.MOM_SUM(iu - 1) = head_momentum_sum(s, iu - 1, s.KB(iu));
     }
 
     if (s.DN_HEAD(jb)) {
         s.BHRHO(id) = area_over_density(s, id);
         // In a branch of one segment the upstream end above already holds both faces.
         if (id > iu) s.FLOW_SUM(id) = segment_flow_sum(s, id);
-        s.MOM_SUM(id) = face_momentum_sum(s, id, s.KB(id), false);
+        s.MOM_SUM(id) = head_momentum_sum(s, id, s.KB(id));
     }
 }
 
