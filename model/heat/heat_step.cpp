@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "model/heat/heat_exchange.hpp"
 #include "model/heat/shading.hpp"
@@ -54,17 +56,64 @@ float long_wave(float ta, float cloud) {
     return 0.97f * 5.62e-8f * std::pow(tk, 4.0f) * (1.0f - 0.261f * std::exp(-7.77e-4f * ta * ta)) * cover;
 }
 
-// Surface exchange, short-wave penetration and sediment exchange of segment I (globals set).
-void segment_heat(State& s) {
-    const int jw = s.JW, jb = s.JB, i = s.I, kt = s.KT, kb = s.KB(i);
-    const bool one = s.ONE_LAYER(i) || kb <= kt;
-    const float dlx = s.DLX(i);
-    const float btop = s.B(s.KTI(i), i);
-    double& sur = s.ENSURBR(jb);
+// Work arrays of the surface, penetration and bed heat of a branch, kept from call to call so
+// that a step allocates nothing.
+struct BranchHeatWork {
+    std::vector<float> top;     // per segment: surface flux, short wave leaving, its bed share
+    std::vector<float> in;      // per segment: short wave entering layer KT+1
+    std::vector<int> deep;      // segments whose short wave goes on below the surface layer
+    std::vector<float> layer;   // (k, segment) short wave absorbed in layer k with its bed share
+    std::vector<float> att;     // attenuation by layer, per segment when the extinction varies
+    std::vector<float> bed;     // one column of bed exchange
+};
 
-    if (s.DYNAMIC_SHADE(i)) SHADING(s);
+BranchHeatWork& branch_heat_work() {
+    static thread_local BranchHeatWork w;
+    return w;
+}
 
-    if (!s.ICE(i)) {
+typedef float v4sf __attribute__((vector_size(16)));
+
+// Short wave down the layers k0..kb of one segment from `in` entering layer k0: layer(k) gets
+// what layer k absorbs plus the share tsedf of what falls on its bed. b is the segment's width
+// column (b[k-1] = B(k)), att[k-1] the attenuation of layer k.
+void penetrate(float in, int k0, int kb, const float* b, const float* att, float tsedf, float* layer) {
+    for (int k = k0; k <= kb; ++k) {
+        const float out = in * att[k - 1];
+        const float absorbed = in - out;
+        const float bed = k == kb ? out : out * (1.0f - b[k] / b[k - 1]);
+        layer[k - 1] = absorbed + bed * tsedf;
+        in = out * b[k] / b[k - 1];
+    }
+}
+
+// Surface exchange, short-wave penetration and sediment exchange of the segments IU..ID of
+// branch JB (globals set). The surface terms run segment by segment; the short wave below the
+// surface layer runs four segments side by side, each column's arithmetic as it would run
+// alone; the sums then take every term in the order of the segments and layers.
+void branch_segment_heat(State& s) {
+    const int jw = s.JW, jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
+    const int kmx = s.KMX;
+    const int n = id - iu + 1;
+    if (n <= 0) return;
+    BranchHeatWork& w = branch_heat_work();
+    w.top.resize(static_cast<std::size_t>(3 * n));
+    w.in.resize(static_cast<std::size_t>(n));
+    w.deep.clear();
+    w.layer.resize(static_cast<std::size_t>(kmx) * n);
+    w.bed.resize(static_cast<std::size_t>(kmx));
+    const float tsedf = s.TSEDF(jw);
+
+    // Surface terms, segment by segment.
+    int kbdeep = kt;
+    for (int i = iu; i <= id; ++i) {
+        s.I = i;
+        const int kb = s.KB(i);
+        const bool one = s.ONE_LAYER(i) || kb <= kt;
+        const float dlx = s.DLX(i);
+        const float btop = s.B(s.KTI(i), i);
+        if (s.DYNAMIC_SHADE(i)) SHADING(s);
+        if (s.ICE(i)) continue;
         float q;
         if (s.TERM_HEAT(jw)) {
             float tsur = s.T1(kt, i);
@@ -76,41 +125,142 @@ void segment_heat(State& s) {
             s.heat_exchange->EQUILIBRIUM_TEMPERATURE();
             q = (s.ET(i) - s.T1(kt, i)) * s.CSHE(i) * btop * dlx;
         }
-        add_heat(s, kt, i, q, sur);
-
         // Short-wave penetration: the share BETA stays in the surface layer (the surface flux
         // above holds all of it), the rest is absorbed on its way down, and the share TSEDF of
         // what falls on the bed of each layer returns to the water.
-        const float tsedf = s.TSEDF(jw);
         const float s0 = (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / s.RHOWCP;
-        float out = s0 * std::exp(-extinction(s, kt, i) * s.DEPTHB(kt, i)) * btop * dlx;
-        add_heat(s, kt, i, -out, sur);
+        const float out = s0 * std::exp(-extinction(s, kt, i) * s.DEPTHB(kt, i)) * btop * dlx;
         const float sed = one ? out * tsedf : out * (1.0f - s.B(kt + 1, i) / btop) * tsedf;
-        add_heat(s, kt, i, sed, sur);
+        float* top = &w.top[static_cast<std::size_t>(3 * (i - iu))];
+        top[0] = q;
+        top[1] = -out;
+        top[2] = sed;
         if (!one) {
-            float in = out * s.B(kt + 1, i) / btop;
-            for (int k = kt + 1; k <= kb; ++k) {
-                out = in * s.heat_exchange->layer_attenuation(k, jw, -extinction(s, k, i) * s.H(k, jw));
-                const float absorbed = in - out;
-                const float bed = k == kb ? out : out * (1.0f - s.B(k + 1, i) / s.B(k, i));
-                add_heat(s, k, i, absorbed + bed * tsedf, sur);
-                in = out * s.B(k + 1, i) / s.B(k, i);
-            }
+            w.in[static_cast<std::size_t>(i - iu)] = out * s.B(kt + 1, i) / btop;
+            w.deep.push_back(i);
+            kbdeep = std::max(kbdeep, kb);
         }
     }
 
-    // Sediment exchange over the bed area of each layer, also under ice.
+    // The attenuation of every layer below the surface layer: one per layer while the extinction
+    // is that of the water alone, else one per cell.
+    const bool by_cell = s.CONSTITUENTS;
+    const std::size_t ndeep = w.deep.size();
+    w.att.resize(by_cell ? static_cast<std::size_t>(kmx) * ndeep : static_cast<std::size_t>(kmx));
+    if (!by_cell) {
+        const float x = -s.EXH2O(jw);
+        for (int k = kt + 1; k <= kbdeep; ++k)
+            w.att[static_cast<std::size_t>(k - 1)] = s.heat_exchange->layer_attenuation(k, jw, x * s.H(k, jw));
+    } else {
+        for (std::size_t d = 0; d < ndeep; ++d) {
+            const int i = w.deep[d];
+            float* att = &w.att[d * kmx];
+            for (int k = kt + 1; k <= s.KB(i); ++k)
+                att[k - 1] = s.heat_exchange->layer_attenuation(k, jw, -extinction(s, k, i) * s.H(k, jw));
+        }
+    }
+
+    // Short wave below the surface layer, four segments side by side while all four have a layer
+    // above their bottom one, then each segment on alone.
+    auto column = [&](int i) { return &s.B(1, i); };
+    auto layer_of = [&](int i) { return &w.layer[static_cast<std::size_t>(i - iu) * kmx]; };
+    std::size_t d = 0;
+    for (; d + 4 <= ndeep; d += 4) {
+        const int* g = &w.deep[d];
+        const float* b0 = column(g[0]);
+        const float* b1 = column(g[1]);
+        const float* b2 = column(g[2]);
+        const float* b3 = column(g[3]);
+        float* q0 = layer_of(g[0]);
+        float* q1 = layer_of(g[1]);
+        float* q2 = layer_of(g[2]);
+        float* q3 = layer_of(g[3]);
+        const int kbmin = std::min(std::min(s.KB(g[0]), s.KB(g[1])), std::min(s.KB(g[2]), s.KB(g[3])));
+        v4sf in = {w.in[g[0] - iu], w.in[g[1] - iu], w.in[g[2] - iu], w.in[g[3] - iu]};
+        const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
+        const v4sf ts = {tsedf, tsedf, tsedf, tsedf};
+        v4sf bk = {b0[kt], b1[kt], b2[kt], b3[kt]};
+        const float* a0 = by_cell ? &w.att[d * kmx] : w.att.data();
+        const float* a1 = by_cell ? a0 + kmx : a0;
+        const float* a2 = by_cell ? a1 + kmx : a0;
+        const float* a3 = by_cell ? a2 + kmx : a0;
+        int k = kt + 1;
+        for (; k < kbmin; ++k) {
+            const v4sf att = {a0[k - 1], a1[k - 1], a2[k - 1], a3[k - 1]};
+            const v4sf bk1 = {b0[k], b1[k], b2[k], b3[k]};
+            const v4sf out = in * att;
+            const v4sf absorbed = in - out;
+            const v4sf bed = out * (one - bk1 / bk);
+            const v4sf q = absorbed + bed * ts;
+            q0[k - 1] = q[0];
+            q1[k - 1] = q[1];
+            q2[k - 1] = q[2];
+            q3[k - 1] = q[3];
+            in = out * bk1 / bk;
+            bk = bk1;
+        }
+        penetrate(in[0], k, s.KB(g[0]), b0, a0, tsedf, q0);
+        penetrate(in[1], k, s.KB(g[1]), b1, a1, tsedf, q1);
+        penetrate(in[2], k, s.KB(g[2]), b2, a2, tsedf, q2);
+        penetrate(in[3], k, s.KB(g[3]), b3, a3, tsedf, q3);
+    }
+    for (; d < ndeep; ++d) {
+        const int i = w.deep[d];
+        const float* att = by_cell ? &w.att[d * kmx] : w.att.data();
+        penetrate(w.in[static_cast<std::size_t>(i - iu)], kt + 1, s.KB(i), column(i), att, tsedf, layer_of(i));
+    }
+
+    // The sums, segment by segment as the heat arrives: surface and penetration, then the
+    // sediment exchange over the bed area of each layer (also under ice).
+    const double dlt = s.DLT;
+    double sur = s.ENSURBR(jb);
+    double sedacc = s.ENSEDBR(jb);
     const float c = s.CBHE(jw) / s.RHOWCP;
     const float ts = s.TSED(jw);
-    double& sedacc = s.ENSEDBR(jb);
-    if (one) {
-        add_heat(s, kt, i, c * (ts - s.T1(kt, i)) * btop * dlx, sedacc);
-    } else {
-        add_heat(s, kt, i, c * (ts - s.T1(kt, i)) * (btop - s.B(kt + 1, i)) * dlx, sedacc);
-        for (int k = kt + 1; k <= kb - 1; ++k)
-            add_heat(s, k, i, c * (ts - s.T1(k, i)) * (s.B(k, i) - s.B(k + 1, i)) * dlx, sedacc);
-        add_heat(s, kb, i, c * (ts - s.T1(kb, i)) * s.B(kb, i) * dlx, sedacc);
+    float* bedq = w.bed.data();
+    for (int i = iu; i <= id; ++i) {
+        const int kb = s.KB(i);
+        const bool one = s.ONE_LAYER(i) || kb <= kt;
+        const float dlx = s.DLX(i);
+        const float btop = s.B(s.KTI(i), i);
+        float* tsrce = &s.TSRCE(1, i);
+        const float* t1 = &s.T1(1, i);
+        const float* b = &s.B(1, i);
+        const bool lit = !s.ICE(i);
+        if (lit) {
+            const float* top = &w.top[static_cast<std::size_t>(3 * (i - iu))];
+            for (int j = 0; j < 3; ++j) {
+                tsrce[kt - 1] += top[j];
+                sur += static_cast<double>(top[j]) * dlt;
+            }
+        }
+        if (one) {
+            const float q = c * (ts - t1[kt - 1]) * btop * dlx;
+            tsrce[kt - 1] += q;
+            sedacc += static_cast<double>(q) * dlt;
+            continue;
+        }
+        bedq[kt - 1] = c * (ts - t1[kt - 1]) * (btop - b[kt]) * dlx;
+        for (int k = kt + 1; k <= kb - 1; ++k) bedq[k - 1] = c * (ts - t1[k - 1]) * (b[k - 1] - b[k]) * dlx;
+        bedq[kb - 1] = c * (ts - t1[kb - 1]) * b[kb - 1] * dlx;
+        tsrce[kt - 1] += bedq[kt - 1];
+        sedacc += static_cast<double>(bedq[kt - 1]) * dlt;
+        if (lit) {
+            const float* layer = layer_of(i);
+            for (int k = kt + 1; k <= kb; ++k) {
+                tsrce[k - 1] = (tsrce[k - 1] + layer[k - 1]) + bedq[k - 1];
+                sur += static_cast<double>(layer[k - 1]) * dlt;
+                sedacc += static_cast<double>(bedq[k - 1]) * dlt;
+            }
+        } else {
+            for (int k = kt + 1; k <= kb; ++k) {
+                tsrce[k - 1] += bedq[k - 1];
+                sedacc += static_cast<double>(bedq[k - 1]) * dlt;
+            }
+        }
     }
+    s.ENSURBR(jb) = sur;
+    s.ENSEDBR(jb) = sedacc;
 }
 
 // Ice of the segments IU..ID of branch JB (globals set), after their surface and bed heat.
@@ -318,10 +468,7 @@ void heat_sources(State& s) {
         },
         [&](int) {
             if (heat) {
-                for (int i = s.IU; i <= s.ID; ++i) {
-                    s.I = i;
-                    segment_heat(s);
-                }
+                branch_segment_heat(s);
                 if (s.ICE_CALC(s.JW)) branch_ice(s);
             }
             water_heat(s);
