@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <vector>
 
 #include "model/heat/heat_exchange.hpp"
@@ -73,6 +74,7 @@ BranchHeatWork& branch_heat_work() {
 }
 
 typedef float v4sf __attribute__((vector_size(16)));
+typedef float v4u __attribute__((vector_size(16), aligned(4), may_alias));  // at any float
 
 // Short wave down the layers k0..kb of one segment from `in` entering layer k0: layer(k) gets
 // what layer k absorbs plus the share tsedf of what falls on its bed. b is the segment's width
@@ -160,54 +162,60 @@ void branch_segment_heat(State& s) {
         }
     }
 
-    // Short wave below the surface layer, four segments side by side while all four have a layer
-    // above their bottom one, then each segment on alone.
+    // Short wave below the surface layer, eight (then four) segments side by side while all have a
+    // layer above their bottom one, then each segment on alone.
     auto column = [&](int i) { return &s.B(1, i); };
     auto layer_of = [&](int i) { return &w.layer[static_cast<std::size_t>(i - iu) * kmx]; };
+    auto att_of = [&](std::size_t d) { return by_cell ? &w.att[d * kmx] : w.att.data(); };
     std::size_t d = 0;
-    for (; d + 4 <= ndeep; d += 4) {
-        const int* g = &w.deep[d];
-        const float* b0 = column(g[0]);
-        const float* b1 = column(g[1]);
-        const float* b2 = column(g[2]);
-        const float* b3 = column(g[3]);
-        float* q0 = layer_of(g[0]);
-        float* q1 = layer_of(g[1]);
-        float* q2 = layer_of(g[2]);
-        float* q3 = layer_of(g[3]);
-        const int kbmin = std::min(std::min(s.KB(g[0]), s.KB(g[1])), std::min(s.KB(g[2]), s.KB(g[3])));
-        v4sf in = {w.in[g[0] - iu], w.in[g[1] - iu], w.in[g[2] - iu], w.in[g[3] - iu]};
-        const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
-        const v4sf ts = {tsedf, tsedf, tsedf, tsedf};
-        v4sf bk = {b0[kt], b1[kt], b2[kt], b3[kt]};
-        const float* a0 = by_cell ? &w.att[d * kmx] : w.att.data();
-        const float* a1 = by_cell ? a0 + kmx : a0;
-        const float* a2 = by_cell ? a1 + kmx : a0;
-        const float* a3 = by_cell ? a2 + kmx : a0;
-        int k = kt + 1;
-        for (; k < kbmin; ++k) {
-            const v4sf att = {a0[k - 1], a1[k - 1], a2[k - 1], a3[k - 1]};
-            const v4sf bk1 = {b0[k], b1[k], b2[k], b3[k]};
-            const v4sf out = in * att;
-            const v4sf absorbed = in - out;
-            const v4sf bed = out * (one - bk1 / bk);
-            const v4sf q = absorbed + bed * ts;
-            q0[k - 1] = q[0];
-            q1[k - 1] = q[1];
-            q2[k - 1] = q[2];
-            q3[k - 1] = q[3];
-            in = out * bk1 / bk;
-            bk = bk1;
+    auto side_by_side = [&](auto lanes) {
+        constexpr int L = decltype(lanes)::value, H = L / 4;
+        for (; d + L <= ndeep; d += L) {
+            const int* g = &w.deep[d];
+            const float* b[L];
+            const float* a[L];
+            float* q[L];
+            int kbmin = s.KB(g[0]);
+            for (int j = 0; j < L; ++j) {
+                b[j] = column(g[j]);
+                a[j] = att_of(d + static_cast<std::size_t>(j));
+                q[j] = layer_of(g[j]);
+                kbmin = std::min(kbmin, s.KB(g[j]));
+            }
+            v4sf in[H], bk[H];
+            for (int h = 0; h < H; ++h) {
+                const int j = 4 * h;
+                in[h] = v4sf{w.in[g[j] - iu], w.in[g[j + 1] - iu], w.in[g[j + 2] - iu], w.in[g[j + 3] - iu]};
+                bk[h] = v4sf{b[j][kt], b[j + 1][kt], b[j + 2][kt], b[j + 3][kt]};
+            }
+            const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
+            const v4sf ts = {tsedf, tsedf, tsedf, tsedf};
+            int k = kt + 1;
+            for (; k < kbmin; ++k) {
+                for (int h = 0; h < H; ++h) {
+                    const int j = 4 * h;
+                    const v4sf att = {a[j][k - 1], a[j + 1][k - 1], a[j + 2][k - 1], a[j + 3][k - 1]};
+                    const v4sf bk1 = {b[j][k], b[j + 1][k], b[j + 2][k], b[j + 3][k]};
+                    const v4sf out = in[h] * att;
+                    const v4sf absorbed = in[h] - out;
+                    const v4sf bed = out * (one - bk1 / bk[h]);
+                    const v4sf qv = absorbed + bed * ts;
+                    q[j][k - 1] = qv[0];
+                    q[j + 1][k - 1] = qv[1];
+                    q[j + 2][k - 1] = qv[2];
+                    q[j + 3][k - 1] = qv[3];
+                    in[h] = out * bk1 / bk[h];
+                    bk[h] = bk1;
+                }
+            }
+            for (int j = 0; j < L; ++j) penetrate(in[j / 4][j % 4], k, s.KB(g[j]), b[j], a[j], tsedf, q[j]);
         }
-        penetrate(in[0], k, s.KB(g[0]), b0, a0, tsedf, q0);
-        penetrate(in[1], k, s.KB(g[1]), b1, a1, tsedf, q1);
-        penetrate(in[2], k, s.KB(g[2]), b2, a2, tsedf, q2);
-        penetrate(in[3], k, s.KB(g[3]), b3, a3, tsedf, q3);
-    }
+    };
+    side_by_side(std::integral_constant<int, 8>{});
+    side_by_side(std::integral_constant<int, 4>{});
     for (; d < ndeep; ++d) {
         const int i = w.deep[d];
-        const float* att = by_cell ? &w.att[d * kmx] : w.att.data();
-        penetrate(w.in[static_cast<std::size_t>(i - iu)], kt + 1, s.KB(i), column(i), att, tsedf, layer_of(i));
+        penetrate(w.in[static_cast<std::size_t>(i - iu)], kt + 1, s.KB(i), column(i), att_of(d), tsedf, layer_of(i));
     }
 
     // The sums, segment by segment as the heat arrives: surface and penetration, then the
@@ -241,19 +249,30 @@ void branch_segment_heat(State& s) {
             continue;
         }
         bedq[kt - 1] = c * (ts - t1[kt - 1]) * (btop - b[kt]) * dlx;
-        for (int k = kt + 1; k <= kb - 1; ++k) bedq[k - 1] = c * (ts - t1[k - 1]) * (b[k - 1] - b[k]) * dlx;
+        int k = kt + 1;
+        const v4sf cv = {c, c, c, c}, tsv = {ts, ts, ts, ts}, dlxv = {dlx, dlx, dlx, dlx};
+        for (; k + 3 <= kb - 1; k += 4)
+            *reinterpret_cast<v4u*>(bedq + k - 1) =
+                cv * (tsv - *reinterpret_cast<const v4u*>(t1 + k - 1)) *
+                (*reinterpret_cast<const v4u*>(b + k - 1) - *reinterpret_cast<const v4u*>(b + k)) * dlxv;
+        for (; k <= kb - 1; ++k) bedq[k - 1] = c * (ts - t1[k - 1]) * (b[k - 1] - b[k]) * dlx;
         bedq[kb - 1] = c * (ts - t1[kb - 1]) * b[kb - 1] * dlx;
         tsrce[kt - 1] += bedq[kt - 1];
         sedacc += static_cast<double>(bedq[kt - 1]) * dlt;
         if (lit) {
             const float* layer = layer_of(i);
-            for (int k = kt + 1; k <= kb; ++k) {
-                tsrce[k - 1] = (tsrce[k - 1] + layer[k - 1]) + bedq[k - 1];
+            k = kt + 1;
+            for (; k + 3 <= kb; k += 4) {
+                v4u& t = *reinterpret_cast<v4u*>(tsrce + k - 1);
+                t = (t + *reinterpret_cast<const v4u*>(layer + k - 1)) + *reinterpret_cast<const v4u*>(bedq + k - 1);
+            }
+            for (; k <= kb; ++k) tsrce[k - 1] = (tsrce[k - 1] + layer[k - 1]) + bedq[k - 1];
+            for (k = kt + 1; k <= kb; ++k) {
                 sur += static_cast<double>(layer[k - 1]) * dlt;
                 sedacc += static_cast<double>(bedq[k - 1]) * dlt;
             }
         } else {
-            for (int k = kt + 1; k <= kb; ++k) {
+            for (k = kt + 1; k <= kb; ++k) {
                 tsrce[k - 1] += bedq[k - 1];
                 sedacc += static_cast<double>(bedq[k - 1]) * dlt;
             }
