@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <type_traits>
 #include <vector>
 
 #include "model/heat/heat_exchange.hpp"
@@ -57,14 +56,20 @@ float long_wave(float ta, float cloud) {
     return 0.97f * 5.62e-8f * std::pow(tk, 4.0f) * (1.0f - 0.261f * std::exp(-7.77e-4f * ta * ta)) * cover;
 }
 
+// The short wave below the surface layer runs eight segments side by side: lane j of a group
+// of eight holds one segment, and a layer's values of the group lie together.
+constexpr int LANES = 8;
+
 // Work arrays of the surface, penetration and bed heat of a branch, kept from call to call so
 // that a step allocates nothing.
 struct BranchHeatWork {
     std::vector<float> top;     // per segment: surface flux, short wave leaving, its bed share
-    std::vector<float> in;      // per segment: short wave entering layer KT+1
+    std::vector<float> in;      // per deep segment: short wave entering layer KT+1
     std::vector<int> deep;      // segments whose short wave goes on below the surface layer
-    std::vector<float> layer;   // (k, segment) short wave absorbed in layer k with its bed share
-    std::vector<float> att;     // attenuation by layer, per segment when the extinction varies
+    std::vector<float> layer;   // (lane, k, group) short wave absorbed in layer k with its bed share
+    std::vector<float> att;     // attenuation by layer, (k, deep segment) when the extinction varies
+    std::vector<float> width;   // (lane, k) widths of the group being run
+    std::vector<float> group_att;  // (lane, k) attenuation of the group being run
     std::vector<float> bed;     // one column of bed exchange
 };
 
@@ -76,22 +81,25 @@ BranchHeatWork& branch_heat_work() {
 typedef float v4sf __attribute__((vector_size(16)));
 typedef float v4u __attribute__((vector_size(16), aligned(4), may_alias));  // at any float
 
-// Short wave down the layers k0..kb of one segment from `in` entering layer k0: layer(k) gets
-// what layer k absorbs plus the share tsedf of what falls on its bed. b is the segment's width
-// column (b[k-1] = B(k)), att[k-1] the attenuation of layer k.
+inline v4sf load4(const float* p) { return *reinterpret_cast<const v4u*>(p); }
+inline void store4(float* p, v4sf v) { *reinterpret_cast<v4u*>(p) = v; }
+
+// Short wave down the layers k0..kb of one segment from `in` entering layer k0: layer[(k-1)*LANES]
+// gets what layer k absorbs plus the share tsedf of what falls on its bed. b is the segment's
+// width column (b[k-1] = B(k)), att[k-1] the attenuation of layer k.
 void penetrate(float in, int k0, int kb, const float* b, const float* att, float tsedf, float* layer) {
     for (int k = k0; k <= kb; ++k) {
         const float out = in * att[k - 1];
         const float absorbed = in - out;
         const float bed = k == kb ? out : out * (1.0f - b[k] / b[k - 1]);
-        layer[k - 1] = absorbed + bed * tsedf;
+        layer[(k - 1) * LANES] = absorbed + bed * tsedf;
         in = out * b[k] / b[k - 1];
     }
 }
 
 // Surface exchange, short-wave penetration and sediment exchange of the segments IU..ID of
 // branch JB (globals set). The surface terms run segment by segment; the short wave below the
-// surface layer runs four segments side by side, each column's arithmetic as it would run
+// surface layer runs eight segments side by side, each column's arithmetic as it would run
 // alone; the sums then take every term in the order of the segments and layers.
 void branch_segment_heat(State& s) {
     const int jw = s.JW, jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
@@ -100,9 +108,8 @@ void branch_segment_heat(State& s) {
     if (n <= 0) return;
     BranchHeatWork& w = branch_heat_work();
     w.top.resize(static_cast<std::size_t>(3 * n));
-    w.in.resize(static_cast<std::size_t>(n));
+    w.in.clear();
     w.deep.clear();
-    w.layer.resize(static_cast<std::size_t>(kmx) * n);
     w.bed.resize(static_cast<std::size_t>(kmx));
     const float tsedf = s.TSEDF(jw);
 
@@ -138,7 +145,7 @@ void branch_segment_heat(State& s) {
         top[1] = -out;
         top[2] = sed;
         if (!one) {
-            w.in[static_cast<std::size_t>(i - iu)] = out * s.B(kt + 1, i) / btop;
+            w.in.push_back(out * s.B(kt + 1, i) / btop);
             w.deep.push_back(i);
             kbdeep = std::max(kbdeep, kb);
         }
@@ -162,61 +169,52 @@ void branch_segment_heat(State& s) {
         }
     }
 
-    // Short wave below the surface layer, eight (then four) segments side by side while all have a
+    // Short wave below the surface layer, eight segments side by side while all eight have a
     // layer above their bottom one, then each segment on alone.
-    auto column = [&](int i) { return &s.B(1, i); };
-    auto layer_of = [&](int i) { return &w.layer[static_cast<std::size_t>(i - iu) * kmx]; };
+    const std::size_t group_size = static_cast<std::size_t>(LANES) * kmx;
+    w.layer.resize(((ndeep + LANES - 1) / LANES) * group_size);
+    w.width.resize(group_size);
+    w.group_att.resize(group_size);
+    auto layer_of = [&](std::size_t d) { return &w.layer[(d / LANES) * group_size + d % LANES]; };
     auto att_of = [&](std::size_t d) { return by_cell ? &w.att[d * kmx] : w.att.data(); };
     std::size_t d = 0;
-    auto side_by_side = [&](auto lanes) {
-        constexpr int L = decltype(lanes)::value, H = L / 4;
-        for (; d + L <= ndeep; d += L) {
-            const int* g = &w.deep[d];
-            const float* b[L];
-            const float* a[L];
-            float* q[L];
-            int kbmin = s.KB(g[0]);
-            for (int j = 0; j < L; ++j) {
-                b[j] = column(g[j]);
-                a[j] = att_of(d + static_cast<std::size_t>(j));
-                q[j] = layer_of(g[j]);
-                kbmin = std::min(kbmin, s.KB(g[j]));
+    for (; d + LANES <= ndeep; d += LANES) {
+        const int* g = &w.deep[d];
+        int kbmin = s.KB(g[0]);
+        for (int j = 1; j < LANES; ++j) kbmin = std::min(kbmin, s.KB(g[j]));
+        float* width = w.width.data();
+        float* gatt = w.group_att.data();
+        for (int j = 0; j < LANES; ++j) {
+            const float* b = &s.B(1, g[j]);
+            const float* a = att_of(d + static_cast<std::size_t>(j));
+            for (int k = kt + 1; k <= kbmin; ++k) {
+                width[(k - 1) * LANES + j] = b[k - 1];
+                gatt[(k - 1) * LANES + j] = a[k - 1];
             }
-            v4sf in[H], bk[H];
-            for (int h = 0; h < H; ++h) {
-                const int j = 4 * h;
-                in[h] = v4sf{w.in[g[j] - iu], w.in[g[j + 1] - iu], w.in[g[j + 2] - iu], w.in[g[j + 3] - iu]};
-                bk[h] = v4sf{b[j][kt], b[j + 1][kt], b[j + 2][kt], b[j + 3][kt]};
-            }
-            const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
-            const v4sf ts = {tsedf, tsedf, tsedf, tsedf};
-            int k = kt + 1;
-            for (; k < kbmin; ++k) {
-                for (int h = 0; h < H; ++h) {
-                    const int j = 4 * h;
-                    const v4sf att = {a[j][k - 1], a[j + 1][k - 1], a[j + 2][k - 1], a[j + 3][k - 1]};
-                    const v4sf bk1 = {b[j][k], b[j + 1][k], b[j + 2][k], b[j + 3][k]};
-                    const v4sf out = in[h] * att;
-                    const v4sf absorbed = in[h] - out;
-                    const v4sf bed = out * (one - bk1 / bk[h]);
-                    const v4sf qv = absorbed + bed * ts;
-                    q[j][k - 1] = qv[0];
-                    q[j + 1][k - 1] = qv[1];
-                    q[j + 2][k - 1] = qv[2];
-                    q[j + 3][k - 1] = qv[3];
-                    in[h] = out * bk1 / bk[h];
-                    bk[h] = bk1;
-                }
-            }
-            for (int j = 0; j < L; ++j) penetrate(in[j / 4][j % 4], k, s.KB(g[j]), b[j], a[j], tsedf, q[j]);
         }
-    };
-    side_by_side(std::integral_constant<int, 8>{});
-    side_by_side(std::integral_constant<int, 4>{});
-    for (; d < ndeep; ++d) {
-        const int i = w.deep[d];
-        penetrate(w.in[static_cast<std::size_t>(i - iu)], kt + 1, s.KB(i), column(i), att_of(d), tsedf, layer_of(i));
+        float* q = layer_of(d);
+        const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
+        const v4sf ts = {tsedf, tsedf, tsedf, tsedf};
+        v4sf in0 = load4(&w.in[d]), in1 = load4(&w.in[d + 4]);
+        v4sf bk0 = load4(width + kt * LANES), bk1 = load4(width + kt * LANES + 4);
+        int k = kt + 1;
+        for (; k < kbmin; ++k) {
+            const float* wk = width + k * LANES;  // B(k+1) of the lanes
+            const float* ak = gatt + (k - 1) * LANES;
+            const v4sf b0 = load4(wk), b1 = load4(wk + 4);
+            const v4sf out0 = in0 * load4(ak), out1 = in1 * load4(ak + 4);
+            store4(q + (k - 1) * LANES, (in0 - out0) + out0 * (one - b0 / bk0) * ts);
+            store4(q + (k - 1) * LANES + 4, (in1 - out1) + out1 * (one - b1 / bk1) * ts);
+            in0 = out0 * b0 / bk0;
+            in1 = out1 * b1 / bk1;
+            bk0 = b0;
+            bk1 = b1;
+        }
+        for (int j = 0; j < LANES; ++j)
+            penetrate(j < 4 ? in0[j] : in1[j - 4], k, s.KB(g[j]), &s.B(1, g[j]), att_of(d + static_cast<std::size_t>(j)),
+                      tsedf, q + j);
     }
+    for (; d < ndeep; ++d) penetrate(w.in[d], kt + 1, s.KB(w.deep[d]), &s.B(1, w.deep[d]), att_of(d), tsedf, layer_of(d));
 
     // The sums, segment by segment as the heat arrives: surface and penetration, then the
     // sediment exchange over the bed area of each layer (also under ice).
@@ -226,6 +224,7 @@ void branch_segment_heat(State& s) {
     const float c = s.CBHE(jw) / s.RHOWCP;
     const float ts = s.TSED(jw);
     float* bedq = w.bed.data();
+    d = 0;
     for (int i = iu; i <= id; ++i) {
         const int kb = s.KB(i);
         const bool one = s.ONE_LAYER(i) || kb <= kt;
@@ -252,23 +251,17 @@ void branch_segment_heat(State& s) {
         int k = kt + 1;
         const v4sf cv = {c, c, c, c}, tsv = {ts, ts, ts, ts}, dlxv = {dlx, dlx, dlx, dlx};
         for (; k + 3 <= kb - 1; k += 4)
-            *reinterpret_cast<v4u*>(bedq + k - 1) =
-                cv * (tsv - *reinterpret_cast<const v4u*>(t1 + k - 1)) *
-                (*reinterpret_cast<const v4u*>(b + k - 1) - *reinterpret_cast<const v4u*>(b + k)) * dlxv;
+            store4(bedq + k - 1, cv * (tsv - load4(t1 + k - 1)) * (load4(b + k - 1) - load4(b + k)) * dlxv);
         for (; k <= kb - 1; ++k) bedq[k - 1] = c * (ts - t1[k - 1]) * (b[k - 1] - b[k]) * dlx;
         bedq[kb - 1] = c * (ts - t1[kb - 1]) * b[kb - 1] * dlx;
         tsrce[kt - 1] += bedq[kt - 1];
         sedacc += static_cast<double>(bedq[kt - 1]) * dlt;
         if (lit) {
-            const float* layer = layer_of(i);
-            k = kt + 1;
-            for (; k + 3 <= kb; k += 4) {
-                v4u& t = *reinterpret_cast<v4u*>(tsrce + k - 1);
-                t = (t + *reinterpret_cast<const v4u*>(layer + k - 1)) + *reinterpret_cast<const v4u*>(bedq + k - 1);
-            }
-            for (; k <= kb; ++k) tsrce[k - 1] = (tsrce[k - 1] + layer[k - 1]) + bedq[k - 1];
+            const float* layer = layer_of(d++);
             for (k = kt + 1; k <= kb; ++k) {
-                sur += static_cast<double>(layer[k - 1]) * dlt;
+                const float q = layer[(k - 1) * LANES];
+                tsrce[k - 1] = (tsrce[k - 1] + q) + bedq[k - 1];
+                sur += static_cast<double>(q) * dlt;
                 sedacc += static_cast<double>(bedq[k - 1]) * dlt;
             }
         } else {
