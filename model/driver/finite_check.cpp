@@ -24,17 +24,19 @@ namespace {
     abnormal_termination(s, message);
 }
 
-// Values n of p are all finite: no value has every exponent bit set.
-bool all_finite(const float* p, int n) {
+// The n values from each of p, q and r are all finite: no value has every exponent bit set.
+bool all_finite(const float* p, const float* q, const float* r, int n) {
     const __m128i exponent = _mm_set1_epi32(0x7f800000);
+    auto infinite = [&](const float* x) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)), exponent);
+        return _mm_cmpeq_epi32(v, exponent);
+    };
     __m128i bad = _mm_setzero_si128();
     int k = 0;
-    for (; k + 4 <= n; k += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        bad = _mm_or_si128(bad, _mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent));
-    }
+    for (; k + 4 <= n; k += 4)
+        bad = _mm_or_si128(bad, _mm_or_si128(infinite(p + k), _mm_or_si128(infinite(q + k), infinite(r + k))));
     bool finite = _mm_movemask_epi8(bad) == 0;
-    for (; k < n; ++k) finite = finite && std::isfinite(p[k]);
+    for (; k < n; ++k) finite = finite && std::isfinite(p[k]) && std::isfinite(q[k]) && std::isfinite(r[k]);
     return finite;
 }
 
@@ -48,10 +50,11 @@ bool every_value_finite(State& s) {
                 if (!std::isfinite(s.Z(i))) return false;
                 const int n = s.KB(i) - kt + 1;
                 if (n <= 0) continue;
-                if (!all_finite(&s.U(kt, i), n) || !all_finite(&s.W(kt, i), n) || !all_finite(&s.T2(kt, i), n))
-                    return false;
-                for (int j = 1; j <= s.NAC; ++j)
-                    if (!all_finite(&s.C2(kt, i, s.CN(j)), n)) return false;
+                if (!all_finite(&s.U(kt, i), &s.W(kt, i), &s.T2(kt, i), n)) return false;
+                for (int j = 1; j <= s.NAC; ++j) {
+                    const float* c = &s.C2(kt, i, s.CN(j));
+                    if (!all_finite(c, c, c, n)) return false;
+                }
             }
     }
     return true;

@@ -140,7 +140,8 @@ void HEAT_EXCHANGE::SURFACE_TERMS(float& TSUR) {
     const int jw = s.JW;
     const int i = s.I;
     const float TDEW = s.TDEW(jw);
-    const float EA = air_vapour_.holds(TDEW, 0.0f) ? air_vapour_.value : air_vapour_.keep(TDEW, 0.0f, vapour_pressure(TDEW));
+    const float EA =
+        air_vapour_.holds(TDEW, 0.0f) ? air_vapour_.value : air_vapour_.keep(TDEW, 0.0f, vapour_pressure(TDEW));
     const float ES = vapour_pressure(TSUR);
     const float W = s.WIND2(i);
     float FW;

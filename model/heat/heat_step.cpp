@@ -210,11 +210,15 @@ void branch_segment_heat(State& s) {
             bk0 = b0;
             bk1 = b1;
         }
-        for (int j = 0; j < LANES; ++j)
-            penetrate(j < 4 ? in0[j] : in1[j - 4], k, s.KB(g[j]), &s.B(1, g[j]), att_of(d + static_cast<std::size_t>(j)),
-                      tsedf, q + j);
+        for (int j = 0; j < LANES; ++j) {
+            const std::size_t dj = d + static_cast<std::size_t>(j);
+            penetrate(j < 4 ? in0[j] : in1[j - 4], k, s.KB(g[j]), &s.B(1, g[j]), att_of(dj), tsedf, q + j);
+        }
     }
-    for (; d < ndeep; ++d) penetrate(w.in[d], kt + 1, s.KB(w.deep[d]), &s.B(1, w.deep[d]), att_of(d), tsedf, layer_of(d));
+    for (; d < ndeep; ++d) {
+        const int i = w.deep[d];
+        penetrate(w.in[d], kt + 1, s.KB(i), &s.B(1, i), att_of(d), tsedf, layer_of(d));
+    }
 
     // The sums, segment by segment as the heat arrives: surface and penetration, then the
     // sediment exchange over the bed area of each layer (also under ice).
