@@ -1,6 +1,8 @@
 // Volume, energy and mass balances, and the end-of-step state update.
 #include "model/hydro/balances.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,27 @@
 #include "runtime/format/format.hpp"
 
 namespace y4 {
+namespace {
+
+// n cells of one column: c1 := c2, kin := max(c2, 0), external source := 0; four at a time.
+void next_concentrations(const float* c2, int n, float* c1, float* kin, float* src) {
+    const __m128 zero = _mm_setzero_ps();
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 c = _mm_loadu_ps(c2 + k);
+        _mm_storeu_ps(c1 + k, c);
+        // max(0, c) keeps c when c is NaN or a zero of either sign, as std::max(c, 0) does.
+        _mm_storeu_ps(kin + k, _mm_max_ps(zero, c));
+        _mm_storeu_ps(src + k, zero);
+    }
+    for (; k < n; ++k) {
+        c1[k] = c2[k];
+        kin[k] = std::max(c2[k], 0.0f);
+        src[k] = 0.0f;
+    }
+}
+
+}  // namespace
 
 void BALANCES(State& s) {
     static const rt::Format volume_warning("(A,F0.3,3(:/A,E15.8,A))");
@@ -110,11 +133,8 @@ void end_of_step_update(State& s) {
         for (int j = 1; j <= s.NAC; ++j) {
             const int jc = s.CN(j);
             for (int i = iu - 1; i <= id + 1; ++i)
-                for (int k = kt; k <= s.KB(i); ++k) {
-                    s.C1(k, i, jc) = s.C2(k, i, jc);
-                    s.CONC_KIN(k, i, jc) = std::max(s.C2(k, i, jc), 0.0f);
-                    s.CSRCE(k, i, jc) = 0.0f;
-                }
+                if (s.KB(i) >= kt) next_concentrations(&s.C2(kt, i, jc), s.KB(i) - kt + 1, &s.C1(kt, i, jc),
+                                                       &s.CONC_KIN(kt, i, jc), &s.CSRCE(kt, i, jc));
             if (s.UH_INTERNAL(jb))
                 for (int k = kt; k <= s.KB(iu - 1); ++k) s.CVOLUH(k, jc, jb) = dlt * s.CQUH(k, jc, jb);
             if (s.DH_INTERNAL(jb))
