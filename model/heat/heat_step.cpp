@@ -178,19 +178,22 @@ void branch_segment_heat(State& s) {
     auto layer_of = [&](std::size_t d) { return &w.layer[(d / LANES) * group_size + d % LANES]; };
     auto att_of = [&](std::size_t d) { return by_cell ? &w.att[d * kmx] : w.att.data(); };
     std::size_t d = 0;
+    float* width = w.width.data();
+    float* gatt = w.group_att.data();
+    // The attenuation of the water alone is the same in every lane.
+    if (!by_cell)
+        for (int k = kt + 1; k <= kbdeep; ++k)
+            for (int j = 0; j < LANES; ++j) gatt[(k - 1) * LANES + j] = w.att[static_cast<std::size_t>(k - 1)];
     for (; d + LANES <= ndeep; d += LANES) {
         const int* g = &w.deep[d];
         int kbmin = s.KB(g[0]);
         for (int j = 1; j < LANES; ++j) kbmin = std::min(kbmin, s.KB(g[j]));
-        float* width = w.width.data();
-        float* gatt = w.group_att.data();
         for (int j = 0; j < LANES; ++j) {
             const float* b = &s.B(1, g[j]);
+            for (int k = kt + 1; k <= kbmin; ++k) width[(k - 1) * LANES + j] = b[k - 1];
+            if (!by_cell) continue;
             const float* a = att_of(d + static_cast<std::size_t>(j));
-            for (int k = kt + 1; k <= kbmin; ++k) {
-                width[(k - 1) * LANES + j] = b[k - 1];
-                gatt[(k - 1) * LANES + j] = a[k - 1];
-            }
+            for (int k = kt + 1; k <= kbmin; ++k) gatt[(k - 1) * LANES + j] = a[k - 1];
         }
         float* q = layer_of(d);
         const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
