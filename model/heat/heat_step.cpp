@@ -84,6 +84,30 @@ typedef float v4u __attribute__((vector_size(16), aligned(4), may_alias));  // a
 inline v4sf load4(const float* p) { return *reinterpret_cast<const v4u*>(p); }
 inline void store4(float* p, v4sf v) { *reinterpret_cast<v4u*>(p) = v; }
 
+inline v4sf splat(float x) { return v4sf{x, x, x, x}; }
+
+// The light extinction coefficients of layers k0..k1 of segment i into gamma[k-1], as extinction
+// gives them, four layers at a time.
+void column_extinction(const State& s, int k0, int k1, int i, float* gamma) {
+    const int jw = s.JW;
+    const float* lpom = &s.LPOM(1, i);
+    const float* rpom = &s.RPOM(1, i);
+    const bool algae_and_solids = !s.READ_EXTINCTION(jw);
+    const v4sf water = splat(s.EXH2O(jw)), om = splat(s.EXOM(jw)), exss = splat(s.EXSS(jw));
+    int k = k0;
+    for (; k + 3 <= k1; k += 4) {
+        v4sf g = water + om * (load4(lpom + k - 1) + load4(rpom + k - 1));
+        if (algae_and_solids) {
+            for (int ja = 1; ja <= s.NAL; ++ja) g += splat(s.EXA(ja)) * load4(&s.ALG(1, i, ja) + k - 1);
+            v4sf ss = splat(0.0f);
+            for (int js = 1; js <= s.NSS; ++js) ss += load4(&s.SS(1, i, js) + k - 1);
+            g += exss * ss;
+        }
+        store4(gamma + k - 1, g);
+    }
+    for (; k <= k1; ++k) gamma[k - 1] = extinction(s, k, i);
+}
+
 // Short wave down the layers k0..kb of one segment from `in` entering layer k0: layer[(k-1)*LANES]
 // gets what layer k absorbs plus the share tsedf of what falls on its bed. b is the segment's
 // width column (b[k-1] = B(k)), att[k-1] the attenuation of layer k.
@@ -164,8 +188,9 @@ void branch_segment_heat(State& s) {
         for (std::size_t d = 0; d < ndeep; ++d) {
             const int i = w.deep[d];
             float* att = &w.att[d * kmx];
+            column_extinction(s, kt + 1, s.KB(i), i, att);
             for (int k = kt + 1; k <= s.KB(i); ++k)
-                att[k - 1] = s.heat_exchange->layer_attenuation(k, jw, -extinction(s, k, i) * s.H(k, jw));
+                att[k - 1] = s.heat_exchange->layer_attenuation(k, jw, -att[k - 1] * s.H(k, jw));
         }
     }
 
