@@ -1,6 +1,8 @@
 // check_values_finite: the end of a run whose state has stopped being a number.
 #include "model/driver/finite_check.hpp"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <string>
 
@@ -22,9 +24,45 @@ namespace {
     abnormal_termination(s, message);
 }
 
-}  // namespace
+// The n values from each of p, q and r are all finite: no value has every exponent bit set.
+bool all_finite(const float* p, const float* q, const float* r, int n) {
+    const __m128i exponent = _mm_set1_epi32(0x7f800000);
+    auto infinite = [&](const float* x) {
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)), exponent);
+        return _mm_cmpeq_epi32(v, exponent);
+    };
+    __m128i bad = _mm_setzero_si128();
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+        bad = _mm_or_si128(bad, _mm_or_si128(infinite(p + k), _mm_or_si128(infinite(q + k), infinite(r + k))));
+    bool finite = _mm_movemask_epi8(bad) == 0;
+    for (; k < n; ++k) finite = finite && std::isfinite(p[k]) && std::isfinite(q[k]) && std::isfinite(r[k]);
+    return finite;
+}
 
-void check_values_finite(State& s) {
+// The same values as the search below, column by column without its order: true when every one
+// is finite.
+bool every_value_finite(State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const int kt = s.KTWB(jw);
+        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
+            for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
+                if (!std::isfinite(s.Z(i))) return false;
+                const int n = s.KB(i) - kt + 1;
+                if (n <= 0) continue;
+                if (!all_finite(&s.U(kt, i), &s.W(kt, i), &s.T2(kt, i), n)) return false;
+                for (int j = 1; j <= s.NAC; ++j) {
+                    const float* c = &s.C2(kt, i, s.CN(j));
+                    if (!all_finite(c, c, c, n)) return false;
+                }
+            }
+    }
+    return true;
+}
+
+// Ends the run at the first non-finite value, surfaces of a branch before its cells, cell by
+// cell down each segment.
+void end_at_first_non_finite(State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int kt = s.KTWB(jw);
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
@@ -45,6 +83,12 @@ void check_values_finite(State& s) {
             }
         }
     }
+}
+
+}  // namespace
+
+void check_values_finite(State& s) {
+    if (!every_value_finite(s)) end_at_first_non_finite(s);
 }
 
 }  // namespace y4

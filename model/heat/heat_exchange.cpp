@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -120,10 +122,26 @@ float vapour_pressure(float T) {
 }
 }  // namespace
 
+bool HEAT_EXCHANGE::Kept::holds(float x, float y) const {
+    std::uint32_t a, b;
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &y, sizeof b);
+    return set && a == x_bits && b == y_bits;
+}
+
+float HEAT_EXCHANGE::Kept::keep(float x, float y, float v) {
+    std::memcpy(&x_bits, &x, sizeof x_bits);
+    std::memcpy(&y_bits, &y, sizeof y_bits);
+    set = true;
+    return value = v;
+}
+
 void HEAT_EXCHANGE::SURFACE_TERMS(float& TSUR) {
     const int jw = s.JW;
     const int i = s.I;
-    const float EA = vapour_pressure(s.TDEW(jw));
+    const float TDEW = s.TDEW(jw);
+    const float EA =
+        air_vapour_.holds(TDEW, 0.0f) ? air_vapour_.value : air_vapour_.keep(TDEW, 0.0f, vapour_pressure(TDEW));
     const float ES = vapour_pressure(TSUR);
     const float W = s.WIND2(i);
     float FW;
@@ -134,7 +152,9 @@ void HEAT_EXCHANGE::SURFACE_TERMS(float& TSUR) {
         const float DTV = std::max(TSURV - TAIRV, 0.0084f * W * W * W);
         FW = 3.59f * std::pow(DTV, 0.3333f) + 4.26f * W;
     } else {
-        FW = s.AFW(jw) + s.BFW(jw) * std::pow(W, s.CFW(jw));
+        const float CFW = s.CFW(jw);
+        const float WP = wind_power_.holds(W, CFW) ? wind_power_.value : wind_power_.keep(W, CFW, std::pow(W, CFW));
+        FW = s.AFW(jw) + s.BFW(jw) * WP;
     }
     const float TK = TSUR + 273.15f;
     s.RE(i) = FW * (ES - EA);

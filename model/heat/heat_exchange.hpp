@@ -6,6 +6,7 @@
 // surface temperature. The State owns one object (State::heat_exchange), made by make_heat_exchange.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace y4 {
@@ -39,6 +40,17 @@ public:
     float layer_attenuation(int k, int jw, float x);
 
 private:
+    // A value kept with the bits of the argument(s) it was computed from: the vapour pressure of
+    // the dew point and the wind power of the evaporation, the same for every segment while the
+    // inputs hold.
+    struct Kept {
+        std::uint32_t x_bits = 0, y_bits = 0;
+        bool set = false;
+        float value = 0.0f;
+        bool holds(float x, float y) const;
+        float keep(float x, float y, float v);
+    };
+    Kept air_vapour_, wind_power_;
     State& s;
     int kmx_ = 0;
     std::vector<float> attenuation_x_, attenuation_;

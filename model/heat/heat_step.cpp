@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "model/heat/heat_exchange.hpp"
 #include "model/heat/shading.hpp"
@@ -54,17 +56,97 @@ float long_wave(float ta, float cloud) {
     return 0.97f * 5.62e-8f * std::pow(tk, 4.0f) * (1.0f - 0.261f * std::exp(-7.77e-4f * ta * ta)) * cover;
 }
 
-// Surface exchange, short-wave penetration and sediment exchange of segment I (globals set).
-void segment_heat(State& s) {
-    const int jw = s.JW, jb = s.JB, i = s.I, kt = s.KT, kb = s.KB(i);
-    const bool one = s.ONE_LAYER(i) || kb <= kt;
-    const float dlx = s.DLX(i);
-    const float btop = s.B(s.KTI(i), i);
-    double& sur = s.ENSURBR(jb);
+// The short wave below the surface layer runs eight segments side by side: lane j of a group
+// of eight holds one segment, and a layer's values of the group lie together.
+constexpr int LANES = 8;
 
-    if (s.DYNAMIC_SHADE(i)) SHADING(s);
+// Work arrays of the surface, penetration and bed heat of a branch, kept from call to call so
+// that a step allocates nothing.
+struct BranchHeatWork {
+    std::vector<float> top;     // per segment: surface flux, short wave leaving, its bed share
+    std::vector<float> in;      // per deep segment: short wave entering layer KT+1
+    std::vector<int> deep;      // segments whose short wave goes on below the surface layer
+    std::vector<float> layer;   // (lane, k, group) short wave absorbed in layer k with its bed share
+    std::vector<float> att;     // attenuation by layer, (k, deep segment) when the extinction varies
+    std::vector<float> width;   // (lane, k) widths of the group being run
+    std::vector<float> group_att;  // (lane, k) attenuation of the group being run
+    std::vector<float> bed;     // one column of bed exchange
+};
 
-    if (!s.ICE(i)) {
+BranchHeatWork& branch_heat_work() {
+    static thread_local BranchHeatWork w;
+    return w;
+}
+
+typedef float v4sf __attribute__((vector_size(16)));
+typedef float v4u __attribute__((vector_size(16), aligned(4), may_alias));  // at any float
+
+inline v4sf load4(const float* p) { return *reinterpret_cast<const v4u*>(p); }
+inline void store4(float* p, v4sf v) { *reinterpret_cast<v4u*>(p) = v; }
+
+inline v4sf splat(float x) { return v4sf{x, x, x, x}; }
+
+// The light extinction coefficients of layers k0..k1 of segment i into gamma[k-1], as extinction
+// gives them, four layers at a time.
+void column_extinction(const State& s, int k0, int k1, int i, float* gamma) {
+    const int jw = s.JW;
+    const float* lpom = &s.LPOM(1, i);
+    const float* rpom = &s.RPOM(1, i);
+    const bool algae_and_solids = !s.READ_EXTINCTION(jw);
+    const v4sf water = splat(s.EXH2O(jw)), om = splat(s.EXOM(jw)), exss = splat(s.EXSS(jw));
+    int k = k0;
+    for (; k + 3 <= k1; k += 4) {
+        v4sf g = water + om * (load4(lpom + k - 1) + load4(rpom + k - 1));
+        if (algae_and_solids) {
+            for (int ja = 1; ja <= s.NAL; ++ja) g += splat(s.EXA(ja)) * load4(&s.ALG(1, i, ja) + k - 1);
+            v4sf ss = splat(0.0f);
+            for (int js = 1; js <= s.NSS; ++js) ss += load4(&s.SS(1, i, js) + k - 1);
+            g += exss * ss;
+        }
+        store4(gamma + k - 1, g);
+    }
+    for (; k <= k1; ++k) gamma[k - 1] = extinction(s, k, i);
+}
+
+// Short wave down the layers k0..kb of one segment from `in` entering layer k0: layer[(k-1)*LANES]
+// gets what layer k absorbs plus the share tsedf of what falls on its bed. b is the segment's
+// width column (b[k-1] = B(k)), att[k-1] the attenuation of layer k.
+void penetrate(float in, int k0, int kb, const float* b, const float* att, float tsedf, float* layer) {
+    for (int k = k0; k <= kb; ++k) {
+        const float out = in * att[k - 1];
+        const float absorbed = in - out;
+        const float bed = k == kb ? out : out * (1.0f - b[k] / b[k - 1]);
+        layer[(k - 1) * LANES] = absorbed + bed * tsedf;
+        in = out * b[k] / b[k - 1];
+    }
+}
+
+// Surface exchange, short-wave penetration and sediment exchange of the segments IU..ID of
+// branch JB (globals set). The surface terms run segment by segment; the short wave below the
+// surface layer runs eight segments side by side, each column's arithmetic as it would run
+// alone; the sums then take every term in the order of the segments and layers.
+void branch_segment_heat(State& s) {
+    const int jw = s.JW, jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
+    const int kmx = s.KMX;
+    const int n = id - iu + 1;
+    if (n <= 0) return;
+    BranchHeatWork& w = branch_heat_work();
+    w.top.resize(static_cast<std::size_t>(3 * n));
+    w.in.clear();
+    w.deep.clear();
+    w.bed.resize(static_cast<std::size_t>(kmx));
+    const float tsedf = s.TSEDF(jw);
+
+    // Surface terms, segment by segment.
+    int kbdeep = kt;
+    for (int i = iu; i <= id; ++i) {
+        s.I = i;
+        const int kb = s.KB(i);
+        const bool one = s.ONE_LAYER(i) || kb <= kt;
+        const float dlx = s.DLX(i);
+        const float btop = s.B(s.KTI(i), i);
+        if (s.DYNAMIC_SHADE(i)) SHADING(s);
+        if (s.ICE(i)) continue;
         float q;
         if (s.TERM_HEAT(jw)) {
             float tsur = s.T1(kt, i);
@@ -76,41 +158,153 @@ void segment_heat(State& s) {
             s.heat_exchange->EQUILIBRIUM_TEMPERATURE();
             q = (s.ET(i) - s.T1(kt, i)) * s.CSHE(i) * btop * dlx;
         }
-        add_heat(s, kt, i, q, sur);
-
         // Short-wave penetration: the share BETA stays in the surface layer (the surface flux
         // above holds all of it), the rest is absorbed on its way down, and the share TSEDF of
         // what falls on the bed of each layer returns to the water.
-        const float tsedf = s.TSEDF(jw);
         const float s0 = (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / s.RHOWCP;
-        float out = s0 * std::exp(-extinction(s, kt, i) * s.DEPTHB(kt, i)) * btop * dlx;
-        add_heat(s, kt, i, -out, sur);
+        const float out = s0 * std::exp(-extinction(s, kt, i) * s.DEPTHB(kt, i)) * btop * dlx;
         const float sed = one ? out * tsedf : out * (1.0f - s.B(kt + 1, i) / btop) * tsedf;
-        add_heat(s, kt, i, sed, sur);
+        float* top = &w.top[static_cast<std::size_t>(3 * (i - iu))];
+        top[0] = q;
+        top[1] = -out;
+        top[2] = sed;
         if (!one) {
-            float in = out * s.B(kt + 1, i) / btop;
-            for (int k = kt + 1; k <= kb; ++k) {
-                out = in * s.heat_exchange->layer_attenuation(k, jw, -extinction(s, k, i) * s.H(k, jw));
-                const float absorbed = in - out;
-                const float bed = k == kb ? out : out * (1.0f - s.B(k + 1, i) / s.B(k, i));
-                add_heat(s, k, i, absorbed + bed * tsedf, sur);
-                in = out * s.B(k + 1, i) / s.B(k, i);
-            }
+            w.in.push_back(out * s.B(kt + 1, i) / btop);
+            w.deep.push_back(i);
+            kbdeep = std::max(kbdeep, kb);
         }
     }
 
-    // Sediment exchange over the bed area of each layer, also under ice.
+    // The attenuation of every layer below the surface layer: one per layer while the extinction
+    // is that of the water alone, else one per cell.
+    const bool by_cell = s.CONSTITUENTS;
+    const std::size_t ndeep = w.deep.size();
+    w.att.resize(by_cell ? static_cast<std::size_t>(kmx) * ndeep : static_cast<std::size_t>(kmx));
+    if (!by_cell) {
+        const float x = -s.EXH2O(jw);
+        for (int k = kt + 1; k <= kbdeep; ++k)
+            w.att[static_cast<std::size_t>(k - 1)] = s.heat_exchange->layer_attenuation(k, jw, x * s.H(k, jw));
+    } else {
+        for (std::size_t d = 0; d < ndeep; ++d) {
+            const int i = w.deep[d];
+            float* att = &w.att[d * kmx];
+            column_extinction(s, kt + 1, s.KB(i), i, att);
+            for (int k = kt + 1; k <= s.KB(i); ++k)
+                att[k - 1] = s.heat_exchange->layer_attenuation(k, jw, -att[k - 1] * s.H(k, jw));
+        }
+    }
+
+    // Short wave below the surface layer, eight segments side by side while all eight have a
+    // layer above their bottom one, then each segment on alone.
+    const std::size_t group_size = static_cast<std::size_t>(LANES) * kmx;
+    w.layer.resize(((ndeep + LANES - 1) / LANES) * group_size);
+    w.width.resize(group_size);
+    w.group_att.resize(group_size);
+    auto layer_of = [&](std::size_t d) { return &w.layer[(d / LANES) * group_size + d % LANES]; };
+    auto att_of = [&](std::size_t d) { return by_cell ? &w.att[d * kmx] : w.att.data(); };
+    std::size_t d = 0;
+    float* width = w.width.data();
+    float* gatt = w.group_att.data();
+    // The attenuation of the water alone is the same in every lane.
+    if (!by_cell)
+        for (int k = kt + 1; k <= kbdeep; ++k)
+            for (int j = 0; j < LANES; ++j) gatt[(k - 1) * LANES + j] = w.att[static_cast<std::size_t>(k - 1)];
+    for (; d + LANES <= ndeep; d += LANES) {
+        const int* g = &w.deep[d];
+        int kbmin = s.KB(g[0]);
+        for (int j = 1; j < LANES; ++j) kbmin = std::min(kbmin, s.KB(g[j]));
+        for (int j = 0; j < LANES; ++j) {
+            const float* b = &s.B(1, g[j]);
+            for (int k = kt + 1; k <= kbmin; ++k) width[(k - 1) * LANES + j] = b[k - 1];
+            if (!by_cell) continue;
+            const float* a = att_of(d + static_cast<std::size_t>(j));
+            for (int k = kt + 1; k <= kbmin; ++k) gatt[(k - 1) * LANES + j] = a[k - 1];
+        }
+        float* q = layer_of(d);
+        const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
+        const v4sf ts = {tsedf, tsedf, tsedf, tsedf};
+        v4sf in0 = load4(&w.in[d]), in1 = load4(&w.in[d + 4]);
+        v4sf bk0 = load4(width + kt * LANES), bk1 = load4(width + kt * LANES + 4);
+        int k = kt + 1;
+        for (; k < kbmin; ++k) {
+            const float* wk = width + k * LANES;  // B(k+1) of the lanes
+            const float* ak = gatt + (k - 1) * LANES;
+            const v4sf b0 = load4(wk), b1 = load4(wk + 4);
+            const v4sf out0 = in0 * load4(ak), out1 = in1 * load4(ak + 4);
+            store4(q + (k - 1) * LANES, (in0 - out0) + out0 * (one - b0 / bk0) * ts);
+            store4(q + (k - 1) * LANES + 4, (in1 - out1) + out1 * (one - b1 / bk1) * ts);
+            in0 = out0 * b0 / bk0;
+            in1 = out1 * b1 / bk1;
+            bk0 = b0;
+            bk1 = b1;
+        }
+        for (int j = 0; j < LANES; ++j) {
+            const std::size_t dj = d + static_cast<std::size_t>(j);
+            penetrate(j < 4 ? in0[j] : in1[j - 4], k, s.KB(g[j]), &s.B(1, g[j]), att_of(dj), tsedf, q + j);
+        }
+    }
+    for (; d < ndeep; ++d) {
+        const int i = w.deep[d];
+        penetrate(w.in[d], kt + 1, s.KB(i), &s.B(1, i), att_of(d), tsedf, layer_of(d));
+    }
+
+    // The sums, segment by segment as the heat arrives: surface and penetration, then the
+    // sediment exchange over the bed area of each layer (also under ice).
+    const double dlt = s.DLT;
+    double sur = s.ENSURBR(jb);
+    double sedacc = s.ENSEDBR(jb);
     const float c = s.CBHE(jw) / s.RHOWCP;
     const float ts = s.TSED(jw);
-    double& sedacc = s.ENSEDBR(jb);
-    if (one) {
-        add_heat(s, kt, i, c * (ts - s.T1(kt, i)) * btop * dlx, sedacc);
-    } else {
-        add_heat(s, kt, i, c * (ts - s.T1(kt, i)) * (btop - s.B(kt + 1, i)) * dlx, sedacc);
-        for (int k = kt + 1; k <= kb - 1; ++k)
-            add_heat(s, k, i, c * (ts - s.T1(k, i)) * (s.B(k, i) - s.B(k + 1, i)) * dlx, sedacc);
-        add_heat(s, kb, i, c * (ts - s.T1(kb, i)) * s.B(kb, i) * dlx, sedacc);
+    float* bedq = w.bed.data();
+    d = 0;
+    for (int i = iu; i <= id; ++i) {
+        const int kb = s.KB(i);
+        const bool one = s.ONE_LAYER(i) || kb <= kt;
+        const float dlx = s.DLX(i);
+        const float btop = s.B(s.KTI(i), i);
+        float* tsrce = &s.TSRCE(1, i);
+        const float* t1 = &s.T1(1, i);
+        const float* b = &s.B(1, i);
+        const bool lit = !s.ICE(i);
+        if (lit) {
+            const float* top = &w.top[static_cast<std::size_t>(3 * (i - iu))];
+            for (int j = 0; j < 3; ++j) {
+                tsrce[kt - 1] += top[j];
+                sur += static_cast<double>(top[j]) * dlt;
+            }
+        }
+        if (one) {
+            const float q = c * (ts - t1[kt - 1]) * btop * dlx;
+            tsrce[kt - 1] += q;
+            sedacc += static_cast<double>(q) * dlt;
+            continue;
+        }
+        bedq[kt - 1] = c * (ts - t1[kt - 1]) * (btop - b[kt]) * dlx;
+        int k = kt + 1;
+        const v4sf cv = {c, c, c, c}, tsv = {ts, ts, ts, ts}, dlxv = {dlx, dlx, dlx, dlx};
+        for (; k + 3 <= kb - 1; k += 4)
+            store4(bedq + k - 1, cv * (tsv - load4(t1 + k - 1)) * (load4(b + k - 1) - load4(b + k)) * dlxv);
+        for (; k <= kb - 1; ++k) bedq[k - 1] = c * (ts - t1[k - 1]) * (b[k - 1] - b[k]) * dlx;
+        bedq[kb - 1] = c * (ts - t1[kb - 1]) * b[kb - 1] * dlx;
+        tsrce[kt - 1] += bedq[kt - 1];
+        sedacc += static_cast<double>(bedq[kt - 1]) * dlt;
+        if (lit) {
+            const float* layer = layer_of(d++);
+            for (k = kt + 1; k <= kb; ++k) {
+                const float q = layer[(k - 1) * LANES];
+                tsrce[k - 1] = (tsrce[k - 1] + q) + bedq[k - 1];
+                sur += static_cast<double>(q) * dlt;
+                sedacc += static_cast<double>(bedq[k - 1]) * dlt;
+            }
+        } else {
+            for (k = kt + 1; k <= kb; ++k) {
+                tsrce[k - 1] += bedq[k - 1];
+                sedacc += static_cast<double>(bedq[k - 1]) * dlt;
+            }
+        }
     }
+    s.ENSURBR(jb) = sur;
+    s.ENSEDBR(jb) = sedacc;
 }
 
 // Ice of the segments IU..ID of branch JB (globals set), after their surface and bed heat.
@@ -318,10 +512,7 @@ void heat_sources(State& s) {
         },
         [&](int) {
             if (heat) {
-                for (int i = s.IU; i <= s.ID; ++i) {
-                    s.I = i;
-                    segment_heat(s);
-                }
+                branch_segment_heat(s);
                 if (s.ICE_CALC(s.JW)) branch_ice(s);
             }
             water_heat(s);

@@ -1,6 +1,8 @@
 // Volume, energy and mass balances, and the end-of-step state update.
 #include "model/hydro/balances.hpp"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,72 @@
 #include "runtime/format/format.hpp"
 
 namespace y4 {
+namespace {
+
+// n cells of one column: c1 := c2, kin := max(c2, 0), external source := 0; four at a time.
+void next_concentrations(const float* c2, int n, float* c1, float* kin, float* src) {
+    const __m128 zero = _mm_setzero_ps();
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128 c = _mm_loadu_ps(c2 + k);
+        _mm_storeu_ps(c1 + k, c);
+        // max(0, c) keeps c when c is NaN or a zero of either sign, as std::max(c, 0) does.
+        _mm_storeu_ps(kin + k, _mm_max_ps(zero, c));
+        _mm_storeu_ps(src + k, zero);
+    }
+    for (; k < n; ++k) {
+        c1[k] = c2[k];
+        kin[k] = std::max(c2[k], 0.0f);
+        src[k] = 0.0f;
+    }
+}
+
+typedef double v2df __attribute__((vector_size(16)));
+
+// The mass held in branch jb and the sources added to the run's sum CMBRT, for the 2*H (H is 1
+// or 2) constituents cn[0..2H-1] side by side: lane l of pair h holds constituent cn[2h+l], and
+// each constituent's two sums run in the order of its cells, as they would alone. The sources of
+// every cell go straight into the run's sum CMBRT.
+template <int H>
+void mass_sums(State& s, int jb, int kt, double dlt, const int* cn) {
+    const int c0 = cn[0], c1 = cn[1], c2 = H == 2 ? cn[2] : cn[0], c3 = H == 2 ? cn[3] : cn[1];
+    v2df held0 = {0.0, 0.0}, held1 = held0;
+    v2df added0 = {s.CMBRT(c0, jb), s.CMBRT(c1, jb)}, added1 = {s.CMBRT(c2, jb), s.CMBRT(c3, jb)};
+    const v2df dt = {dlt, dlt};
+    for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
+        const double d = s.DLX(i);
+        const v2df dlx = {d, d};
+        const float *m0 = &s.C2(1, i, c0), *m1 = &s.C2(1, i, c1), *m2 = &s.C2(1, i, c2), *m3 = &s.C2(1, i, c3);
+        const float *q0 = &s.CSRC(1, i, c0), *q1 = &s.CSRC(1, i, c1), *q2 = &s.CSRC(1, i, c2),
+                    *q3 = &s.CSRC(1, i, c3);
+        const float *e0 = &s.CSRCE(1, i, c0), *e1 = &s.CSRCE(1, i, c1), *e2 = &s.CSRCE(1, i, c2),
+                    *e3 = &s.CSRCE(1, i, c3);
+        const float* bh = &s.BH(1, i);
+        const int kb = s.KB(i);
+        for (int k = kt; k <= kb; ++k) {
+            const float area = k == kt ? s.BHKT(i) : bh[k - 1];
+            const v2df a = {area, area};
+            held0 += dlx * v2df{m0[k - 1], m1[k - 1]} * a;
+            added0 += (dlx * v2df{q0[k - 1], q1[k - 1]} * a + v2df{e0[k - 1], e1[k - 1]}) * dt;
+            if constexpr (H == 2) {
+                held1 += dlx * v2df{m2[k - 1], m3[k - 1]} * a;
+                added1 += (dlx * v2df{q2[k - 1], q3[k - 1]} * a + v2df{e2[k - 1], e3[k - 1]}) * dt;
+            }
+        }
+    }
+    s.CMBRT(c0, jb) = added0[0];
+    s.CMBRT(c1, jb) = added0[1];
+    s.CMBRS(c0, jb) = held0[0];
+    s.CMBRS(c1, jb) = held0[1];
+    if constexpr (H == 2) {
+        s.CMBRT(c2, jb) = added1[0];
+        s.CMBRT(c3, jb) = added1[1];
+        s.CMBRS(c2, jb) = held1[0];
+        s.CMBRS(c3, jb) = held1[1];
+    }
+}
+
+}  // namespace
 
 void BALANCES(State& s) {
     static const rt::Format volume_warning("(A,F0.3,3(:/A,E15.8,A))");
@@ -57,21 +125,13 @@ void BALANCES(State& s) {
         if (s.MASS_BALANCE(jw)) {
             const double dlt = s.DLT;
             for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-                for (int j = 1; j <= s.NAC; ++j) {
-                    const int jc = s.CN(j);
-                    // The sources of every cell go straight into the run's sum CMBRT.
-                    double held = 0.0;
-                    double& added = s.CMBRT(jc, jb);
-                    for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
-                        const double dlx = s.DLX(i);
-                        held += dlx * s.C2(kt, i, jc) * s.BHKT(i);
-                        added += (dlx * s.CSRC(kt, i, jc) * s.BHKT(i) + s.CSRCE(kt, i, jc)) * dlt;
-                        for (int k = kt + 1; k <= s.KB(i); ++k) {
-                            held += dlx * s.C2(k, i, jc) * s.BH(k, i);
-                            added += (dlx * s.CSRC(k, i, jc) * s.BH(k, i) + s.CSRCE(k, i, jc)) * dlt;
-                        }
-                    }
-                    s.CMBRS(jc, jb) = held;
+                int j = 1;
+                for (; j + 3 <= s.NAC; j += 4) mass_sums<2>(s, jb, kt, dlt, &s.CN(j));
+                for (; j + 1 <= s.NAC; j += 2) mass_sums<1>(s, jb, kt, dlt, &s.CN(j));
+                if (j == s.NAC) {
+                    // The last one alone: both lanes of the pair run it, to the same sums.
+                    const int last[2] = {s.CN(j), s.CN(j)};
+                    mass_sums<1>(s, jb, kt, dlt, last);
                 }
             }
         }
@@ -110,11 +170,8 @@ void end_of_step_update(State& s) {
         for (int j = 1; j <= s.NAC; ++j) {
             const int jc = s.CN(j);
             for (int i = iu - 1; i <= id + 1; ++i)
-                for (int k = kt; k <= s.KB(i); ++k) {
-                    s.C1(k, i, jc) = s.C2(k, i, jc);
-                    s.CONC_KIN(k, i, jc) = std::max(s.C2(k, i, jc), 0.0f);
-                    s.CSRCE(k, i, jc) = 0.0f;
-                }
+                if (s.KB(i) >= kt) next_concentrations(&s.C2(kt, i, jc), s.KB(i) - kt + 1, &s.C1(kt, i, jc),
+                                                       &s.CONC_KIN(kt, i, jc), &s.CSRCE(kt, i, jc));
             if (s.UH_INTERNAL(jb))
                 for (int k = kt; k <= s.KB(iu - 1); ++k) s.CVOLUH(k, jc, jb) = dlt * s.CQUH(k, jc, jb);
             if (s.DH_INTERNAL(jb))

@@ -171,27 +171,66 @@ void downstream_head_boundary(State& s, int jw, int jb, int id) {
 }
 
 // Densities, hydrostatic pressure at the bottom of every layer (the surface layer counted with
-// its full height) and the pressure-gradient term of every face of iut..idt.
+// its full height) and the pressure-gradient term of every face of iut..idt. The pressure runs
+// down four columns side by side, each column's sum in its own order.
 void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
     const int kt = s.KT;
     const float g = State::G, cosa = s.COSA(jb);
+    const bool with_ds = s.TDS_DENSITY(jw) || s.SALT_DENSITY(jw), with_ss = s.SUSP_SOLIDS;
+    const float* h = &s.H(1, jw);
     for (int i = iut; i <= idt; ++i) {
         s.I = i;
-        for (int k = kt; k <= s.KB(i); ++k)
-            s.RHO(k, i) = DENSITY(s, s.T1(k, i), std::max(s.CONC_KIN(k, i, 1), 0.0f),
-                                  std::max(s.TISS(k, i), 0.0f));
+        column_density(s, &s.T1(1, i), with_ds ? &s.CONC_KIN(1, i, 1) : nullptr, with_ss ? &s.TISS(1, i) : nullptr,
+                       kt, s.KB(i), &s.RHO(1, i));
     }
-    for (int i = iut; i <= idt; ++i) {
-        s.PHYD(kt, i) = g * s.RHO(kt, i) * s.H(kt, jw) * cosa;
-        for (int k = kt + 1; k <= s.KB(i); ++k)
-            s.PHYD(k, i) = s.PHYD(k - 1, i) + g * s.RHO(k, i) * s.H(k, jw) * cosa;
+
+    auto down = [&](int i, int k0) {
+        const float* rho = &s.RHO(1, i);
+        float* p = &s.PHYD(1, i);
+        for (int k = k0; k <= s.KB(i); ++k) p[k - 1] = p[k - 2] + g * rho[k - 1] * h[k - 1] * cosa;
+    };
+    int i = iut;
+    for (; i + 3 <= idt; i += 4) {
+        const float *r0 = &s.RHO(1, i), *r1 = &s.RHO(1, i + 1), *r2 = &s.RHO(1, i + 2), *r3 = &s.RHO(1, i + 3);
+        float *p0 = &s.PHYD(1, i), *p1 = &s.PHYD(1, i + 1), *p2 = &s.PHYD(1, i + 2), *p3 = &s.PHYD(1, i + 3);
+        const float hc = h[kt - 1];
+        float a0 = p0[kt - 1] = g * r0[kt - 1] * hc * cosa;
+        float a1 = p1[kt - 1] = g * r1[kt - 1] * hc * cosa;
+        float a2 = p2[kt - 1] = g * r2[kt - 1] * hc * cosa;
+        float a3 = p3[kt - 1] = g * r3[kt - 1] * hc * cosa;
+        const int kb = std::min(std::min(s.KB(i), s.KB(i + 1)), std::min(s.KB(i + 2), s.KB(i + 3)));
+        int k = kt + 1;
+        for (; k <= kb; ++k) {
+            const float hk = h[k - 1];
+            p0[k - 1] = a0 = a0 + g * r0[k - 1] * hk * cosa;
+            p1[k - 1] = a1 = a1 + g * r1[k - 1] * hk * cosa;
+            p2[k - 1] = a2 = a2 + g * r2[k - 1] * hk * cosa;
+            p3[k - 1] = a3 = a3 + g * r3[k - 1] * hk * cosa;
+        }
+        for (int j = 0; j < 4; ++j) down(i + j, k);
     }
-    for (int i = iut; i <= idt - 1; ++i) {
-        s.HDG(kt, i) = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.PGFAC(i) *
-                       (s.H(kt, jw) * s.PHYD(kt, i + 1) - s.H(kt, jw) * s.PHYD(kt, i));
-        for (int k = kt + 1; k <= s.KBMIN(i); ++k)
-            s.HDG(k, i) = s.PGFAC(i) * s.BHR(k, i) *
-                          ((s.PHYD(k - 1, i + 1) - s.PHYD(k - 1, i)) + (s.PHYD(k, i + 1) - s.PHYD(k, i)));
+    for (; i <= idt; ++i) {
+        s.PHYD(kt, i) = g * s.RHO(kt, i) * h[kt - 1] * cosa;
+        down(i, kt + 1);
+    }
+
+    typedef float v4sf __attribute__((vector_size(16), aligned(4), may_alias));
+    for (int f = iut; f <= idt - 1; ++f) {
+        const float* pa = &s.PHYD(1, f);
+        const float* pb = &s.PHYD(1, f + 1);
+        const float* bhr = &s.BHR(1, f);
+        float* hdg = &s.HDG(1, f);
+        const float pg = s.PGFAC(f);
+        hdg[kt - 1] = 0.5f * (s.BKT(f) + s.BKT(f + 1)) * pg * (h[kt - 1] * pb[kt - 1] - h[kt - 1] * pa[kt - 1]);
+        const int kb = s.KBMIN(f);
+        int k = kt + 1;
+        const v4sf pgv = {pg, pg, pg, pg};
+        for (; k + 3 <= kb; k += 4) {
+            const v4sf up = *reinterpret_cast<const v4sf*>(pb + k - 2) - *reinterpret_cast<const v4sf*>(pa + k - 2);
+            const v4sf at = *reinterpret_cast<const v4sf*>(pb + k - 1) - *reinterpret_cast<const v4sf*>(pa + k - 1);
+            *reinterpret_cast<v4sf*>(hdg + k - 1) = pgv * *reinterpret_cast<const v4sf*>(bhr + k - 1) * (up + at);
+        }
+        for (; k <= kb; ++k) hdg[k - 1] = pg * bhr[k - 1] * ((pb[k - 2] - pa[k - 2]) + (pb[k - 1] - pa[k - 1]));
     }
 }
 

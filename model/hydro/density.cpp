@@ -4,6 +4,9 @@
 // the excess, never the 999, is held in 4-byte precision.
 #include "model/hydro/density.hpp"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include "model/state/state.hpp"
@@ -36,6 +39,47 @@ float DENSITY(const State& s, float T, float DS, float SS) {
     }
 
     return static_cast<float>(r + 999.0);
+}
+
+void column_density(const State& s, const float* t, const float* ds, const float* ss, int k0, int k1, float* rho) {
+    const int jw = s.JW;
+    const bool susp = s.SUSP_SOLIDS, tds = s.TDS_DENSITY(jw);
+    int k = k0;
+    // Four cells at a time, each in two halves of two doubles, with DENSITY's operations in its
+    // order; the salinity term (a 1.5 power) stays cell by cell.
+    if (!s.SALT_DENSITY(jw)) {
+        auto d = [](float v) { return _mm_set1_pd(static_cast<double>(v)); };
+        const __m128d p6 = d(6.536332E-9f), p5 = d(1.120083E-6f), p4 = d(1.001685E-4f), p3 = d(9.095290E-3f),
+                      p2 = d(6.793952E-2f), p1 = d(0.842594f), cs = d(6.2E-4f), t0 = d(8.221E-4f),
+                      t1 = d(3.87E-6f), t2 = d(4.99E-8f), base = _mm_set1_pd(999.0);
+        const __m128 zero = _mm_setzero_ps();
+        auto half = [&](__m128d x, __m128d dsv, __m128d ssv) {
+            __m128d r = _mm_sub_pd(_mm_mul_pd(p6, x), p5);
+            r = _mm_add_pd(_mm_mul_pd(r, x), p4);
+            r = _mm_sub_pd(_mm_mul_pd(r, x), p3);
+            r = _mm_add_pd(_mm_mul_pd(r, x), p2);
+            r = _mm_add_pd(_mm_mul_pd(r, x), p1);
+            r = _mm_cvtps_pd(_mm_cvtpd_ps(r));
+            if (susp) r = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_pd(r, _mm_mul_pd(cs, ssv))));
+            if (tds) {
+                const __m128d c = _mm_add_pd(_mm_sub_pd(t0, _mm_mul_pd(t1, x)), _mm_mul_pd(_mm_mul_pd(t2, x), x));
+                r = _mm_cvtps_pd(_mm_cvtpd_ps(_mm_add_pd(r, _mm_mul_pd(c, dsv))));
+            }
+            return _mm_cvtpd_ps(_mm_add_pd(r, base));
+        };
+        for (; k + 3 <= k1; k += 4) {
+            const __m128 tv = _mm_loadu_ps(t + k - 1);
+            // max(0, x) keeps x when x is NaN or a zero of either sign, as std::max(x, 0) does.
+            const __m128 dsv = tds ? _mm_max_ps(zero, _mm_loadu_ps(ds + k - 1)) : zero;
+            const __m128 ssv = susp ? _mm_max_ps(zero, _mm_loadu_ps(ss + k - 1)) : zero;
+            const __m128 lo = half(_mm_cvtps_pd(tv), _mm_cvtps_pd(dsv), _mm_cvtps_pd(ssv));
+            const __m128 hi = half(_mm_cvtps_pd(_mm_movehl_ps(tv, tv)), _mm_cvtps_pd(_mm_movehl_ps(dsv, dsv)),
+                                   _mm_cvtps_pd(_mm_movehl_ps(ssv, ssv)));
+            _mm_storeu_ps(rho + k - 1, _mm_movelh_ps(lo, hi));
+        }
+    }
+    for (; k <= k1; ++k)
+        rho[k - 1] = DENSITY(s, t[k - 1], ds ? std::max(ds[k - 1], 0.0f) : 0.0f, ss ? std::max(ss[k - 1], 0.0f) : 0.0f);
 }
 
 }  // namespace y4

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "model/state/state.hpp"
 
@@ -122,6 +125,32 @@ TEST_F(DensityTest, NegativeSalinityIsTakenAsFreshWaterNotNaN) {
     const float rho = y4::DENSITY(s, 12.0f, -5.0f, 0.0f);
     EXPECT_TRUE(std::isfinite(rho));
     EXPECT_EQ(rho, y4::DENSITY(s, 12.0f, 0.0f, 0.0f));
+}
+
+// A column's densities are DENSITY's of each cell bit for bit, with the concentrations limited
+// below at 0 as the boundaries pass them; layers 2..12 so that whole groups of four and a tail
+// both occur, with zeros of both signs, negatives, a NaN and extreme temperatures among them.
+TEST_F(DensityTest, ColumnDensityIsTheDensityOfEveryCell) {
+    const float t[13] = {0, 20.0f, -0.0f, 4.0f, 35.5f, -2.0f, 12.25f, NAN, 0.0f, 29.9f, 7.0f, 1e-30f, 18.0f};
+    const float ds[13] = {0, 300.0f, -0.0f, -4.0f, 35.0f, 0.0f, NAN, 12.0f, 1e4f, -1e-30f, 0.5f, 34.0f, 1.0f};
+    const float ss[13] = {0, 10.0f, 0.0f, -3.0f, -0.0f, 250.0f, 1.0f, 2.0f, NAN, 40.0f, 0.0f, 7.0f, 1e3f};
+    auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    for (Water water : {Water::Pure, Water::Fresh, Water::Salt})
+        for (bool solids : {false, true}) {
+            waterbody(1, water);
+            s.SUSP_SOLIDS = solids;
+            float rho[13] = {};
+            y4::column_density(s, t, ds, ss, 2, 12, rho);
+            for (int k = 2; k <= 12; ++k)
+                EXPECT_EQ(bits(rho[k - 1]),
+                          bits(y4::DENSITY(s, t[k - 1], std::max(ds[k - 1], 0.0f), std::max(ss[k - 1], 0.0f))))
+                    << "layer " << k << " water " << static_cast<int>(water) << " solids " << solids;
+            EXPECT_EQ(rho[0], 0.0f);  // outside the layers asked for
+        }
 }
 
 }  // namespace
