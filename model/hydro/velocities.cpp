@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <emmintrin.h>
 
 #include "model/hydro/density.hpp"
 #include "model/structures/waterbody.hpp"
@@ -99,71 +102,296 @@ void head_face(State& s, int i, int kb) {
     for (int k = kt + 1; k <= kb; ++k) s.U(k, i) = (s.BHR(k, i) * s.U(k, i) + dlt * force(k)) / s.BHR(k, i);
 }
 
-// Stage 17: the coefficients of the implicit vertical viscosity of face i, layers KT..KB(i).
-void implicit_viscosity_coefficients(State& s, int i) {
-    const int jw = s.JW, kt = s.KT, l = s.KB(i);
-    const double dlt = s.DLT;
-    // The mean surface-layer width of the face is a 4-byte value; the coefficients use it as stored.
-    s.BKT_FACE = s.BHRKT1(i) / s.HRKT1(i);
-    const double bkt_face = s.BKT_FACE;
-    const double r = static_cast<double>(s.AVHKT(i)) + s.AVHKT(i + 1);
-    auto lower = [&](int k) {  // coefficient of U(k-1) for k >= KT+2
-        return -dlt / s.BHR(k, i) * (s.BR(k - 1, i) + s.BR(k, i)) * s.AZ(k - 1, i) / (2.0 * s.AVH(k - 1, jw));
-    };
-    auto upper = [&](int k) {  // coefficient of U(k+1) for k >= KT+1
-        return -dlt / s.BHR(k, i) * (s.BR(k, i) + s.BR(k + 1, i)) * s.AZ(k, i) / (2.0 * s.AVH(k, jw));
-    };
-
-    s.VV_LOWER(kt, i) = 0.0;
-    s.VV_UPPER(kt, i) = -dlt / s.BHRKT1(i) * (bkt_face + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
-    s.VV_DIAG(kt, i) = 1.0 - s.VV_UPPER(kt, i);
-    s.VV_RHS(kt, i) = s.U(kt, i);
-    if (l >= kt + 2) {
-        s.VV_LOWER(kt + 1, i) = -dlt / s.BHR(kt + 1, i) * (bkt_face + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
-        s.VV_UPPER(kt + 1, i) = upper(kt + 1);
-        s.VV_DIAG(kt + 1, i) = 1.0 - s.VV_LOWER(kt + 1, i) - s.VV_UPPER(kt + 1, i);
-        s.VV_RHS(kt + 1, i) = s.U(kt + 1, i);
+// Stage 16: interior face i, layers KT..KBMIN(i), from its momentum terms; the layers below the
+// surface four at a time (element-wise, the same operations as one at a time).
+void interior_face(State& s, int i) {
+    const int jw = s.JW, kt = s.KT, n = s.KBMIN(i) - kt + 1;
+    const float dlt = s.DLT;
+    float* __restrict u = &s.U(kt, i);
+    const float* __restrict st = &s.ST(kt, i);
+    const float* __restrict sb = &s.SB(kt, i);
+    const float* __restrict admz = &s.ADMZ(kt, i);
+    const float* __restrict admx = &s.ADMX(kt, i);
+    const float* __restrict dm = &s.DM(kt, i);
+    const float* __restrict hpg = &s.HPG(kt, i);
+    const float* __restrict grav = &s.GRAV(kt, i);
+    const float* __restrict admxj = &s.ADMXJ(kt, i);
+    const float* __restrict bhr = &s.BHR(kt, i);
+    const float* __restrict h = &s.H(kt, jw);
+    const bool* __restrict weir = &s.INTERNAL_WEIR(kt, i);
+    u[0] = (s.BHRKTOLD(i) * u[0] + dlt * (admxj[0] / s.HKTOLD(i) + st[0] - sb[0] - admz[0] + dm[0] - admx[0] -
+                                           hpg[0] + grav[0])) /
+           s.BHRKT1(i);
+    int j = 1;
+    const __m128 vdlt = _mm_set1_ps(dlt);
+    for (; j + 4 <= n; j += 4) {
+        __m128 f = _mm_sub_ps(_mm_loadu_ps(st + j), _mm_loadu_ps(sb + j));
+        f = _mm_sub_ps(f, _mm_loadu_ps(admz + j));
+        f = _mm_add_ps(f, _mm_loadu_ps(admz + j - 1));
+        f = _mm_sub_ps(f, _mm_loadu_ps(admx + j));
+        f = _mm_add_ps(f, _mm_loadu_ps(dm + j));
+        f = _mm_sub_ps(f, _mm_loadu_ps(hpg + j));
+        f = _mm_add_ps(f, _mm_loadu_ps(grav + j));
+        f = _mm_add_ps(f, _mm_div_ps(_mm_loadu_ps(admxj + j), _mm_loadu_ps(h + j)));
+        const __m128 g = _mm_div_ps(vdlt, _mm_loadu_ps(bhr + j));
+        _mm_storeu_ps(u + j, _mm_add_ps(_mm_loadu_ps(u + j), _mm_mul_ps(g, f)));
     }
-    for (int k = kt + 2; k <= l - 1; ++k) {
-        s.VV_LOWER(k, i) = lower(k);
-        s.VV_UPPER(k, i) = upper(k);
-        s.VV_DIAG(k, i) = 1.0 - s.VV_LOWER(k, i) - s.VV_UPPER(k, i);
-        s.VV_RHS(k, i) = s.U(k, i);
-    }
-    // The bottom layer; with two layers the full-layer width BR(KT) stands for the face width.
-    s.VV_UPPER(l, i) = 0.0;
-    s.VV_LOWER(l, i) = l >= kt + 2 ? lower(l)
-                                   : -dlt / s.BHR(l, i) * (s.BR(kt, i) + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
-    s.VV_DIAG(l, i) = 1.0 - s.VV_LOWER(l, i);
-    s.VV_RHS(l, i) = s.U(l, i);
+    for (; j < n; ++j)
+        u[j] = u[j] + dlt / bhr[j] *
+                          (st[j] - sb[j] - admz[j] + admz[j - 1] - admx[j] + dm[j] - hpg[j] + grav[j] + admxj[j] / h[j]);
+    for (j = 0; j < n; ++j)
+        if (weir[j]) u[j] = 0.0f;
 }
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
-// each solved over KT..KBMIN(i); the faces' systems are independent and solved four side by side.
+// each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Four faces
+// are eliminated side by side, two to a register, so that their divisions overlap; each face's
+// arithmetic is that of `tridiagonal`, in the same order. The rows every face has are done in the
+// registers, the rest face by face.
+class ViscositySolve {
+public:
+    static constexpr int B = 4;
+
+    explicit ViscositySolve(State& s) : s_(s), kt_(s.KT), jw_(s.JW), dlt_(s.DLT) {
+        const std::size_t need = static_cast<std::size_t>(s.KMX + 1) * B;
+        if (c_.size() < need) {
+            c_.resize(need);
+            beta_.resize(need);
+            gamma_.resize(need);
+            avh2_.resize(static_cast<std::size_t>(s.KMX + 1));
+        }
+        for (int k = kt_; k <= s.KMX; ++k) avh2_[k] = 2.0 * s.AVH(k, jw_);
+    }
+
+    void solve(int count, const int* faces) {
+        int n[B];
+        for (int q = 0; q < B; ++q) face_[q] = faces[q < count ? q : count - 1];
+        int m = 1 << 30;
+        for (int q = 0; q < B; ++q) {
+            const int i = face_[q];
+            l_[q] = s_.KB(i);
+            n[q] = s_.KBMIN(i) - kt_ + 1;
+            m = std::min(m, n[q]);
+            s_.BKT_FACE = s_.BHRKT1(i) / s_.HRKT1(i);
+            bkt_[q] = s_.BKT_FACE;
+            r_[q] = static_cast<double>(s_.AVHKT(i)) + s_.AVHKT(i + 1);
+        }
+        if (count > 0) s_.BKT_FACE = bkt_[count - 1];
+        if (m < 1) {
+            for (int q = 0; q < count; ++q) scalar_face(q, n[q]);
+            return;
+        }
+        // Forward elimination: rows 0 and 1 face by face, the shared interior rows 2 .. m-2 in
+        // the registers, the rest face by face.
+        for (int q = 0; q < B; ++q)
+            for (int j = 0; j < std::min(2, n[q]); ++j) scalar_row(q, j);
+        const int jv = std::max(2, m - 1);
+        if (m - 1 > 2) forward_rows(2, m - 1);
+        for (int q = 0; q < B; ++q)
+            for (int j = jv; j < n[q]; ++j) scalar_row(q, j);
+        // Back substitution: each face from its last row to row m-1, then rows m-2 .. 0 together.
+        for (int q = 0; q < B; ++q) {
+            float* x = &s_.U(kt_, face_[q]);
+            x[n[q] - 1] = static_cast<float>(gamma_[idx(n[q] - 1, q)]);
+            for (int j = n[q] - 2; j >= m - 1; --j)
+                x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) /
+                                                                 beta_[idx(j, q)]);
+        }
+        if (m >= 2) back_rows(m - 2);
+    }
+
+private:
+    static std::size_t idx(int j, int q) { return static_cast<std::size_t>(j) * B + q; }
+
+    // The coefficients of row j (layer KT+j) of face q, as the full set of rows KT..KB forms them.
+    void coefficients(int q, int j, double& a, double& d, double& c, double& r) const {
+        State& s = s_;
+        const int i = face_[q], kt = kt_, k = kt + j, l = l_[q];
+        const double dlt = dlt_;
+        auto lower = [&](int kk) {
+            return -dlt / s.BHR(kk, i) * (s.BR(kk - 1, i) + s.BR(kk, i)) * s.AZ(kk - 1, i) / (2.0 * s.AVH(kk - 1, jw_));
+        };
+        auto upper = [&](int kk) {
+            return -dlt / s.BHR(kk, i) * (s.BR(kk, i) + s.BR(kk + 1, i)) * s.AZ(kk, i) / (2.0 * s.AVH(kk, jw_));
+        };
+        r = s.U(k, i);
+        if (k == l) {
+            // The bottom layer; with two layers the full-layer width BR(KT) stands for the face width.
+            c = 0.0;
+            a = l >= kt + 2 ? lower(l) : -dlt / s.BHR(l, i) * (s.BR(kt, i) + s.BR(kt + 1, i)) * s.AZ(kt, i) / r_[q];
+            d = 1.0 - a;
+        } else if (k == kt) {
+            a = 0.0;
+            c = -dlt / s.BHRKT1(i) * (bkt_[q] + s.BR(kt + 1, i)) * s.AZ(kt, i) / r_[q];
+            d = 1.0 - c;
+        } else if (k == kt + 1) {
+            a = -dlt / s.BHR(kt + 1, i) * (bkt_[q] + s.BR(kt + 1, i)) * s.AZ(kt, i) / r_[q];
+            c = upper(kt + 1);
+            d = 1.0 - a - c;
+        } else {
+            a = lower(k);
+            c = upper(k);
+            d = 1.0 - a - c;
+        }
+    }
+
+    // Row j of face q: coefficients and elimination.
+    void scalar_row(int q, int j) {
+        double a, d, c, r;
+        coefficients(q, j, a, d, c, r);
+        c_[idx(j, q)] = c;
+        if (j == 0) {
+            beta_[idx(0, q)] = d;
+            gamma_[idx(0, q)] = r / d;
+        } else {
+            const double beta = d - a * c_[idx(j - 1, q)] / beta_[idx(j - 1, q)];
+            beta_[idx(j, q)] = beta;
+            gamma_[idx(j, q)] = (r - a * gamma_[idx(j - 1, q)]) / beta;
+        }
+    }
+
+    // A face alone (a batch with a face of no rows).
+    void scalar_face(int q, int n) {
+        if (n < 1) return;
+        for (int j = 0; j < n; ++j) scalar_row(q, j);
+        float* x = &s_.U(kt_, face_[q]);
+        x[n - 1] = static_cast<float>(gamma_[idx(n - 1, q)]);
+        for (int j = n - 2; j >= 0; --j)
+            x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) / beta_[idx(j, q)]);
+    }
+
+    // Interior rows j0 .. j1-1 of every face, two faces to a register.
+    void forward_rows(int j0, int j1) {
+        const int kt = kt_;
+        const __m128d ndlt = _mm_set1_pd(-dlt_), one = _mm_set1_pd(1.0);
+        for (int p = 0; p < B / 2; ++p) {
+            const int i0 = face_[2 * p], i1 = face_[2 * p + 1];
+            const float* bhr0 = &s_.BHR(kt, i0);
+            const float* bhr1 = &s_.BHR(kt, i1);
+            const float* br0 = &s_.BR(kt, i0);
+            const float* br1 = &s_.BR(kt, i1);
+            const float* az0 = &s_.AZ(kt, i0);
+            const float* az1 = &s_.AZ(kt, i1);
+            const float* u0 = &s_.U(kt, i0);
+            const float* u1 = &s_.U(kt, i1);
+            const double* avh2 = avh2_.data() + kt;
+            double* cw = c_.data() + 2 * p;
+            double* bw = beta_.data() + 2 * p;
+            double* gw = gamma_.data() + 2 * p;
+            __m128d cp = _mm_loadu_pd(cw + (j0 - 1) * B), bp = _mm_loadu_pd(bw + (j0 - 1) * B),
+                    gp = _mm_loadu_pd(gw + (j0 - 1) * B);
+            for (int j = j0; j < j1; ++j) {
+                const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(bhr1[j], bhr0[j]));
+                const __m128d slo = _mm_set_pd(br1[j - 1] + br1[j], br0[j - 1] + br0[j]);
+                const __m128d sup = _mm_set_pd(br1[j] + br1[j + 1], br0[j] + br0[j + 1]);
+                const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, slo), _mm_set_pd(az1[j - 1], az0[j - 1])),
+                                             _mm_set1_pd(avh2[j - 1]));
+                const __m128d c =
+                    _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), _mm_set_pd(az1[j], az0[j])), _mm_set1_pd(avh2[j]));
+                const __m128d d = _mm_sub_pd(_mm_sub_pd(one, a), c);
+                const __m128d r = _mm_set_pd(u1[j], u0[j]);
+                const __m128d beta = _mm_sub_pd(d, _mm_div_pd(_mm_mul_pd(a, cp), bp));
+                const __m128d gamma = _mm_div_pd(_mm_sub_pd(r, _mm_mul_pd(a, gp)), beta);
+                _mm_storeu_pd(cw + j * B, c);
+                _mm_storeu_pd(bw + j * B, beta);
+                _mm_storeu_pd(gw + j * B, gamma);
+                cp = c;
+                bp = beta;
+                gp = gamma;
+            }
+        }
+    }
+
+    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved.
+    void back_rows(int j0) {
+        const int kt = kt_;
+        for (int p = 0; p < B / 2; ++p) {
+            float* x0 = &s_.U(kt, face_[2 * p]);
+            float* x1 = &s_.U(kt, face_[2 * p + 1]);
+            const double* cw = c_.data() + 2 * p;
+            const double* bw = beta_.data() + 2 * p;
+            const double* gw = gamma_.data() + 2 * p;
+            __m128d x = _mm_set_pd(x1[j0 + 1], x0[j0 + 1]);
+            for (int j = j0; j >= 0; --j) {
+                const __m128d v = _mm_sub_pd(_mm_loadu_pd(gw + j * B),
+                                             _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(cw + j * B), x), _mm_loadu_pd(bw + j * B)));
+                // Rounded to the 4-byte solution, as stored, before the row above reads it.
+                const __m128 xf = _mm_cvtpd_ps(v);
+                x = _mm_cvtps_pd(xf);
+                x0[j] = _mm_cvtss_f32(xf);
+                x1[j] = _mm_cvtss_f32(_mm_shuffle_ps(xf, xf, 1));
+            }
+        }
+    }
+
+    State& s_;
+    const int kt_, jw_;
+    const double dlt_;
+    int face_[B], l_[B];
+    double bkt_[B], r_[B];
+    static thread_local std::vector<double> c_, beta_, gamma_, avh2_;
+};
+
+thread_local std::vector<double> ViscositySolve::c_, ViscositySolve::beta_, ViscositySolve::gamma_,
+    ViscositySolve::avh2_;
+
 void implicit_viscosity(State& s) {
-    const int kt = s.KT, iu = s.IU, id = s.ID;
-    for (int i = iu; i <= id - 1; ++i)
-        if (!s.ONE_LAYER(i)) implicit_viscosity_coefficients(s, i);
-    constexpr int batch = 4;
-    TridiagonalSystem<float> sys[batch];
+    const int iu = s.IU, id = s.ID;
+    ViscositySolve solver(s);
+    int faces[ViscositySolve::B];
     int count = 0;
     for (int i = iu; i <= id - 1; ++i) {
         if (s.ONE_LAYER(i)) continue;
-        sys[count++] = {s.KBMIN(i) - kt + 1, &s.VV_LOWER(kt, i), &s.VV_DIAG(kt, i), &s.VV_UPPER(kt, i),
-                        &s.VV_RHS(kt, i),    &s.VV_BETA(kt, i),  &s.VV_GAMMA(kt, i), &s.U(kt, i)};
-        if (count == batch) {
-            tridiagonal_side_by_side<batch>(count, sys);
+        faces[count++] = i;
+        if (count == ViscositySolve::B) {
+            solver.solve(count, faces);
             count = 0;
         }
     }
-    if (count > 0) tridiagonal_side_by_side<batch>(count, sys);
+    if (count > 0) solver.solve(count, faces);
+}
+// Stage 18: the sums of column i for the continuity correction: the flow and the area of the
+// face's open layers KT..KBMIN(i), and the source flow of the column, layers KT..KB(i). Four
+// columns are summed side by side (each in its own order, layer by layer) so that their
+// additions overlap.
+struct ColumnSums {
+    const float *u, *bhr, *qss;
+    const bool* weir;
+    float bhrkt1;
+    int n, nq;  // layers of the face and of the column
+    float as, qu, q;
+};
+
+void sum_columns(int count, ColumnSums* c) {
+    int m = c[0].n, mq = c[0].nq;
+    for (int t = 1; t < count; ++t) {
+        m = std::min(m, c[t].n);
+        mq = std::min(mq, c[t].nq);
+    }
+    auto face = [](ColumnSums& t, int j) {
+        if (t.weir[j]) return;
+        const float area = j == 0 ? t.bhrkt1 : t.bhr[j];
+        t.as += area;
+        t.qu += t.u[j] * area;
+    };
+    if (count == 4) {
+        for (int j = 0; j < m; ++j)
+            for (int t = 0; t < 4; ++t) face(c[t], j);
+        for (int j = 0; j < mq; ++j)
+            for (int t = 0; t < 4; ++t) c[t].q += c[t].qss[j];
+    } else {
+        m = mq = 0;
+    }
+    for (int t = 0; t < count; ++t) {
+        for (int j = m; j < c[t].n; ++j) face(c[t], j);
+        for (int j = mq; j < c[t].nq; ++j) c[t].q += c[t].qss[j];
+    }
 }
 
 // Stage 18: the continuity correction, sweeping away from the boundary where the flow is known.
 void continuity_correction(State& s) {
     const int jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
     const float dlt = s.DLT;
-    auto area = [&](int k, int i) { return k == kt ? s.BHRKT1(i) : s.BHR(k, i); };
     auto qss_seg = [&](int i) {
         float q = 0.0f;
         for (int k = kt; k <= s.KB(i); ++k) q += s.QSS(k, i);
@@ -182,21 +410,105 @@ void continuity_correction(State& s) {
     if (upward) qss_seg(id);
     s.QC(is) = s.QU_FACE(is);
 
-    for (int i = is + step; upward ? i >= ie : i <= ie; i += step) {
-        qss_seg(i);
-        float as = 0.0f, qu = 0.0f;
-        for (int k = kt; k <= s.KBMIN(i); ++k) {
-            if (s.INTERNAL_WEIR(k, i)) continue;
-            as += area(k, i);
-            qu += s.U(k, i) * area(k, i);
+    // The sums of every face of the sweep first (they read nothing the sweep changes), then the
+    // sweep.
+    const int lo = upward ? ie : is + 1, hi = upward ? is - 1 : ie;
+    static thread_local std::vector<float> open_area;
+    if (open_area.size() < static_cast<std::size_t>(s.IMX) + 2) open_area.resize(static_cast<std::size_t>(s.IMX) + 2);
+    for (int i0 = lo; i0 <= hi; i0 += 4) {
+        ColumnSums c[4];
+        const int count = std::min(4, hi - i0 + 1);
+        for (int t = 0; t < count; ++t) {
+            const int i = i0 + t;
+            c[t] = {&s.U(kt, i), &s.BHR(kt, i), &s.QSS(kt, i), &s.INTERNAL_WEIR(kt, i), s.BHRKT1(i),
+                    s.KBMIN(i) - kt + 1, s.KB(i) - kt + 1, 0.0f, 0.0f, 0.0f};
         }
-        s.QU_FACE(i) = qu;
+        sum_columns(count, c);
+        for (int t = 0; t < count; ++t) {
+            const int i = i0 + t;
+            s.QSS_SEG(i) = c[t].q;
+            s.QU_FACE(i) = c[t].qu;
+            open_area[static_cast<std::size_t>(i)] = c[t].as;
+        }
+    }
+
+    for (int i = is + step; upward ? i >= ie : i <= ie; i += step) {
         if (upward)
             s.QC(i) = s.QC(i + 1) + (s.BHKT(i + 1) - s.BHKTOLD(i + 1)) * s.DLX(i + 1) / dlt - s.QSS_SEG(i + 1);
         else
             s.QC(i) = s.QC(i - 1) - (s.BHKT(i) - s.BHKTOLD(i)) * s.DLX(i) / dlt + s.QSS_SEG(i);
-        const float du = (s.QC(i) - s.QU_FACE(i)) / as;
-        for (int k = kt; k <= s.KBMIN(i); ++k) s.U(k, i) = s.INTERNAL_WEIR(k, i) ? 0.0f : s.U(k, i) + du;
+        const float du = (s.QC(i) - s.QU_FACE(i)) / open_area[static_cast<std::size_t>(i)];
+        float* __restrict u = &s.U(kt, i);
+        const bool* __restrict weir = &s.INTERNAL_WEIR(kt, i);
+        const int n = s.KBMIN(i) - kt + 1;
+        int k = 0;
+        const __m128 vdu = _mm_set1_ps(du);
+        for (; k + 4 <= n; k += 4) _mm_storeu_ps(u + k, _mm_add_ps(_mm_loadu_ps(u + k), vdu));
+        for (; k < n; ++k) u[k] = u[k] + du;
+        for (k = 0; k < n; ++k)
+            if (weir[k]) u[k] = 0.0f;
+    }
+}
+
+// Stage 20: the vertical velocities of columns iu..id by continuity, from the bottom up. First the
+// horizontal inflow of every layer below the surface is put in W (layers four at a time), then the
+// recurrence runs up four columns side by side, each in its own order.
+void vertical_velocities(State& s, int iu, int id) {
+    const int kt = s.KT;
+    for (int i = iu; i <= id; ++i) {
+        const int n = s.KB(i) - kt;  // rows KT..KB-1
+        float* __restrict w = &s.W(kt, i);
+        const float* __restrict bhr = &s.BHR(kt + 1, i);
+        const float* __restrict u = &s.U(kt + 1, i);
+        const float* __restrict bhrm = &s.BHR(kt + 1, i - 1);
+        const float* __restrict um = &s.U(kt + 1, i - 1);
+        const float* __restrict qss = &s.QSS(kt + 1, i);
+        const float dlx = s.DLX(i);
+        const __m128 vdlx = _mm_set1_ps(dlx);
+        int j = 0;
+        for (; j + 4 <= n; j += 4) {
+            const __m128 f = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(bhr + j), _mm_loadu_ps(u + j)),
+                                                   _mm_mul_ps(_mm_loadu_ps(bhrm + j), _mm_loadu_ps(um + j))),
+                                        _mm_loadu_ps(qss + j));
+            _mm_storeu_ps(w + j, _mm_div_ps(f, vdlx));
+        }
+        for (; j < n; ++j) w[j] = (bhr[j] * u[j] - bhrm[j] * um[j] - qss[j]) / dlx;
+    }
+    for (int i0 = iu; i0 <= id; i0 += 4) {
+        const int count = std::min(4, id - i0 + 1);
+        float* w[4];
+        const float* bb[4];
+        int n[4];
+        int m = 1 << 30;
+        for (int t = 0; t < count; ++t) {
+            w[t] = &s.W(kt, i0 + t);
+            bb[t] = &s.BB(kt, i0 + t);
+            n[t] = s.KB(i0 + t) - kt;
+            m = std::min(m, n[t]);
+        }
+        if (count < 4) m = 0;
+        // Each column's rows below the shared ones, then the shared rows m-1 .. 0 together.
+        for (int t = 0; t < count; ++t)
+            for (int j = n[t] - 1; j >= m; --j) w[t][j] = (w[t][j + 1] * bb[t][j + 1] + w[t][j]) / bb[t][j];
+        if (m > 0) {
+            float w0 = w[0][m], w1 = w[1][m], w2 = w[2][m], w3 = w[3][m];
+            float b0 = bb[0][m], b1 = bb[1][m], b2 = bb[2][m], b3 = bb[3][m];
+            for (int j = m - 1; j >= 0; --j) {
+                const float c0 = bb[0][j], c1 = bb[1][j], c2 = bb[2][j], c3 = bb[3][j];
+                w0 = (w0 * b0 + w[0][j]) / c0;
+                w1 = (w1 * b1 + w[1][j]) / c1;
+                w2 = (w2 * b2 + w[2][j]) / c2;
+                w3 = (w3 * b3 + w[3][j]) / c3;
+                w[0][j] = w0;
+                w[1][j] = w1;
+                w[2][j] = w2;
+                w[3][j] = w3;
+                b0 = c0;
+                b1 = c1;
+                b2 = c2;
+                b3 = c3;
+            }
+        }
     }
 }
 
@@ -204,7 +516,6 @@ void continuity_correction(State& s) {
 
 void VELOCITIES(State& s) {
     const int jw = s.JW, jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
-    const float dlt = s.DLT;
 
     // Stage 12.
     if (s.UP_FLOW(jb)) upstream_flow_boundary(s);
@@ -220,20 +531,8 @@ void VELOCITIES(State& s) {
     if (s.DN_HEAD(jb)) head_face(s, id, s.KB(id + 1));
 
     // Stage 16: interior faces.
-    for (int i = iu; i <= id - 1; ++i) {
-        s.I = i;
-        s.U(kt, i) = (s.BHRKTOLD(i) * s.U(kt, i) +
-                      dlt * (s.ADMXJ(kt, i) / s.HKTOLD(i) + s.ST(kt, i) - s.SB(kt, i) - s.ADMZ(kt, i) + s.DM(kt, i) -
-                             s.ADMX(kt, i) - s.HPG(kt, i) + s.GRAV(kt, i))) /
-                     s.BHRKT1(i);
-        if (s.INTERNAL_WEIR(kt, i)) s.U(kt, i) = 0.0f;
-        for (int k = kt + 1; k <= s.KBMIN(i); ++k) {
-            s.U(k, i) = s.U(k, i) + dlt / s.BHR(k, i) *
-                                        (s.ST(k, i) - s.SB(k, i) - s.ADMZ(k, i) + s.ADMZ(k - 1, i) - s.ADMX(k, i) +
-                                         s.DM(k, i) - s.HPG(k, i) + s.GRAV(k, i) + s.ADMXJ(k, i) / s.H(k, jw));
-            if (s.INTERNAL_WEIR(k, i)) s.U(k, i) = 0.0f;
-        }
-    }
+    for (int i = iu; i <= id - 1; ++i) interior_face(s, i);
+    if (iu <= id - 1) s.I = id - 1;
 
     // Stage 17: implicit vertical viscosity.
     if (s.IMPLICIT_AZ(jw) && iu <= id - 1) implicit_viscosity(s);
@@ -251,13 +550,8 @@ void VELOCITIES(State& s) {
         for (int k = kt + 1; k <= s.KB(id + 1); ++k) s.QDH(k, jb) = s.U(k, id) * s.BHR(k, id);
     }
 
-    // Stage 20: vertical velocities by continuity, from the bottom up.
-    for (int i = iu; i <= id; ++i)
-        for (int k = s.KB(i) - 1; k >= kt; --k)
-            s.W(k, i) = (s.W(k + 1, i) * s.BB(k + 1, i) +
-                         (s.BHR(k + 1, i) * s.U(k + 1, i) - s.BHR(k + 1, i - 1) * s.U(k + 1, i - 1) - s.QSS(k + 1, i)) /
-                             s.DLX(i)) /
-                        s.BB(k, i);
+    // Stage 20.
+    vertical_velocities(s, iu, id);
 }
 
 }  // namespace y4
