@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <emmintrin.h>
@@ -102,6 +104,21 @@ void head_face(State& s, int i, int kb) {
     for (int k = kt + 1; k <= kb; ++k) s.U(k, i) = (s.BHR(k, i) * s.U(k, i) + dlt * force(k)) / s.BHR(k, i);
 }
 
+// The layers of a face closed by an internal weir carry no flow: U = 0 there. The flags are
+// looked at eight at a time, as most faces have none.
+void close_weir_layers(float* __restrict u, const bool* __restrict weir, int n) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        std::uint64_t any;
+        std::memcpy(&any, weir + j, sizeof any);
+        if (any == 0) continue;
+        for (int t = j; t < j + 8; ++t)
+            if (weir[t]) u[t] = 0.0f;
+    }
+    for (; j < n; ++j)
+        if (weir[j]) u[j] = 0.0f;
+}
+
 // Stage 16: interior face i, layers KT..KBMIN(i), from its momentum terms; the layers below the
 // surface four at a time (element-wise, the same operations as one at a time).
 void interior_face(State& s, int i) {
@@ -139,8 +156,7 @@ void interior_face(State& s, int i) {
     for (; j < n; ++j)
         u[j] = u[j] + dlt / bhr[j] *
                           (st[j] - sb[j] - admz[j] + admz[j - 1] - admx[j] + dm[j] - hpg[j] + grav[j] + admxj[j] / h[j]);
-    for (j = 0; j < n; ++j)
-        if (weir[j]) u[j] = 0.0f;
+    close_weir_layers(u, weir, n);
 }
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
@@ -362,29 +378,61 @@ struct ColumnSums {
     float as, qu, q;
 };
 
+// The layers j0.. of the face and jq0.. of the column added to the sums so far.
+void sum_face(ColumnSums& t, int j0, int jq0) {
+    float as = t.as, qu = t.qu;
+    for (int j = j0; j < t.n; ++j) {
+        if (t.weir[j]) continue;
+        const float area = j == 0 ? t.bhrkt1 : t.bhr[j];
+        as += area;
+        qu += t.u[j] * area;
+    }
+    t.as = as;
+    t.qu = qu;
+    float q = t.q;
+    for (int j = jq0; j < t.nq; ++j) q += t.qss[j];
+    t.q = q;
+}
+
 void sum_columns(int count, ColumnSums* c) {
+    if (count < 4) {
+        for (int t = 0; t < count; ++t) sum_face(c[t], 0, 0);
+        return;
+    }
     int m = c[0].n, mq = c[0].nq;
-    for (int t = 1; t < count; ++t) {
+    for (int t = 1; t < 4; ++t) {
         m = std::min(m, c[t].n);
         mq = std::min(mq, c[t].nq);
     }
-    auto face = [](ColumnSums& t, int j) {
-        if (t.weir[j]) return;
-        const float area = j == 0 ? t.bhrkt1 : t.bhr[j];
-        t.as += area;
-        t.qu += t.u[j] * area;
-    };
-    if (count == 4) {
-        for (int j = 0; j < m; ++j)
-            for (int t = 0; t < 4; ++t) face(c[t], j);
-        for (int j = 0; j < mq; ++j)
-            for (int t = 0; t < 4; ++t) c[t].q += c[t].qss[j];
-    } else {
-        m = mq = 0;
+    float as[4], qu[4], q[4];
+    const float *u[4], *bhr[4], *qss[4];
+    const bool* weir[4];
+    for (int t = 0; t < 4; ++t) {
+        as[t] = qu[t] = q[t] = 0.0f;
+        u[t] = c[t].u;
+        bhr[t] = c[t].bhr;
+        qss[t] = c[t].qss;
+        weir[t] = c[t].weir;
     }
-    for (int t = 0; t < count; ++t) {
-        for (int j = m; j < c[t].n; ++j) face(c[t], j);
-        for (int j = mq; j < c[t].nq; ++j) c[t].q += c[t].qss[j];
+    if (m > 0)
+        for (int t = 0; t < 4; ++t)
+            if (!weir[t][0]) {
+                as[t] += c[t].bhrkt1;
+                qu[t] += u[t][0] * c[t].bhrkt1;
+            }
+    for (int j = 1; j < m; ++j)
+        for (int t = 0; t < 4; ++t)
+            if (!weir[t][j]) {
+                as[t] += bhr[t][j];
+                qu[t] += u[t][j] * bhr[t][j];
+            }
+    for (int j = 0; j < mq; ++j)
+        for (int t = 0; t < 4; ++t) q[t] += qss[t][j];
+    for (int t = 0; t < 4; ++t) {
+        c[t].as = as[t];
+        c[t].qu = qu[t];
+        c[t].q = q[t];
+        sum_face(c[t], std::max(m, 0), std::max(mq, 0));
     }
 }
 
@@ -445,8 +493,7 @@ void continuity_correction(State& s) {
         const __m128 vdu = _mm_set1_ps(du);
         for (; k + 4 <= n; k += 4) _mm_storeu_ps(u + k, _mm_add_ps(_mm_loadu_ps(u + k), vdu));
         for (; k < n; ++k) u[k] = u[k] + du;
-        for (k = 0; k < n; ++k)
-            if (weir[k]) u[k] = 0.0f;
+        close_weir_layers(u, weir, n);
     }
 }
 
