@@ -276,67 +276,78 @@ private:
             x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) / beta_[idx(j, q)]);
     }
 
-    // Interior rows j0 .. j1-1 of every face, two faces to a register.
+    // The columns of the faces of pair p (lanes 2p, 2p+1) that the interior rows read.
+    struct Pair {
+        const float *bhr0, *bhr1, *br0, *br1, *az0, *az1, *u0, *u1;
+        double *cw, *bw, *gw;
+        __m128d cp, bp, gp;
+    };
+
+    Pair pair(int p, int j0) {
+        const int kt = kt_, i0 = face_[2 * p], i1 = face_[2 * p + 1];
+        Pair t{&s_.BHR(kt, i0), &s_.BHR(kt, i1), &s_.BR(kt, i0), &s_.BR(kt, i1), &s_.AZ(kt, i0), &s_.AZ(kt, i1),
+               &s_.U(kt, i0),   &s_.U(kt, i1),   c_.data() + 2 * p, beta_.data() + 2 * p, gamma_.data() + 2 * p,
+               {},              {},              {}};
+        t.cp = _mm_loadu_pd(t.cw + (j0 - 1) * B);
+        t.bp = _mm_loadu_pd(t.bw + (j0 - 1) * B);
+        t.gp = _mm_loadu_pd(t.gw + (j0 - 1) * B);
+        return t;
+    }
+
+    // Row j of a pair: its coefficients and elimination, the previous row's in t.
+    static void pair_row(Pair& t, int j, __m128d ndlt, __m128d avh_lo, __m128d avh_up) {
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(t.bhr1[j], t.bhr0[j]));
+        const __m128d slo = _mm_set_pd(t.br1[j - 1] + t.br1[j], t.br0[j - 1] + t.br0[j]);
+        const __m128d sup = _mm_set_pd(t.br1[j] + t.br1[j + 1], t.br0[j] + t.br0[j + 1]);
+        const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, slo), _mm_set_pd(t.az1[j - 1], t.az0[j - 1])), avh_lo);
+        const __m128d c = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), _mm_set_pd(t.az1[j], t.az0[j])), avh_up);
+        const __m128d d = _mm_sub_pd(_mm_sub_pd(one, a), c);
+        const __m128d r = _mm_set_pd(t.u1[j], t.u0[j]);
+        const __m128d beta = _mm_sub_pd(d, _mm_div_pd(_mm_mul_pd(a, t.cp), t.bp));
+        const __m128d gamma = _mm_div_pd(_mm_sub_pd(r, _mm_mul_pd(a, t.gp)), beta);
+        _mm_storeu_pd(t.cw + j * B, c);
+        _mm_storeu_pd(t.bw + j * B, beta);
+        _mm_storeu_pd(t.gw + j * B, gamma);
+        t.cp = c;
+        t.bp = beta;
+        t.gp = gamma;
+    }
+
+    // Interior rows j0 .. j1-1 of every face, two faces to a register, the two pairs row by row.
     void forward_rows(int j0, int j1) {
-        const int kt = kt_;
-        const __m128d ndlt = _mm_set1_pd(-dlt_), one = _mm_set1_pd(1.0);
-        for (int p = 0; p < B / 2; ++p) {
-            const int i0 = face_[2 * p], i1 = face_[2 * p + 1];
-            const float* bhr0 = &s_.BHR(kt, i0);
-            const float* bhr1 = &s_.BHR(kt, i1);
-            const float* br0 = &s_.BR(kt, i0);
-            const float* br1 = &s_.BR(kt, i1);
-            const float* az0 = &s_.AZ(kt, i0);
-            const float* az1 = &s_.AZ(kt, i1);
-            const float* u0 = &s_.U(kt, i0);
-            const float* u1 = &s_.U(kt, i1);
-            const double* avh2 = avh2_.data() + kt;
-            double* cw = c_.data() + 2 * p;
-            double* bw = beta_.data() + 2 * p;
-            double* gw = gamma_.data() + 2 * p;
-            __m128d cp = _mm_loadu_pd(cw + (j0 - 1) * B), bp = _mm_loadu_pd(bw + (j0 - 1) * B),
-                    gp = _mm_loadu_pd(gw + (j0 - 1) * B);
-            for (int j = j0; j < j1; ++j) {
-                const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(bhr1[j], bhr0[j]));
-                const __m128d slo = _mm_set_pd(br1[j - 1] + br1[j], br0[j - 1] + br0[j]);
-                const __m128d sup = _mm_set_pd(br1[j] + br1[j + 1], br0[j] + br0[j + 1]);
-                const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, slo), _mm_set_pd(az1[j - 1], az0[j - 1])),
-                                             _mm_set1_pd(avh2[j - 1]));
-                const __m128d c =
-                    _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), _mm_set_pd(az1[j], az0[j])), _mm_set1_pd(avh2[j]));
-                const __m128d d = _mm_sub_pd(_mm_sub_pd(one, a), c);
-                const __m128d r = _mm_set_pd(u1[j], u0[j]);
-                const __m128d beta = _mm_sub_pd(d, _mm_div_pd(_mm_mul_pd(a, cp), bp));
-                const __m128d gamma = _mm_div_pd(_mm_sub_pd(r, _mm_mul_pd(a, gp)), beta);
-                _mm_storeu_pd(cw + j * B, c);
-                _mm_storeu_pd(bw + j * B, beta);
-                _mm_storeu_pd(gw + j * B, gamma);
-                cp = c;
-                bp = beta;
-                gp = gamma;
-            }
+        const __m128d ndlt = _mm_set1_pd(-dlt_);
+        const double* avh2 = avh2_.data() + kt_;
+        Pair t0 = pair(0, j0), t1 = pair(1, j0);
+        for (int j = j0; j < j1; ++j) {
+            const __m128d lo = _mm_set1_pd(avh2[j - 1]), up = _mm_set1_pd(avh2[j]);
+            pair_row(t0, j, ndlt, lo, up);
+            pair_row(t1, j, ndlt, lo, up);
         }
     }
 
-    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved.
+    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved; the two pairs row by row.
     void back_rows(int j0) {
         const int kt = kt_;
-        for (int p = 0; p < B / 2; ++p) {
-            float* x0 = &s_.U(kt, face_[2 * p]);
-            float* x1 = &s_.U(kt, face_[2 * p + 1]);
-            const double* cw = c_.data() + 2 * p;
-            const double* bw = beta_.data() + 2 * p;
-            const double* gw = gamma_.data() + 2 * p;
-            __m128d x = _mm_set_pd(x1[j0 + 1], x0[j0 + 1]);
-            for (int j = j0; j >= 0; --j) {
-                const __m128d v = _mm_sub_pd(_mm_loadu_pd(gw + j * B),
-                                             _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(cw + j * B), x), _mm_loadu_pd(bw + j * B)));
-                // Rounded to the 4-byte solution, as stored, before the row above reads it.
-                const __m128 xf = _mm_cvtpd_ps(v);
-                x = _mm_cvtps_pd(xf);
-                x0[j] = _mm_cvtss_f32(xf);
-                x1[j] = _mm_cvtss_f32(_mm_shuffle_ps(xf, xf, 1));
-            }
+        float* x0 = &s_.U(kt, face_[0]);
+        float* x1 = &s_.U(kt, face_[1]);
+        float* x2 = &s_.U(kt, face_[2]);
+        float* x3 = &s_.U(kt, face_[3]);
+        const double *cw = c_.data(), *bw = beta_.data(), *gw = gamma_.data();
+        __m128d xa = _mm_set_pd(x1[j0 + 1], x0[j0 + 1]), xb = _mm_set_pd(x3[j0 + 1], x2[j0 + 1]);
+        for (int j = j0; j >= 0; --j) {
+            const double *c = cw + j * B, *b = bw + j * B, *g = gw + j * B;
+            const __m128d va = _mm_sub_pd(_mm_loadu_pd(g), _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c), xa), _mm_loadu_pd(b)));
+            const __m128d vb =
+                _mm_sub_pd(_mm_loadu_pd(g + 2), _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c + 2), xb), _mm_loadu_pd(b + 2)));
+            // Rounded to the 4-byte solution, as stored, before the row above reads it.
+            const __m128 fa = _mm_cvtpd_ps(va), fb = _mm_cvtpd_ps(vb);
+            xa = _mm_cvtps_pd(fa);
+            xb = _mm_cvtps_pd(fb);
+            x0[j] = _mm_cvtss_f32(fa);
+            x1[j] = _mm_cvtss_f32(_mm_shuffle_ps(fa, fa, 1));
+            x2[j] = _mm_cvtss_f32(fb);
+            x3[j] = _mm_cvtss_f32(_mm_shuffle_ps(fb, fb, 1));
         }
     }
 
@@ -404,30 +415,29 @@ void sum_columns(int count, ColumnSums* c) {
         m = std::min(m, c[t].n);
         mq = std::min(mq, c[t].nq);
     }
-    float as[4], qu[4], q[4];
-    const float *u[4], *bhr[4], *qss[4];
-    const bool* weir[4];
-    for (int t = 0; t < 4; ++t) {
-        as[t] = qu[t] = q[t] = 0.0f;
-        u[t] = c[t].u;
-        bhr[t] = c[t].bhr;
-        qss[t] = c[t].qss;
-        weir[t] = c[t].weir;
+    // The four columns' sums in named locals, so that they stay in registers.
+    float as0 = 0.0f, as1 = 0.0f, as2 = 0.0f, as3 = 0.0f, qu0 = 0.0f, qu1 = 0.0f, qu2 = 0.0f, qu3 = 0.0f;
+    auto add = [](const ColumnSums& t, int j, float& as, float& qu) {
+        if (t.weir[j]) return;
+        const float area = j == 0 ? t.bhrkt1 : t.bhr[j];
+        as += area;
+        qu += t.u[j] * area;
+    };
+    for (int j = 0; j < m; ++j) {
+        add(c[0], j, as0, qu0);
+        add(c[1], j, as1, qu1);
+        add(c[2], j, as2, qu2);
+        add(c[3], j, as3, qu3);
     }
-    if (m > 0)
-        for (int t = 0; t < 4; ++t)
-            if (!weir[t][0]) {
-                as[t] += c[t].bhrkt1;
-                qu[t] += u[t][0] * c[t].bhrkt1;
-            }
-    for (int j = 1; j < m; ++j)
-        for (int t = 0; t < 4; ++t)
-            if (!weir[t][j]) {
-                as[t] += bhr[t][j];
-                qu[t] += u[t][j] * bhr[t][j];
-            }
-    for (int j = 0; j < mq; ++j)
-        for (int t = 0; t < 4; ++t) q[t] += qss[t][j];
+    float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
+    const float *p0 = c[0].qss, *p1 = c[1].qss, *p2 = c[2].qss, *p3 = c[3].qss;
+    for (int j = 0; j < mq; ++j) {
+        q0 += p0[j];
+        q1 += p1[j];
+        q2 += p2[j];
+        q3 += p3[j];
+    }
+    const float as[4] = {as0, as1, as2, as3}, qu[4] = {qu0, qu1, qu2, qu3}, q[4] = {q0, q1, q2, q3};
     for (int t = 0; t < 4; ++t) {
         c[t].as = as[t];
         c[t].qu = qu[t];
