@@ -160,13 +160,13 @@ void interior_face(State& s, int i) {
 }
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
-// each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Four faces
+// each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Eight faces
 // are eliminated side by side, two to a register, so that their divisions overlap; each face's
 // arithmetic is that of `tridiagonal`, in the same order. The rows every face has are done in the
 // registers, the rest face by face.
 class ViscositySolve {
 public:
-    static constexpr int B = 4;
+    static constexpr int B = 8;
 
     explicit ViscositySolve(State& s) : s_(s), kt_(s.KT), jw_(s.JW), dlt_(s.DLT) {
         const std::size_t need = static_cast<std::size_t>(s.KMX + 1) * B;
@@ -314,40 +314,42 @@ private:
         t.gp = gamma;
     }
 
-    // Interior rows j0 .. j1-1 of every face, two faces to a register, the two pairs row by row.
+    // Interior rows j0 .. j1-1 of every face, two faces to a register, the pairs row by row.
     void forward_rows(int j0, int j1) {
         const __m128d ndlt = _mm_set1_pd(-dlt_);
         const double* avh2 = avh2_.data() + kt_;
-        Pair t0 = pair(0, j0), t1 = pair(1, j0);
+        Pair t0 = pair(0, j0), t1 = pair(1, j0), t2 = pair(2, j0), t3 = pair(3, j0);
         for (int j = j0; j < j1; ++j) {
             const __m128d lo = _mm_set1_pd(avh2[j - 1]), up = _mm_set1_pd(avh2[j]);
             pair_row(t0, j, ndlt, lo, up);
             pair_row(t1, j, ndlt, lo, up);
+            pair_row(t2, j, ndlt, lo, up);
+            pair_row(t3, j, ndlt, lo, up);
         }
     }
 
-    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved; the two pairs row by row.
+    // Back substitution of row j of pair p, x holding row j+1 of its two faces.
+    void back_row(int p, int j, __m128d& x) {
+        const std::size_t o = static_cast<std::size_t>(j) * B + 2 * p;
+        const __m128d v = _mm_sub_pd(_mm_loadu_pd(gamma_.data() + o),
+                                     _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c_.data() + o), x), _mm_loadu_pd(beta_.data() + o)));
+        // Rounded to the 4-byte solution, as stored, before the row above reads it.
+        const __m128 f = _mm_cvtpd_ps(v);
+        x = _mm_cvtps_pd(f);
+        xs_[2 * p][j] = _mm_cvtss_f32(f);
+        xs_[2 * p + 1][j] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+    }
+
+    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved; the pairs row by row.
     void back_rows(int j0) {
-        const int kt = kt_;
-        float* x0 = &s_.U(kt, face_[0]);
-        float* x1 = &s_.U(kt, face_[1]);
-        float* x2 = &s_.U(kt, face_[2]);
-        float* x3 = &s_.U(kt, face_[3]);
-        const double *cw = c_.data(), *bw = beta_.data(), *gw = gamma_.data();
-        __m128d xa = _mm_set_pd(x1[j0 + 1], x0[j0 + 1]), xb = _mm_set_pd(x3[j0 + 1], x2[j0 + 1]);
+        for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
+        __m128d x0 = _mm_set_pd(xs_[1][j0 + 1], xs_[0][j0 + 1]), x1 = _mm_set_pd(xs_[3][j0 + 1], xs_[2][j0 + 1]),
+                x2 = _mm_set_pd(xs_[5][j0 + 1], xs_[4][j0 + 1]), x3 = _mm_set_pd(xs_[7][j0 + 1], xs_[6][j0 + 1]);
         for (int j = j0; j >= 0; --j) {
-            const double *c = cw + j * B, *b = bw + j * B, *g = gw + j * B;
-            const __m128d va = _mm_sub_pd(_mm_loadu_pd(g), _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c), xa), _mm_loadu_pd(b)));
-            const __m128d vb =
-                _mm_sub_pd(_mm_loadu_pd(g + 2), _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c + 2), xb), _mm_loadu_pd(b + 2)));
-            // Rounded to the 4-byte solution, as stored, before the row above reads it.
-            const __m128 fa = _mm_cvtpd_ps(va), fb = _mm_cvtpd_ps(vb);
-            xa = _mm_cvtps_pd(fa);
-            xb = _mm_cvtps_pd(fb);
-            x0[j] = _mm_cvtss_f32(fa);
-            x1[j] = _mm_cvtss_f32(_mm_shuffle_ps(fa, fa, 1));
-            x2[j] = _mm_cvtss_f32(fb);
-            x3[j] = _mm_cvtss_f32(_mm_shuffle_ps(fb, fb, 1));
+            back_row(0, j, x0);
+            back_row(1, j, x1);
+            back_row(2, j, x2);
+            back_row(3, j, x3);
         }
     }
 
@@ -355,6 +357,7 @@ private:
     const int kt_, jw_;
     const double dlt_;
     int face_[B], l_[B];
+    float* xs_[B];
     double bkt_[B], r_[B];
     static thread_local std::vector<double> c_, beta_, gamma_, avh2_;
 };
