@@ -291,17 +291,66 @@ void restore_saved_state(State& s) {
 }
 
 void accepted_depths(State& s) {
+    static thread_local std::vector<float> half_sums;
+    if (half_sums.size() < static_cast<std::size_t>(s.KMX) + 1) half_sums.resize(static_cast<std::size_t>(s.KMX) + 1);
     for (int jw = 1; jw <= s.NWB; ++jw) {
-        const int kt = s.KTWB(jw);
+        const int kt = s.KTWB(jw), kmx = s.KMX;
+        // Below the layer under the surface the mid-layer step 0.5 (H(k-1) + H(k)) is the same
+        // in every column.
+        // Indexed from KT: h[j] = H(KT+j, jw), hm[j] the step into layer KT+j.
+        const float* __restrict h = &s.H(kt, jw);
+        float* __restrict hm = half_sums.data();
+        const int n = kmx - kt;
+        for (int j = 2; j <= n; ++j) hm[j] = 0.5f * (h[j - 1] + h[j]);
+        // Column i, layers KT and KT+1; the rest follows from the layer above.
+        auto top = [&](int i, float& b, float& m) {
+            const float hkt = s.HKT(i);
+            s.DEPTHB(kt, i) = hkt;
+            s.DEPTHM(kt, i) = 0.5f * hkt;
+            if (n < 1) return;
+            b = s.DEPTHB(kt, i) + h[1];
+            m = s.DEPTHM(kt, i) + 0.5f * (hkt + h[1]);
+            s.DEPTHB(kt + 1, i) = b;
+            s.DEPTHM(kt + 1, i) = m;
+        };
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            const int first = s.UP_HEAD(jb) ? s.CUS(jb) - 1 : s.CUS(jb);
-            for (int i = first; i <= s.DS(jb); ++i) {
-                s.DEPTHB(kt, i) = s.HKT(i);
-                s.DEPTHM(kt, i) = 0.5f * s.HKT(i);
-                for (int k = kt + 1; k <= s.KMX; ++k) {
-                    const float above = k == kt + 1 ? s.HKT(i) : s.H(k - 1, jw);
-                    s.DEPTHB(k, i) = s.DEPTHB(k - 1, i) + s.H(k, jw);
-                    s.DEPTHM(k, i) = s.DEPTHM(k - 1, i) + 0.5f * (above + s.H(k, jw));
+            const int first = s.UP_HEAD(jb) ? s.CUS(jb) - 1 : s.CUS(jb), last = s.DS(jb);
+            int i = first;
+            // Four columns side by side: their additions overlap.
+            for (; i + 3 <= last; i += 4) {
+                float b0 = 0, b1 = 0, b2 = 0, b3 = 0, m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+                top(i, b0, m0);
+                top(i + 1, b1, m1);
+                top(i + 2, b2, m2);
+                top(i + 3, b3, m3);
+                float* __restrict db0 = &s.DEPTHB(kt, i);
+                float* __restrict db1 = &s.DEPTHB(kt, i + 1);
+                float* __restrict db2 = &s.DEPTHB(kt, i + 2);
+                float* __restrict db3 = &s.DEPTHB(kt, i + 3);
+                float* __restrict dm0 = &s.DEPTHM(kt, i);
+                float* __restrict dm1 = &s.DEPTHM(kt, i + 1);
+                float* __restrict dm2 = &s.DEPTHM(kt, i + 2);
+                float* __restrict dm3 = &s.DEPTHM(kt, i + 3);
+                for (int k = 2; k <= n; ++k) {
+                    const float hk = h[k], mk = hm[k];
+                    db0[k] = b0 = b0 + hk;
+                    db1[k] = b1 = b1 + hk;
+                    db2[k] = b2 = b2 + hk;
+                    db3[k] = b3 = b3 + hk;
+                    dm0[k] = m0 = m0 + mk;
+                    dm1[k] = m1 = m1 + mk;
+                    dm2[k] = m2 = m2 + mk;
+                    dm3[k] = m3 = m3 + mk;
+                }
+            }
+            for (; i <= last; ++i) {
+                float b = 0, m = 0;
+                top(i, b, m);
+                float* __restrict db = &s.DEPTHB(kt, i);
+                float* __restrict dm = &s.DEPTHM(kt, i);
+                for (int k = 2; k <= n; ++k) {
+                    db[k] = b = b + h[k];
+                    dm[k] = m = m + hm[k];
                 }
             }
         }
