@@ -276,21 +276,25 @@ private:
             x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) / beta_[idx(j, q)]);
     }
 
-    // The columns of the faces of pair p (lanes 2p, 2p+1) that the interior rows read.
+    // The columns of the faces of pair p (lanes 2p, 2p+1) that the interior rows read, and what
+    // row j carries to row j+1: its eliminated row and its lower width sum and viscosity, which
+    // are the upper ones of the row below.
     struct Pair {
         const float *bhr0, *bhr1, *br0, *br1, *az0, *az1, *u0, *u1;
         double *cw, *bw, *gw;
-        __m128d cp, bp, gp;
+        __m128d cp, bp, gp, slo, azlo;
     };
 
     Pair pair(int p, int j0) {
         const int kt = kt_, i0 = face_[2 * p], i1 = face_[2 * p + 1];
         Pair t{&s_.BHR(kt, i0), &s_.BHR(kt, i1), &s_.BR(kt, i0), &s_.BR(kt, i1), &s_.AZ(kt, i0), &s_.AZ(kt, i1),
                &s_.U(kt, i0),   &s_.U(kt, i1),   c_.data() + 2 * p, beta_.data() + 2 * p, gamma_.data() + 2 * p,
-               {},              {},              {}};
+               {},              {},              {},                {},                    {}};
         t.cp = _mm_loadu_pd(t.cw + (j0 - 1) * B);
         t.bp = _mm_loadu_pd(t.bw + (j0 - 1) * B);
         t.gp = _mm_loadu_pd(t.gw + (j0 - 1) * B);
+        t.slo = _mm_set_pd(t.br1[j0 - 1] + t.br1[j0], t.br0[j0 - 1] + t.br0[j0]);
+        t.azlo = _mm_set_pd(t.az1[j0 - 1], t.az0[j0 - 1]);
         return t;
     }
 
@@ -298,10 +302,10 @@ private:
     static void pair_row(Pair& t, int j, __m128d ndlt, __m128d avh_lo, __m128d avh_up) {
         const __m128d one = _mm_set1_pd(1.0);
         const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(t.bhr1[j], t.bhr0[j]));
-        const __m128d slo = _mm_set_pd(t.br1[j - 1] + t.br1[j], t.br0[j - 1] + t.br0[j]);
         const __m128d sup = _mm_set_pd(t.br1[j] + t.br1[j + 1], t.br0[j] + t.br0[j + 1]);
-        const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, slo), _mm_set_pd(t.az1[j - 1], t.az0[j - 1])), avh_lo);
-        const __m128d c = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), _mm_set_pd(t.az1[j], t.az0[j])), avh_up);
+        const __m128d azup = _mm_set_pd(t.az1[j], t.az0[j]);
+        const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, t.slo), t.azlo), avh_lo);
+        const __m128d c = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), azup), avh_up);
         const __m128d d = _mm_sub_pd(_mm_sub_pd(one, a), c);
         const __m128d r = _mm_set_pd(t.u1[j], t.u0[j]);
         const __m128d beta = _mm_sub_pd(d, _mm_div_pd(_mm_mul_pd(a, t.cp), t.bp));
@@ -312,6 +316,8 @@ private:
         t.cp = c;
         t.bp = beta;
         t.gp = gamma;
+        t.slo = sup;
+        t.azlo = azup;
     }
 
     // Interior rows j0 .. j1-1 of every face, two faces to a register, the pairs row by row.
