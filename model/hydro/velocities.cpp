@@ -424,19 +424,27 @@ void sum_columns(int count, ColumnSums* c) {
         m = std::min(m, c[t].n);
         mq = std::min(mq, c[t].nq);
     }
-    // The four columns' sums in named locals, so that they stay in registers.
+    // The four columns' sums in named locals, so that they stay in registers. A layer behind a
+    // weir adds +0: the sums start at +0 and so are never -0, and x + 0 is x.
     float as0 = 0.0f, as1 = 0.0f, as2 = 0.0f, as3 = 0.0f, qu0 = 0.0f, qu1 = 0.0f, qu2 = 0.0f, qu3 = 0.0f;
-    auto add = [](const ColumnSums& t, int j, float& as, float& qu) {
-        if (t.weir[j]) return;
-        const float area = j == 0 ? t.bhrkt1 : t.bhr[j];
-        as += area;
-        qu += t.u[j] * area;
+    const float *u0 = c[0].u, *u1 = c[1].u, *u2 = c[2].u, *u3 = c[3].u;
+    const float *a0 = c[0].bhr, *a1 = c[1].bhr, *a2 = c[2].bhr, *a3 = c[3].bhr;
+    const bool *w0 = c[0].weir, *w1 = c[1].weir, *w2 = c[2].weir, *w3 = c[3].weir;
+    auto add = [](bool weir, float area, float u, float& as, float& qu) {
+        as += weir ? 0.0f : area;
+        qu += weir ? 0.0f : u * area;
     };
-    for (int j = 0; j < m; ++j) {
-        add(c[0], j, as0, qu0);
-        add(c[1], j, as1, qu1);
-        add(c[2], j, as2, qu2);
-        add(c[3], j, as3, qu3);
+    if (m > 0) {
+        add(w0[0], c[0].bhrkt1, u0[0], as0, qu0);
+        add(w1[0], c[1].bhrkt1, u1[0], as1, qu1);
+        add(w2[0], c[2].bhrkt1, u2[0], as2, qu2);
+        add(w3[0], c[3].bhrkt1, u3[0], as3, qu3);
+    }
+    for (int j = 1; j < m; ++j) {
+        add(w0[j], a0[j], u0[j], as0, qu0);
+        add(w1[j], a1[j], u1[j], as1, qu1);
+        add(w2[j], a2[j], u2[j], as2, qu2);
+        add(w3[j], a3[j], u3[j], as3, qu3);
     }
     float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
     const float *p0 = c[0].qss, *p1 = c[1].qss, *p2 = c[2].qss, *p3 = c[3].qss;
