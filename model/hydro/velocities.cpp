@@ -12,7 +12,6 @@
 #include "model/hydro/density.hpp"
 #include "model/structures/waterbody.hpp"
 #include "model/state/state.hpp"
-#include "model/hydro/tridiagonal.hpp"
 
 namespace y4 {
 namespace {
