@@ -525,7 +525,7 @@ void continuity_correction(State& s) {
 
 // Stage 20: the vertical velocities of columns iu..id by continuity, from the bottom up. First the
 // horizontal inflow of every layer below the surface is put in W (layers four at a time), then the
-// recurrence runs up four columns side by side, each in its own order.
+// recurrence runs up eight columns side by side, each in its own order.
 void vertical_velocities(State& s, int iu, int id) {
     const int kt = s.KT;
     for (int i = iu; i <= id; ++i) {
@@ -547,11 +547,14 @@ void vertical_velocities(State& s, int iu, int id) {
         }
         for (; j < n; ++j) w[j] = (bhr[j] * u[j] - bhrm[j] * um[j] - qss[j]) / dlx;
     }
-    for (int i0 = iu; i0 <= id; i0 += 4) {
-        const int count = std::min(4, id - i0 + 1);
-        float* w[4];
-        const float* bb[4];
-        int n[4];
+    // Eight columns at a time, four to a register: each column's rows below the shared ones
+    // alone, then the shared rows m-1 .. 0 of all eight together.
+    constexpr int B = 8;
+    for (int i0 = iu; i0 <= id; i0 += B) {
+        const int count = std::min(B, id - i0 + 1);
+        float* w[B];
+        const float* bb[B];
+        int n[B];
         int m = 1 << 30;
         for (int t = 0; t < count; ++t) {
             w[t] = &s.W(kt, i0 + t);
@@ -559,28 +562,26 @@ void vertical_velocities(State& s, int iu, int id) {
             n[t] = s.KB(i0 + t) - kt;
             m = std::min(m, n[t]);
         }
-        if (count < 4) m = 0;
-        // Each column's rows below the shared ones, then the shared rows m-1 .. 0 together.
+        if (count < B) m = 0;
         for (int t = 0; t < count; ++t)
             for (int j = n[t] - 1; j >= m; --j) w[t][j] = (w[t][j + 1] * bb[t][j + 1] + w[t][j]) / bb[t][j];
-        if (m > 0) {
-            float w0 = w[0][m], w1 = w[1][m], w2 = w[2][m], w3 = w[3][m];
-            float b0 = bb[0][m], b1 = bb[1][m], b2 = bb[2][m], b3 = bb[3][m];
-            for (int j = m - 1; j >= 0; --j) {
-                const float c0 = bb[0][j], c1 = bb[1][j], c2 = bb[2][j], c3 = bb[3][j];
-                w0 = (w0 * b0 + w[0][j]) / c0;
-                w1 = (w1 * b1 + w[1][j]) / c1;
-                w2 = (w2 * b2 + w[2][j]) / c2;
-                w3 = (w3 * b3 + w[3][j]) / c3;
-                w[0][j] = w0;
-                w[1][j] = w1;
-                w[2][j] = w2;
-                w[3][j] = w3;
-                b0 = c0;
-                b1 = c1;
-                b2 = c2;
-                b3 = c3;
-            }
+        if (m <= 0) continue;
+        auto lanes = [](const float* const* p, int j) { return _mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]); };
+        auto store = [](float* const* p, int j, __m128 v) {
+            p[0][j] = _mm_cvtss_f32(v);
+            p[1][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
+            p[2][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 2));
+            p[3][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 3));
+        };
+        __m128 wa = lanes(w, m), wb = lanes(w + 4, m), ba = lanes(bb, m), bbb = lanes(bb + 4, m);
+        for (int j = m - 1; j >= 0; --j) {
+            const __m128 ca = lanes(bb, j), cb = lanes(bb + 4, j);
+            wa = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wa, ba), lanes(w, j)), ca);
+            wb = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wb, bbb), lanes(w + 4, j)), cb);
+            store(w, j, wa);
+            store(w + 4, j, wb);
+            ba = ca;
+            bbb = cb;
         }
     }
 }
