@@ -159,13 +159,13 @@ void interior_face(State& s, int i) {
 }
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
-// each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Eight faces
-// are eliminated side by side, two to a register, so that their divisions overlap; each face's
+// each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Sixteen faces
+// are solved side by side, two to a register, so that their divisions overlap; each face's
 // arithmetic is that of `tridiagonal`, in the same order. The rows every face has are done in the
 // registers, the rest face by face.
 class ViscositySolve {
 public:
-    static constexpr int B = 8;
+    static constexpr int B = 16;
 
     explicit ViscositySolve(State& s) : s_(s), kt_(s.KT), jw_(s.JW), dlt_(s.DLT) {
         const std::size_t need = static_cast<std::size_t>(s.KMX + 1) * B;
@@ -319,17 +319,20 @@ private:
         t.azlo = azup;
     }
 
-    // Interior rows j0 .. j1-1 of every face, two faces to a register, the pairs row by row.
+    // Interior rows j0 .. j1-1 of every face, two faces to a register, four pairs row by row (as
+    // many as keep the dividers busy), then the next four.
     void forward_rows(int j0, int j1) {
         const __m128d ndlt = _mm_set1_pd(-dlt_);
         const double* avh2 = avh2_.data() + kt_;
-        Pair t0 = pair(0, j0), t1 = pair(1, j0), t2 = pair(2, j0), t3 = pair(3, j0);
-        for (int j = j0; j < j1; ++j) {
-            const __m128d lo = _mm_set1_pd(avh2[j - 1]), up = _mm_set1_pd(avh2[j]);
-            pair_row(t0, j, ndlt, lo, up);
-            pair_row(t1, j, ndlt, lo, up);
-            pair_row(t2, j, ndlt, lo, up);
-            pair_row(t3, j, ndlt, lo, up);
+        for (int g = 0; g < B / 2; g += 4) {
+            Pair t0 = pair(g, j0), t1 = pair(g + 1, j0), t2 = pair(g + 2, j0), t3 = pair(g + 3, j0);
+            for (int j = j0; j < j1; ++j) {
+                const __m128d lo = _mm_set1_pd(avh2[j - 1]), up = _mm_set1_pd(avh2[j]);
+                pair_row(t0, j, ndlt, lo, up);
+                pair_row(t1, j, ndlt, lo, up);
+                pair_row(t2, j, ndlt, lo, up);
+                pair_row(t3, j, ndlt, lo, up);
+            }
         }
     }
 
@@ -345,16 +348,22 @@ private:
         xs_[2 * p + 1][j] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
     }
 
-    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved; the pairs row by row.
+    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved; all eight pairs row by row,
+    // as each row waits on the row below.
     void back_rows(int j0) {
         for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
-        __m128d x0 = _mm_set_pd(xs_[1][j0 + 1], xs_[0][j0 + 1]), x1 = _mm_set_pd(xs_[3][j0 + 1], xs_[2][j0 + 1]),
-                x2 = _mm_set_pd(xs_[5][j0 + 1], xs_[4][j0 + 1]), x3 = _mm_set_pd(xs_[7][j0 + 1], xs_[6][j0 + 1]);
+        auto start = [&](int p) { return _mm_set_pd(xs_[2 * p + 1][j0 + 1], xs_[2 * p][j0 + 1]); };
+        __m128d x0 = start(0), x1 = start(1), x2 = start(2), x3 = start(3), x4 = start(4), x5 = start(5),
+                x6 = start(6), x7 = start(7);
         for (int j = j0; j >= 0; --j) {
             back_row(0, j, x0);
             back_row(1, j, x1);
             back_row(2, j, x2);
             back_row(3, j, x3);
+            back_row(4, j, x4);
+            back_row(5, j, x5);
+            back_row(6, j, x6);
+            back_row(7, j, x7);
         }
     }
 
