@@ -181,12 +181,13 @@ public:
     void solve(int count, const int* faces) {
         int n[B];
         for (int q = 0; q < B; ++q) face_[q] = faces[q < count ? q : count - 1];
-        int m = 1 << 30;
+        int m = 1 << 30, lmin = 1 << 30;
         for (int q = 0; q < B; ++q) {
             const int i = face_[q];
             l_[q] = s_.KB(i);
             n[q] = s_.KBMIN(i) - kt_ + 1;
             m = std::min(m, n[q]);
+            lmin = std::min(lmin, l_[q]);
             s_.BKT_FACE = s_.BHRKT1(i) / s_.HRKT1(i);
             bkt_[q] = s_.BKT_FACE;
             r_[q] = static_cast<double>(s_.AVHKT(i)) + s_.AVHKT(i + 1);
@@ -196,23 +197,44 @@ public:
             for (int q = 0; q < count; ++q) scalar_face(q, n[q]);
             return;
         }
-        // Forward elimination: rows 0 and 1 face by face, the shared interior rows 2 .. m-2 in
-        // the registers, the rest face by face.
-        for (int q = 0; q < B; ++q)
-            for (int j = 0; j < std::min(2, n[q]); ++j) scalar_row(q, j);
-        const int jv = std::max(2, m - 1);
-        if (m - 1 > 2) forward_rows(2, m - 1);
-        for (int q = 0; q < B; ++q)
-            for (int j = jv; j < n[q]; ++j) scalar_row(q, j);
-        // Back substitution: each face from its last row to row m-1, then rows m-2 .. 0 together.
+        // Rows 0 .. M-1 in the registers for every face, a face that ends above row M-1 computing
+        // rows past its end that nothing reads; the rows of a longer face below face by face. M
+        // is the cheapest split, a row alone costing about four faces' rows in the registers.
+        int M = m, best = 1 << 30;
+        for (int c = 0; c < B; ++c) {
+            int cost = B * n[c];
+            for (int q = 0; q < B; ++q) cost += 4 * std::max(0, n[q] - n[c]);
+            if (cost < best) {
+                best = cost;
+                M = n[c];
+            }
+        }
+        M = std::max(M, 2);
+        // Forward elimination: rows 0 and 1 (their own coefficients), rows 2 .. M-1, the rest of
+        // the longer faces.
+        if (m >= 2 && lmin >= kt_ + 2)
+            for (int p = 0; p < B / 2; ++p) top_rows(p);
+        else
+            for (int q = 0; q < B; ++q)
+                for (int j = 0; j < std::min(2, n[q]); ++j) scalar_row(q, j);
         for (int q = 0; q < B; ++q) {
+            bottom_[q] = l_[q] - kt_;
+            last_[q] = n[q] - 1;
+        }
+        if (M > 2) forward_rows(2, M);
+        for (int q = 0; q < B; ++q)
+            for (int j = M; j < n[q]; ++j) scalar_row(q, j);
+        // Back substitution: the longer faces from their last row to row M, then rows M-1 .. 0
+        // of every face, each face starting at its own last row.
+        for (int q = 0; q < B; ++q) {
+            if (n[q] <= M) continue;
             float* x = &s_.U(kt_, face_[q]);
             x[n[q] - 1] = static_cast<float>(gamma_[idx(n[q] - 1, q)]);
-            for (int j = n[q] - 2; j >= m - 1; --j)
+            for (int j = n[q] - 2; j >= M; --j)
                 x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) /
                                                                  beta_[idx(j, q)]);
         }
-        if (m >= 2) back_rows(m - 2);
+        back_rows(M - 1);
     }
 
 private:
@@ -281,14 +303,15 @@ private:
     struct Pair {
         const float *bhr0, *bhr1, *br0, *br1, *az0, *az1, *u0, *u1;
         double *cw, *bw, *gw;
-        __m128d cp, bp, gp, slo, azlo;
+        __m128d cp, bp, gp, slo, azlo, bottom;
     };
 
     Pair pair(int p, int j0) {
         const int kt = kt_, i0 = face_[2 * p], i1 = face_[2 * p + 1];
         Pair t{&s_.BHR(kt, i0), &s_.BHR(kt, i1), &s_.BR(kt, i0), &s_.BR(kt, i1), &s_.AZ(kt, i0), &s_.AZ(kt, i1),
                &s_.U(kt, i0),   &s_.U(kt, i1),   c_.data() + 2 * p, beta_.data() + 2 * p, gamma_.data() + 2 * p,
-               {},              {},              {},                {},                    {}};
+               {},              {},              {},                {},                    {},
+               _mm_set_pd(bottom_[2 * p + 1], bottom_[2 * p])};
         t.cp = _mm_loadu_pd(t.cw + (j0 - 1) * B);
         t.bp = _mm_loadu_pd(t.bw + (j0 - 1) * B);
         t.gp = _mm_loadu_pd(t.gw + (j0 - 1) * B);
@@ -297,14 +320,16 @@ private:
         return t;
     }
 
-    // Row j of a pair: its coefficients and elimination, the previous row's in t.
+    // Row j of a pair: its coefficients and elimination, the previous row's in t. At a face's
+    // bottom layer the upper coefficient is +0, which leaves 1 - lower as its diagonal.
     static void pair_row(Pair& t, int j, __m128d ndlt, __m128d avh_lo, __m128d avh_up) {
         const __m128d one = _mm_set1_pd(1.0);
         const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(t.bhr1[j], t.bhr0[j]));
         const __m128d sup = _mm_set_pd(t.br1[j] + t.br1[j + 1], t.br0[j] + t.br0[j + 1]);
         const __m128d azup = _mm_set_pd(t.az1[j], t.az0[j]);
         const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, t.slo), t.azlo), avh_lo);
-        const __m128d c = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), azup), avh_up);
+        const __m128d c = _mm_andnot_pd(_mm_cmpeq_pd(_mm_set1_pd(j), t.bottom),
+                                        _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), azup), avh_up));
         const __m128d d = _mm_sub_pd(_mm_sub_pd(one, a), c);
         const __m128d r = _mm_set_pd(t.u1[j], t.u0[j]);
         const __m128d beta = _mm_sub_pd(d, _mm_div_pd(_mm_mul_pd(a, t.cp), t.bp));
@@ -317,6 +342,37 @@ private:
         t.gp = gamma;
         t.slo = sup;
         t.azlo = azup;
+    }
+
+    // Rows 0 and 1 of pair p, every face having three layers or more and two rows or more.
+    void top_rows(int p) {
+        State& s = s_;
+        const int kt = kt_, i0 = face_[2 * p], i1 = face_[2 * p + 1];
+        const __m128d one = _mm_set1_pd(1.0), ndlt = _mm_set1_pd(-dlt_);
+        const __m128d bkt = _mm_set_pd(bkt_[2 * p + 1], bkt_[2 * p]), r = _mm_set_pd(r_[2 * p + 1], r_[2 * p]);
+        const __m128d br1 = _mm_set_pd(s.BR(kt + 1, i1), s.BR(kt + 1, i0));
+        const __m128d az0 = _mm_set_pd(s.AZ(kt, i1), s.AZ(kt, i0));
+        const __m128d wide = _mm_add_pd(bkt, br1);
+        // Row 0: the surface layer.
+        const __m128d c0 = _mm_div_pd(
+            _mm_mul_pd(_mm_mul_pd(_mm_div_pd(ndlt, _mm_set_pd(s.BHRKT1(i1), s.BHRKT1(i0))), wide), az0), r);
+        const __m128d d0 = _mm_sub_pd(one, c0);
+        const __m128d g0 = _mm_div_pd(_mm_set_pd(s.U(kt, i1), s.U(kt, i0)), d0);
+        // Row 1: the layer below the surface.
+        const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(s.BHR(kt + 1, i1), s.BHR(kt + 1, i0)));
+        const __m128d a1 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, wide), az0), r);
+        const __m128d sup = _mm_set_pd(s.BR(kt + 1, i1) + s.BR(kt + 2, i1), s.BR(kt + 1, i0) + s.BR(kt + 2, i0));
+        const __m128d c1 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), _mm_set_pd(s.AZ(kt + 1, i1), s.AZ(kt + 1, i0))),
+                                      _mm_set1_pd(avh2_[kt + 1]));
+        const __m128d d1 = _mm_sub_pd(_mm_sub_pd(one, a1), c1);
+        const __m128d b1 = _mm_sub_pd(d1, _mm_div_pd(_mm_mul_pd(a1, c0), d0));
+        const __m128d g1 = _mm_div_pd(_mm_sub_pd(_mm_set_pd(s.U(kt + 1, i1), s.U(kt + 1, i0)), _mm_mul_pd(a1, g0)), b1);
+        _mm_storeu_pd(c_.data() + idx(0, 2 * p), c0);
+        _mm_storeu_pd(beta_.data() + idx(0, 2 * p), d0);
+        _mm_storeu_pd(gamma_.data() + idx(0, 2 * p), g0);
+        _mm_storeu_pd(c_.data() + idx(1, 2 * p), c1);
+        _mm_storeu_pd(beta_.data() + idx(1, 2 * p), b1);
+        _mm_storeu_pd(gamma_.data() + idx(1, 2 * p), g1);
     }
 
     // Interior rows j0 .. j1-1 of every face, two faces to a register, four pairs row by row (as
@@ -336,22 +392,25 @@ private:
         }
     }
 
-    // Back substitution of row j of pair p, x holding row j+1 of its two faces.
+    // Back substitution of row j of pair p, x holding row j+1 of its two faces; a face starts at
+    // its last row (x = gamma) and stores nothing above it.
     void back_row(int p, int j, __m128d& x) {
         const std::size_t o = static_cast<std::size_t>(j) * B + 2 * p;
-        const __m128d v = _mm_sub_pd(_mm_loadu_pd(gamma_.data() + o),
-                                     _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c_.data() + o), x), _mm_loadu_pd(beta_.data() + o)));
+        const __m128d g = _mm_loadu_pd(gamma_.data() + o);
+        const __m128d v = _mm_sub_pd(g, _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c_.data() + o), x), _mm_loadu_pd(beta_.data() + o)));
+        const __m128d first = _mm_cmpeq_pd(_mm_set1_pd(j), last_pd_[p]);
         // Rounded to the 4-byte solution, as stored, before the row above reads it.
-        const __m128 f = _mm_cvtpd_ps(v);
+        const __m128 f = _mm_cvtpd_ps(_mm_or_pd(_mm_and_pd(first, g), _mm_andnot_pd(first, v)));
         x = _mm_cvtps_pd(f);
-        xs_[2 * p][j] = _mm_cvtss_f32(f);
-        xs_[2 * p + 1][j] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+        if (j <= last_[2 * p]) xs_[2 * p][j] = _mm_cvtss_f32(f);
+        if (j <= last_[2 * p + 1]) xs_[2 * p + 1][j] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
     }
 
-    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved; all eight pairs row by row,
-    // as each row waits on the row below.
+    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved where a face goes on below;
+    // all eight pairs row by row, as each row waits on the row below.
     void back_rows(int j0) {
         for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
+        for (int p = 0; p < B / 2; ++p) last_pd_[p] = _mm_set_pd(last_[2 * p + 1], last_[2 * p]);
         auto start = [&](int p) { return _mm_set_pd(xs_[2 * p + 1][j0 + 1], xs_[2 * p][j0 + 1]); };
         __m128d x0 = start(0), x1 = start(1), x2 = start(2), x3 = start(3), x4 = start(4), x5 = start(5),
                 x6 = start(6), x7 = start(7);
@@ -370,8 +429,9 @@ private:
     State& s_;
     const int kt_, jw_;
     const double dlt_;
-    int face_[B], l_[B];
+    int face_[B], l_[B], bottom_[B], last_[B];
     float* xs_[B];
+    __m128d last_pd_[B / 2];
     double bkt_[B], r_[B];
     static thread_local std::vector<double> c_, beta_, gamma_, avh2_;
 };
