@@ -155,14 +155,14 @@ void interior_face(State& s, int i) {
     for (; j < n; ++j)
         u[j] = u[j] + dlt / bhr[j] *
                           (st[j] - sb[j] - admz[j] + admz[j - 1] - admx[j] + dm[j] - hpg[j] + grav[j] + admxj[j] / h[j]);
-    close_weir_layers(u, weir, n);
+    close_weir_layers(u, weir, std::max(n, 1));
 }
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
 // each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Sixteen faces
 // are solved side by side, two to a register, so that their divisions overlap; each face's
-// arithmetic is that of `tridiagonal`, in the same order. The rows every face has are done in the
-// registers, the rest face by face.
+// arithmetic is that of `tridiagonal`, in the same order (rows past a face's end, computed
+// alongside the longer faces, are never stored or read).
 class ViscositySolve {
 public:
     static constexpr int B = 16;
