@@ -295,9 +295,8 @@ void accepted_depths(State& s) {
     if (half_sums.size() < static_cast<std::size_t>(s.KMX) + 1) half_sums.resize(static_cast<std::size_t>(s.KMX) + 1);
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int kt = s.KTWB(jw), kmx = s.KMX;
-        // Below the layer under the surface the mid-layer step 0.5 (H(k-1) + H(k)) is the same
-        // in every column.
-        // Indexed from KT: h[j] = H(KT+j, jw), hm[j] the step into layer KT+j.
+        // Below the layer under the surface the mid-layer step 0.5 (H(k-1) + H(k)) is the same in
+        // every column: hm[j], the step into layer KT+j, beside h[j] = H(KT+j, jw).
         const float* __restrict h = &s.H(kt, jw);
         float* __restrict hm = half_sums.data();
         const int n = kmx - kt;
