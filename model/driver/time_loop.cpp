@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <emmintrin.h>
 
 #include "model/boundary/time_varying_data.hpp"
 #include "model/driver/fatal_ends.hpp"
@@ -135,6 +138,7 @@ void hydrodynamic_pass(State& s) {
 }
 
 bool time_step_limit(State& s) {
+    static thread_local std::vector<float> limits;
     bool negative = false;
     for (int jw = 1; jw <= s.NWB && !negative; ++jw) {
         s.JW = jw;
@@ -167,26 +171,81 @@ bool time_step_limit(State& s) {
                     }
                 }
             };
+            const bool visc = s.VISC_ON(jw), explicit_az = visc && !s.IMPLICIT_AZ(jw);
+            const float* __restrict h = &s.H(1, jw);
+            if (limits.size() < static_cast<std::size_t>(s.KMX) + 1) limits.resize(static_cast<std::size_t>(s.KMX) + 1);
+            float* __restrict lim = limits.data();
             for (int i = iu; i <= id; ++i) {
                 const int kb = s.KB(i);
-                if (s.VISC_ON(jw)) {
+                if (visc) {
                     tau1 = 2.0f * std::max(s.AX(jw), s.DX(jw)) / (s.DLX(i) * s.DLX(i));
-                    if (!s.IMPLICIT_AZ(jw)) tau2 = 2.0f * s.AZ(kt, i) / (s.HKT(i) * s.HKT(i));
+                    if (explicit_az) tau2 = 2.0f * s.AZ(kt, i) / (s.HKT(i) * s.HKT(i));
                 }
                 if (s.CELC_ON(jw))
                     wave_term = std::sqrt(0.5f * State::G * std::fabs(s.RHO(kb, i) - s.RHO(kt, i)) / 1000.0f *
                                           s.DEPTHB(kb, i));
-                float q = std::fabs(s.U(kt, i - 1)) * s.BHRKT1(i - 1) + std::fabs(s.U(kt, i)) * s.BHRKT1(i) +
-                          s.DLX(i) * std::fabs(s.W(kt, i)) * s.BB(kt, i) +
-                          s.DLX(i) * std::fabs(s.BHKTOLD(i) - s.BHKT(i)) / s.DLT + std::fabs(s.QSS(kt, i));
+                const float dlx = s.DLX(i);
+                const float q = std::fabs(s.U(kt, i - 1)) * s.BHRKT1(i - 1) + std::fabs(s.U(kt, i)) * s.BHRKT1(i) +
+                                dlx * std::fabs(s.W(kt, i)) * s.BB(kt, i) +
+                                dlx * std::fabs(s.BHKTOLD(i) - s.BHKT(i)) / s.DLT + std::fabs(s.QSS(kt, i));
                 cell(kt, i, q, s.BHKT(i));
-                for (int k = kt + 1; k <= kb; ++k) {
-                    if (s.VISC_ON(jw) && !s.IMPLICIT_AZ(jw)) tau2 = 2.0f * s.AZ(k, i) / (s.H(k, jw) * s.H(k, jw));
-                    q = std::fabs(s.U(k, i - 1)) * s.BHR(k, i - 1) + std::fabs(s.U(k, i)) * s.BHR(k, i) +
-                        s.DLX(i) * (std::fabs(s.W(k - 1, i)) * s.BB(k - 1, i) + std::fabs(s.W(k, i)) * s.BB(k, i)) +
-                        std::fabs(s.QSS(k, i));
-                    cell(k, i, q, s.BH(k, i));
+                // The layers below the surface: the limits four at a time into `lim` (element-wise,
+                // the same operations), then the smallest in layer order.
+                const int n = kb - kt;
+                const float* __restrict um = &s.U(kt + 1, i - 1);
+                const float* __restrict u = &s.U(kt + 1, i);
+                const float* __restrict bhrm = &s.BHR(kt + 1, i - 1);
+                const float* __restrict bhr = &s.BHR(kt + 1, i);
+                const float* __restrict w = &s.W(kt, i);
+                const float* __restrict bb = &s.BB(kt, i);
+                const float* __restrict qss = &s.QSS(kt + 1, i);
+                const float* __restrict bh = &s.BH(kt + 1, i);
+                const float* __restrict az = &s.AZ(kt + 1, i);
+                const float* __restrict hk = h + kt;  // hk[j]: H of layer KT+1+j
+                auto limit = [&](int j, float tau2_j) {
+                    const float qj = std::fabs(um[j]) * bhrm[j] + std::fabs(u[j]) * bhr[j] +
+                                     dlx * (std::fabs(w[j]) * bb[j] + std::fabs(w[j + 1]) * bb[j + 1]) +
+                                     std::fabs(qss[j]);
+                    return 1.0f / ((0.5f * qj / bh[j] + wave_term) / dlx + tau1 + tau2_j + 1.0E-20f);
+                };
+                int j = 0;
+                {
+                    const __m128 sign = _mm_set1_ps(-0.0f), vdlx = _mm_set1_ps(dlx), half = _mm_set1_ps(0.5f),
+                                 vwave = _mm_set1_ps(wave_term), vtau1 = _mm_set1_ps(tau1), vtau2 = _mm_set1_ps(tau2),
+                                 tiny = _mm_set1_ps(1.0E-20f), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
+                    auto abs4 = [&](const float* p) { return _mm_andnot_ps(sign, _mm_loadu_ps(p)); };
+                    for (; j + 4 <= n; j += 4) {
+                        __m128 qv = _mm_add_ps(_mm_mul_ps(abs4(um + j), _mm_loadu_ps(bhrm + j)),
+                                               _mm_mul_ps(abs4(u + j), _mm_loadu_ps(bhr + j)));
+                        qv = _mm_add_ps(qv, _mm_mul_ps(vdlx, _mm_add_ps(_mm_mul_ps(abs4(w + j), _mm_loadu_ps(bb + j)),
+                                                                        _mm_mul_ps(abs4(w + j + 1),
+                                                                                   _mm_loadu_ps(bb + j + 1)))));
+                        qv = _mm_add_ps(qv, abs4(qss + j));
+                        __m128 t2 = vtau2;
+                        if (explicit_az) {
+                            const __m128 hv = _mm_loadu_ps(hk + j);
+                            t2 = _mm_div_ps(_mm_mul_ps(two, _mm_loadu_ps(az + j)), _mm_mul_ps(hv, hv));
+                        }
+                        __m128 den = _mm_div_ps(_mm_add_ps(_mm_div_ps(_mm_mul_ps(half, qv), _mm_loadu_ps(bh + j)), vwave),
+                                                vdlx);
+                        den = _mm_add_ps(_mm_add_ps(_mm_add_ps(den, vtau1), t2), tiny);
+                        _mm_storeu_ps(lim + j, _mm_div_ps(one, den));
+                    }
                 }
+                for (; j < n; ++j) lim[j] = limit(j, explicit_az ? 2.0f * az[j] / (hk[j] * hk[j]) : tau2);
+                for (j = 0; j < n; ++j) {
+                    dltcal = lim[j];
+                    if (dltcal < dlts) {
+                        s.KLOC = kt + 1 + j;
+                        s.ILOC = i;
+                        dlts = dltcal;
+                        if (dltcal * dltf < mindlt) {
+                            s.KMIN = kt + 1 + j;
+                            s.IMIN = i;
+                        }
+                    }
+                }
+                if (explicit_az && n > 0) tau2 = 2.0f * az[n - 1] / (hk[n - 1] * hk[n - 1]);
             }
             s.TAU1 = tau1;
             s.TAU2 = tau2;
@@ -232,17 +291,65 @@ void restore_saved_state(State& s) {
 }
 
 void accepted_depths(State& s) {
+    static thread_local std::vector<float> half_sums;
+    if (half_sums.size() < static_cast<std::size_t>(s.KMX) + 1) half_sums.resize(static_cast<std::size_t>(s.KMX) + 1);
     for (int jw = 1; jw <= s.NWB; ++jw) {
-        const int kt = s.KTWB(jw);
+        const int kt = s.KTWB(jw), kmx = s.KMX;
+        // Below the layer under the surface the mid-layer step 0.5 (H(k-1) + H(k)) is the same in
+        // every column: hm[j], the step into layer KT+j, beside h[j] = H(KT+j, jw).
+        const float* __restrict h = &s.H(kt, jw);
+        float* __restrict hm = half_sums.data();
+        const int n = kmx - kt;
+        for (int j = 2; j <= n; ++j) hm[j] = 0.5f * (h[j - 1] + h[j]);
+        // Column i, layers KT and KT+1; the rest follows from the layer above.
+        auto top = [&](int i, float& b, float& m) {
+            const float hkt = s.HKT(i);
+            s.DEPTHB(kt, i) = hkt;
+            s.DEPTHM(kt, i) = 0.5f * hkt;
+            if (n < 1) return;
+            b = s.DEPTHB(kt, i) + h[1];
+            m = s.DEPTHM(kt, i) + 0.5f * (hkt + h[1]);
+            s.DEPTHB(kt + 1, i) = b;
+            s.DEPTHM(kt + 1, i) = m;
+        };
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
-            const int first = s.UP_HEAD(jb) ? s.CUS(jb) - 1 : s.CUS(jb);
-            for (int i = first; i <= s.DS(jb); ++i) {
-                s.DEPTHB(kt, i) = s.HKT(i);
-                s.DEPTHM(kt, i) = 0.5f * s.HKT(i);
-                for (int k = kt + 1; k <= s.KMX; ++k) {
-                    const float above = k == kt + 1 ? s.HKT(i) : s.H(k - 1, jw);
-                    s.DEPTHB(k, i) = s.DEPTHB(k - 1, i) + s.H(k, jw);
-                    s.DEPTHM(k, i) = s.DEPTHM(k - 1, i) + 0.5f * (above + s.H(k, jw));
+            const int first = s.UP_HEAD(jb) ? s.CUS(jb) - 1 : s.CUS(jb), last = s.DS(jb);
+            int i = first;
+            // Four columns side by side: their additions overlap.
+            for (; i + 3 <= last; i += 4) {
+                float b0 = 0, b1 = 0, b2 = 0, b3 = 0, m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+                top(i, b0, m0);
+                top(i + 1, b1, m1);
+                top(i + 2, b2, m2);
+                top(i + 3, b3, m3);
+                float* __restrict db0 = &s.DEPTHB(kt, i);
+                float* __restrict db1 = &s.DEPTHB(kt, i + 1);
+                float* __restrict db2 = &s.DEPTHB(kt, i + 2);
+                float* __restrict db3 = &s.DEPTHB(kt, i + 3);
+                float* __restrict dm0 = &s.DEPTHM(kt, i);
+                float* __restrict dm1 = &s.DEPTHM(kt, i + 1);
+                float* __restrict dm2 = &s.DEPTHM(kt, i + 2);
+                float* __restrict dm3 = &s.DEPTHM(kt, i + 3);
+                for (int k = 2; k <= n; ++k) {
+                    const float hk = h[k], mk = hm[k];
+                    db0[k] = b0 = b0 + hk;
+                    db1[k] = b1 = b1 + hk;
+                    db2[k] = b2 = b2 + hk;
+                    db3[k] = b3 = b3 + hk;
+                    dm0[k] = m0 = m0 + mk;
+                    dm1[k] = m1 = m1 + mk;
+                    dm2[k] = m2 = m2 + mk;
+                    dm3[k] = m3 = m3 + mk;
+                }
+            }
+            for (; i <= last; ++i) {
+                float b = 0, m = 0;
+                top(i, b, m);
+                float* __restrict db = &s.DEPTHB(kt, i);
+                float* __restrict dm = &s.DEPTHM(kt, i);
+                for (int k = 2; k <= n; ++k) {
+                    db[k] = b = b + h[k];
+                    dm[k] = m = m + hm[k];
                 }
             }
         }

@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <emmintrin.h>
 
 #include "model/hydro/density.hpp"
 #include "model/structures/waterbody.hpp"
 #include "model/state/state.hpp"
-#include "model/hydro/tridiagonal.hpp"
 
 namespace y4 {
 namespace {
@@ -99,71 +103,438 @@ void head_face(State& s, int i, int kb) {
     for (int k = kt + 1; k <= kb; ++k) s.U(k, i) = (s.BHR(k, i) * s.U(k, i) + dlt * force(k)) / s.BHR(k, i);
 }
 
-// Stage 17: the coefficients of the implicit vertical viscosity of face i, layers KT..KB(i).
-void implicit_viscosity_coefficients(State& s, int i) {
-    const int jw = s.JW, kt = s.KT, l = s.KB(i);
-    const double dlt = s.DLT;
-    // The mean surface-layer width of the face is a 4-byte value; the coefficients use it as stored.
-    s.BKT_FACE = s.BHRKT1(i) / s.HRKT1(i);
-    const double bkt_face = s.BKT_FACE;
-    const double r = static_cast<double>(s.AVHKT(i)) + s.AVHKT(i + 1);
-    auto lower = [&](int k) {  // coefficient of U(k-1) for k >= KT+2
-        return -dlt / s.BHR(k, i) * (s.BR(k - 1, i) + s.BR(k, i)) * s.AZ(k - 1, i) / (2.0 * s.AVH(k - 1, jw));
-    };
-    auto upper = [&](int k) {  // coefficient of U(k+1) for k >= KT+1
-        return -dlt / s.BHR(k, i) * (s.BR(k, i) + s.BR(k + 1, i)) * s.AZ(k, i) / (2.0 * s.AVH(k, jw));
-    };
+// The layers of a face closed by an internal weir carry no flow: U = 0 there. The flags are
+// looked at eight at a time, as most faces have none.
+void close_weir_layers(float* __restrict u, const bool* __restrict weir, int n) {
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        std::uint64_t any;
+        std::memcpy(&any, weir + j, sizeof any);
+        if (any == 0) continue;
+        for (int t = j; t < j + 8; ++t)
+            if (weir[t]) u[t] = 0.0f;
+    }
+    for (; j < n; ++j)
+        if (weir[j]) u[j] = 0.0f;
+}
 
-    s.VV_LOWER(kt, i) = 0.0;
-    s.VV_UPPER(kt, i) = -dlt / s.BHRKT1(i) * (bkt_face + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
-    s.VV_DIAG(kt, i) = 1.0 - s.VV_UPPER(kt, i);
-    s.VV_RHS(kt, i) = s.U(kt, i);
-    if (l >= kt + 2) {
-        s.VV_LOWER(kt + 1, i) = -dlt / s.BHR(kt + 1, i) * (bkt_face + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
-        s.VV_UPPER(kt + 1, i) = upper(kt + 1);
-        s.VV_DIAG(kt + 1, i) = 1.0 - s.VV_LOWER(kt + 1, i) - s.VV_UPPER(kt + 1, i);
-        s.VV_RHS(kt + 1, i) = s.U(kt + 1, i);
+// Stage 16: interior face i, layers KT..KBMIN(i), from its momentum terms; the layers below the
+// surface four at a time (element-wise, the same operations as one at a time).
+void interior_face(State& s, int i) {
+    const int jw = s.JW, kt = s.KT, n = s.KBMIN(i) - kt + 1;
+    const float dlt = s.DLT;
+    float* __restrict u = &s.U(kt, i);
+    const float* __restrict st = &s.ST(kt, i);
+    const float* __restrict sb = &s.SB(kt, i);
+    const float* __restrict admz = &s.ADMZ(kt, i);
+    const float* __restrict admx = &s.ADMX(kt, i);
+    const float* __restrict dm = &s.DM(kt, i);
+    const float* __restrict hpg = &s.HPG(kt, i);
+    const float* __restrict grav = &s.GRAV(kt, i);
+    const float* __restrict admxj = &s.ADMXJ(kt, i);
+    const float* __restrict bhr = &s.BHR(kt, i);
+    const float* __restrict h = &s.H(kt, jw);
+    const bool* __restrict weir = &s.INTERNAL_WEIR(kt, i);
+    u[0] = (s.BHRKTOLD(i) * u[0] + dlt * (admxj[0] / s.HKTOLD(i) + st[0] - sb[0] - admz[0] + dm[0] - admx[0] -
+                                           hpg[0] + grav[0])) /
+           s.BHRKT1(i);
+    int j = 1;
+    const __m128 vdlt = _mm_set1_ps(dlt);
+    for (; j + 4 <= n; j += 4) {
+        __m128 f = _mm_sub_ps(_mm_loadu_ps(st + j), _mm_loadu_ps(sb + j));
+        f = _mm_sub_ps(f, _mm_loadu_ps(admz + j));
+        f = _mm_add_ps(f, _mm_loadu_ps(admz + j - 1));
+        f = _mm_sub_ps(f, _mm_loadu_ps(admx + j));
+        f = _mm_add_ps(f, _mm_loadu_ps(dm + j));
+        f = _mm_sub_ps(f, _mm_loadu_ps(hpg + j));
+        f = _mm_add_ps(f, _mm_loadu_ps(grav + j));
+        f = _mm_add_ps(f, _mm_div_ps(_mm_loadu_ps(admxj + j), _mm_loadu_ps(h + j)));
+        const __m128 g = _mm_div_ps(vdlt, _mm_loadu_ps(bhr + j));
+        _mm_storeu_ps(u + j, _mm_add_ps(_mm_loadu_ps(u + j), _mm_mul_ps(g, f)));
     }
-    for (int k = kt + 2; k <= l - 1; ++k) {
-        s.VV_LOWER(k, i) = lower(k);
-        s.VV_UPPER(k, i) = upper(k);
-        s.VV_DIAG(k, i) = 1.0 - s.VV_LOWER(k, i) - s.VV_UPPER(k, i);
-        s.VV_RHS(k, i) = s.U(k, i);
-    }
-    // The bottom layer; with two layers the full-layer width BR(KT) stands for the face width.
-    s.VV_UPPER(l, i) = 0.0;
-    s.VV_LOWER(l, i) = l >= kt + 2 ? lower(l)
-                                   : -dlt / s.BHR(l, i) * (s.BR(kt, i) + s.BR(kt + 1, i)) * s.AZ(kt, i) / r;
-    s.VV_DIAG(l, i) = 1.0 - s.VV_LOWER(l, i);
-    s.VV_RHS(l, i) = s.U(l, i);
+    for (; j < n; ++j)
+        u[j] = u[j] + dlt / bhr[j] *
+                          (st[j] - sb[j] - admz[j] + admz[j - 1] - admx[j] + dm[j] - hpg[j] + grav[j] + admxj[j] / h[j]);
+    close_weir_layers(u, weir, std::max(n, 1));
 }
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
-// each solved over KT..KBMIN(i); the faces' systems are independent and solved four side by side.
+// each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Sixteen faces
+// are solved side by side, two to a register, so that their divisions overlap; each face's
+// arithmetic is that of `tridiagonal`, in the same order (rows past a face's end, computed
+// alongside the longer faces, are never stored or read).
+class ViscositySolve {
+public:
+    static constexpr int B = 16;
+
+    explicit ViscositySolve(State& s) : s_(s), kt_(s.KT), jw_(s.JW), dlt_(s.DLT) {
+        const std::size_t need = static_cast<std::size_t>(s.KMX + 1) * B;
+        if (c_.size() < need) {
+            c_.resize(need);
+            beta_.resize(need);
+            gamma_.resize(need);
+            avh2_.resize(static_cast<std::size_t>(s.KMX + 1));
+        }
+        for (int k = kt_; k <= s.KMX; ++k) avh2_[k] = 2.0 * s.AVH(k, jw_);
+    }
+
+    void solve(int count, const int* faces) {
+        int n[B];
+        for (int q = 0; q < B; ++q) face_[q] = faces[q < count ? q : count - 1];
+        int m = 1 << 30, lmin = 1 << 30;
+        for (int q = 0; q < B; ++q) {
+            const int i = face_[q];
+            l_[q] = s_.KB(i);
+            n[q] = s_.KBMIN(i) - kt_ + 1;
+            m = std::min(m, n[q]);
+            lmin = std::min(lmin, l_[q]);
+            s_.BKT_FACE = s_.BHRKT1(i) / s_.HRKT1(i);
+            bkt_[q] = s_.BKT_FACE;
+            r_[q] = static_cast<double>(s_.AVHKT(i)) + s_.AVHKT(i + 1);
+        }
+        if (count > 0) s_.BKT_FACE = bkt_[count - 1];
+        if (m < 1) {
+            for (int q = 0; q < count; ++q) scalar_face(q, n[q]);
+            return;
+        }
+        // Rows 0 .. M-1 in the registers for every face, a face that ends above row M-1 computing
+        // rows past its end that nothing reads; the rows of a longer face below face by face. M
+        // is the cheapest split, a row alone costing about four faces' rows in the registers.
+        int M = m, best = 1 << 30;
+        for (int c = 0; c < B; ++c) {
+            int cost = B * n[c];
+            for (int q = 0; q < B; ++q) cost += 4 * std::max(0, n[q] - n[c]);
+            if (cost < best) {
+                best = cost;
+                M = n[c];
+            }
+        }
+        M = std::max(M, 2);
+        // Forward elimination: rows 0 and 1 (their own coefficients), rows 2 .. M-1, the rest of
+        // the longer faces.
+        if (m >= 2 && lmin >= kt_ + 2)
+            for (int p = 0; p < B / 2; ++p) top_rows(p);
+        else
+            for (int q = 0; q < B; ++q)
+                for (int j = 0; j < std::min(2, n[q]); ++j) scalar_row(q, j);
+        for (int q = 0; q < B; ++q) {
+            bottom_[q] = l_[q] - kt_;
+            last_[q] = n[q] - 1;
+        }
+        if (M > 2) forward_rows(2, M);
+        for (int q = 0; q < B; ++q)
+            for (int j = M; j < n[q]; ++j) scalar_row(q, j);
+        // Back substitution: the longer faces from their last row to row M, then rows M-1 .. 0
+        // of every face, each face starting at its own last row.
+        for (int q = 0; q < B; ++q) {
+            if (n[q] <= M) continue;
+            float* x = &s_.U(kt_, face_[q]);
+            x[n[q] - 1] = static_cast<float>(gamma_[idx(n[q] - 1, q)]);
+            for (int j = n[q] - 2; j >= M; --j)
+                x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) /
+                                                                 beta_[idx(j, q)]);
+        }
+        back_rows(M - 1);
+    }
+
+private:
+    static std::size_t idx(int j, int q) { return static_cast<std::size_t>(j) * B + q; }
+
+    // The coefficients of row j (layer KT+j) of face q, as the full set of rows KT..KB forms them.
+    void coefficients(int q, int j, double& a, double& d, double& c, double& r) const {
+        State& s = s_;
+        const int i = face_[q], kt = kt_, k = kt + j, l = l_[q];
+        const double dlt = dlt_;
+        auto lower = [&](int kk) {
+            return -dlt / s.BHR(kk, i) * (s.BR(kk - 1, i) + s.BR(kk, i)) * s.AZ(kk - 1, i) / (2.0 * s.AVH(kk - 1, jw_));
+        };
+        auto upper = [&](int kk) {
+            return -dlt / s.BHR(kk, i) * (s.BR(kk, i) + s.BR(kk + 1, i)) * s.AZ(kk, i) / (2.0 * s.AVH(kk, jw_));
+        };
+        r = s.U(k, i);
+        if (k == l) {
+            // The bottom layer; with two layers the full-layer width BR(KT) stands for the face width.
+            c = 0.0;
+            a = l >= kt + 2 ? lower(l) : -dlt / s.BHR(l, i) * (s.BR(kt, i) + s.BR(kt + 1, i)) * s.AZ(kt, i) / r_[q];
+            d = 1.0 - a;
+        } else if (k == kt) {
+            a = 0.0;
+            c = -dlt / s.BHRKT1(i) * (bkt_[q] + s.BR(kt + 1, i)) * s.AZ(kt, i) / r_[q];
+            d = 1.0 - c;
+        } else if (k == kt + 1) {
+            a = -dlt / s.BHR(kt + 1, i) * (bkt_[q] + s.BR(kt + 1, i)) * s.AZ(kt, i) / r_[q];
+            c = upper(kt + 1);
+            d = 1.0 - a - c;
+        } else {
+            a = lower(k);
+            c = upper(k);
+            d = 1.0 - a - c;
+        }
+    }
+
+    // Row j of face q: coefficients and elimination.
+    void scalar_row(int q, int j) {
+        double a, d, c, r;
+        coefficients(q, j, a, d, c, r);
+        c_[idx(j, q)] = c;
+        if (j == 0) {
+            beta_[idx(0, q)] = d;
+            gamma_[idx(0, q)] = r / d;
+        } else {
+            const double beta = d - a * c_[idx(j - 1, q)] / beta_[idx(j - 1, q)];
+            beta_[idx(j, q)] = beta;
+            gamma_[idx(j, q)] = (r - a * gamma_[idx(j - 1, q)]) / beta;
+        }
+    }
+
+    // A face alone (a batch with a face of no rows).
+    void scalar_face(int q, int n) {
+        if (n < 1) return;
+        for (int j = 0; j < n; ++j) scalar_row(q, j);
+        float* x = &s_.U(kt_, face_[q]);
+        x[n - 1] = static_cast<float>(gamma_[idx(n - 1, q)]);
+        for (int j = n - 2; j >= 0; --j)
+            x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) / beta_[idx(j, q)]);
+    }
+
+    // The columns of the faces of pair p (lanes 2p, 2p+1) that the interior rows read, and what
+    // row j carries to row j+1: its eliminated row and its lower width sum and viscosity, which
+    // are the upper ones of the row below.
+    struct Pair {
+        const float *bhr0, *bhr1, *br0, *br1, *az0, *az1, *u0, *u1;
+        double *cw, *bw, *gw;
+        __m128d cp, bp, gp, slo, azlo, bottom;
+    };
+
+    Pair pair(int p, int j0) {
+        const int kt = kt_, i0 = face_[2 * p], i1 = face_[2 * p + 1];
+        Pair t{&s_.BHR(kt, i0), &s_.BHR(kt, i1), &s_.BR(kt, i0), &s_.BR(kt, i1), &s_.AZ(kt, i0), &s_.AZ(kt, i1),
+               &s_.U(kt, i0),   &s_.U(kt, i1),   c_.data() + 2 * p, beta_.data() + 2 * p, gamma_.data() + 2 * p,
+               {},              {},              {},                {},                    {},
+               _mm_set_pd(bottom_[2 * p + 1], bottom_[2 * p])};
+        t.cp = _mm_loadu_pd(t.cw + (j0 - 1) * B);
+        t.bp = _mm_loadu_pd(t.bw + (j0 - 1) * B);
+        t.gp = _mm_loadu_pd(t.gw + (j0 - 1) * B);
+        t.slo = _mm_set_pd(t.br1[j0 - 1] + t.br1[j0], t.br0[j0 - 1] + t.br0[j0]);
+        t.azlo = _mm_set_pd(t.az1[j0 - 1], t.az0[j0 - 1]);
+        return t;
+    }
+
+    // Row j of a pair: its coefficients and elimination, the previous row's in t. At a face's
+    // bottom layer the upper coefficient is +0, which leaves 1 - lower as its diagonal.
+    static void pair_row(Pair& t, int j, __m128d ndlt, __m128d avh_lo, __m128d avh_up) {
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(t.bhr1[j], t.bhr0[j]));
+        const __m128d sup = _mm_set_pd(t.br1[j] + t.br1[j + 1], t.br0[j] + t.br0[j + 1]);
+        const __m128d azup = _mm_set_pd(t.az1[j], t.az0[j]);
+        const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, t.slo), t.azlo), avh_lo);
+        const __m128d c = _mm_andnot_pd(_mm_cmpeq_pd(_mm_set1_pd(j), t.bottom),
+                                        _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), azup), avh_up));
+        const __m128d d = _mm_sub_pd(_mm_sub_pd(one, a), c);
+        const __m128d r = _mm_set_pd(t.u1[j], t.u0[j]);
+        const __m128d beta = _mm_sub_pd(d, _mm_div_pd(_mm_mul_pd(a, t.cp), t.bp));
+        const __m128d gamma = _mm_div_pd(_mm_sub_pd(r, _mm_mul_pd(a, t.gp)), beta);
+        _mm_storeu_pd(t.cw + j * B, c);
+        _mm_storeu_pd(t.bw + j * B, beta);
+        _mm_storeu_pd(t.gw + j * B, gamma);
+        t.cp = c;
+        t.bp = beta;
+        t.gp = gamma;
+        t.slo = sup;
+        t.azlo = azup;
+    }
+
+    // Rows 0 and 1 of pair p, every face having three layers or more and two rows or more.
+    void top_rows(int p) {
+        State& s = s_;
+        const int kt = kt_, i0 = face_[2 * p], i1 = face_[2 * p + 1];
+        const __m128d one = _mm_set1_pd(1.0), ndlt = _mm_set1_pd(-dlt_);
+        const __m128d bkt = _mm_set_pd(bkt_[2 * p + 1], bkt_[2 * p]), r = _mm_set_pd(r_[2 * p + 1], r_[2 * p]);
+        const __m128d br1 = _mm_set_pd(s.BR(kt + 1, i1), s.BR(kt + 1, i0));
+        const __m128d az0 = _mm_set_pd(s.AZ(kt, i1), s.AZ(kt, i0));
+        const __m128d wide = _mm_add_pd(bkt, br1);
+        // Row 0: the surface layer.
+        const __m128d c0 = _mm_div_pd(
+            _mm_mul_pd(_mm_mul_pd(_mm_div_pd(ndlt, _mm_set_pd(s.BHRKT1(i1), s.BHRKT1(i0))), wide), az0), r);
+        const __m128d d0 = _mm_sub_pd(one, c0);
+        const __m128d g0 = _mm_div_pd(_mm_set_pd(s.U(kt, i1), s.U(kt, i0)), d0);
+        // Row 1: the layer below the surface.
+        const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(s.BHR(kt + 1, i1), s.BHR(kt + 1, i0)));
+        const __m128d a1 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, wide), az0), r);
+        const __m128d sup = _mm_set_pd(s.BR(kt + 1, i1) + s.BR(kt + 2, i1), s.BR(kt + 1, i0) + s.BR(kt + 2, i0));
+        const __m128d c1 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), _mm_set_pd(s.AZ(kt + 1, i1), s.AZ(kt + 1, i0))),
+                                      _mm_set1_pd(avh2_[kt + 1]));
+        const __m128d d1 = _mm_sub_pd(_mm_sub_pd(one, a1), c1);
+        const __m128d b1 = _mm_sub_pd(d1, _mm_div_pd(_mm_mul_pd(a1, c0), d0));
+        const __m128d g1 = _mm_div_pd(_mm_sub_pd(_mm_set_pd(s.U(kt + 1, i1), s.U(kt + 1, i0)), _mm_mul_pd(a1, g0)), b1);
+        _mm_storeu_pd(c_.data() + idx(0, 2 * p), c0);
+        _mm_storeu_pd(beta_.data() + idx(0, 2 * p), d0);
+        _mm_storeu_pd(gamma_.data() + idx(0, 2 * p), g0);
+        _mm_storeu_pd(c_.data() + idx(1, 2 * p), c1);
+        _mm_storeu_pd(beta_.data() + idx(1, 2 * p), b1);
+        _mm_storeu_pd(gamma_.data() + idx(1, 2 * p), g1);
+    }
+
+    // Interior rows j0 .. j1-1 of every face, two faces to a register, four pairs row by row (as
+    // many as keep the dividers busy), then the next four.
+    void forward_rows(int j0, int j1) {
+        const __m128d ndlt = _mm_set1_pd(-dlt_);
+        const double* avh2 = avh2_.data() + kt_;
+        for (int g = 0; g < B / 2; g += 4) {
+            Pair t0 = pair(g, j0), t1 = pair(g + 1, j0), t2 = pair(g + 2, j0), t3 = pair(g + 3, j0);
+            for (int j = j0; j < j1; ++j) {
+                const __m128d lo = _mm_set1_pd(avh2[j - 1]), up = _mm_set1_pd(avh2[j]);
+                pair_row(t0, j, ndlt, lo, up);
+                pair_row(t1, j, ndlt, lo, up);
+                pair_row(t2, j, ndlt, lo, up);
+                pair_row(t3, j, ndlt, lo, up);
+            }
+        }
+    }
+
+    // Back substitution of row j of pair p, x holding row j+1 of its two faces; a face starts at
+    // its last row (x = gamma) and stores nothing above it.
+    void back_row(int p, int j, __m128d& x) {
+        const std::size_t o = static_cast<std::size_t>(j) * B + 2 * p;
+        const __m128d g = _mm_loadu_pd(gamma_.data() + o);
+        const __m128d v = _mm_sub_pd(g, _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c_.data() + o), x), _mm_loadu_pd(beta_.data() + o)));
+        const __m128d first = _mm_cmpeq_pd(_mm_set1_pd(j), last_pd_[p]);
+        // Rounded to the 4-byte solution, as stored, before the row above reads it.
+        const __m128 f = _mm_cvtpd_ps(_mm_or_pd(_mm_and_pd(first, g), _mm_andnot_pd(first, v)));
+        x = _mm_cvtps_pd(f);
+        if (j <= last_[2 * p]) xs_[2 * p][j] = _mm_cvtss_f32(f);
+        if (j <= last_[2 * p + 1]) xs_[2 * p + 1][j] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+    }
+
+    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved where a face goes on below;
+    // all eight pairs row by row, as each row waits on the row below.
+    void back_rows(int j0) {
+        for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
+        for (int p = 0; p < B / 2; ++p) last_pd_[p] = _mm_set_pd(last_[2 * p + 1], last_[2 * p]);
+        auto start = [&](int p) { return _mm_set_pd(xs_[2 * p + 1][j0 + 1], xs_[2 * p][j0 + 1]); };
+        __m128d x0 = start(0), x1 = start(1), x2 = start(2), x3 = start(3), x4 = start(4), x5 = start(5),
+                x6 = start(6), x7 = start(7);
+        for (int j = j0; j >= 0; --j) {
+            back_row(0, j, x0);
+            back_row(1, j, x1);
+            back_row(2, j, x2);
+            back_row(3, j, x3);
+            back_row(4, j, x4);
+            back_row(5, j, x5);
+            back_row(6, j, x6);
+            back_row(7, j, x7);
+        }
+    }
+
+    State& s_;
+    const int kt_, jw_;
+    const double dlt_;
+    int face_[B], l_[B], bottom_[B], last_[B];
+    float* xs_[B];
+    __m128d last_pd_[B / 2];
+    double bkt_[B], r_[B];
+    static thread_local std::vector<double> c_, beta_, gamma_, avh2_;
+};
+
+thread_local std::vector<double> ViscositySolve::c_, ViscositySolve::beta_, ViscositySolve::gamma_,
+    ViscositySolve::avh2_;
+
 void implicit_viscosity(State& s) {
-    const int kt = s.KT, iu = s.IU, id = s.ID;
-    for (int i = iu; i <= id - 1; ++i)
-        if (!s.ONE_LAYER(i)) implicit_viscosity_coefficients(s, i);
-    constexpr int batch = 4;
-    TridiagonalSystem<float> sys[batch];
+    const int iu = s.IU, id = s.ID;
+    ViscositySolve solver(s);
+    int faces[ViscositySolve::B];
     int count = 0;
     for (int i = iu; i <= id - 1; ++i) {
         if (s.ONE_LAYER(i)) continue;
-        sys[count++] = {s.KBMIN(i) - kt + 1, &s.VV_LOWER(kt, i), &s.VV_DIAG(kt, i), &s.VV_UPPER(kt, i),
-                        &s.VV_RHS(kt, i),    &s.VV_BETA(kt, i),  &s.VV_GAMMA(kt, i), &s.U(kt, i)};
-        if (count == batch) {
-            tridiagonal_side_by_side<batch>(count, sys);
+        faces[count++] = i;
+        if (count == ViscositySolve::B) {
+            solver.solve(count, faces);
             count = 0;
         }
     }
-    if (count > 0) tridiagonal_side_by_side<batch>(count, sys);
+    if (count > 0) solver.solve(count, faces);
+}
+// Stage 18: the sums of column i for the continuity correction: the flow and the area of the
+// face's open layers KT..KBMIN(i), and the source flow of the column, layers KT..KB(i). Four
+// columns are summed side by side (each in its own order, layer by layer) so that their
+// additions overlap.
+struct ColumnSums {
+    const float *u, *bhr, *qss;
+    const bool* weir;
+    float bhrkt1;
+    int n, nq;  // layers of the face and of the column
+    float as, qu, q;
+};
+
+// The layers j0.. of the face and jq0.. of the column added to the sums so far.
+void sum_face(ColumnSums& t, int j0, int jq0) {
+    float as = t.as, qu = t.qu;
+    for (int j = j0; j < t.n; ++j) {
+        if (t.weir[j]) continue;
+        const float area = j == 0 ? t.bhrkt1 : t.bhr[j];
+        as += area;
+        qu += t.u[j] * area;
+    }
+    t.as = as;
+    t.qu = qu;
+    float q = t.q;
+    for (int j = jq0; j < t.nq; ++j) q += t.qss[j];
+    t.q = q;
+}
+
+void sum_columns(int count, ColumnSums* c) {
+    if (count < 4) {
+        for (int t = 0; t < count; ++t) sum_face(c[t], 0, 0);
+        return;
+    }
+    int m = c[0].n, mq = c[0].nq;
+    for (int t = 1; t < 4; ++t) {
+        m = std::min(m, c[t].n);
+        mq = std::min(mq, c[t].nq);
+    }
+    // The four columns' sums in named locals, so that they stay in registers. A layer behind a
+    // weir adds +0: the sums start at +0 and so are never -0, and x + 0 is x.
+    float as0 = 0.0f, as1 = 0.0f, as2 = 0.0f, as3 = 0.0f, qu0 = 0.0f, qu1 = 0.0f, qu2 = 0.0f, qu3 = 0.0f;
+    const float *u0 = c[0].u, *u1 = c[1].u, *u2 = c[2].u, *u3 = c[3].u;
+    const float *a0 = c[0].bhr, *a1 = c[1].bhr, *a2 = c[2].bhr, *a3 = c[3].bhr;
+    const bool *w0 = c[0].weir, *w1 = c[1].weir, *w2 = c[2].weir, *w3 = c[3].weir;
+    auto add = [](bool weir, float area, float u, float& as, float& qu) {
+        as += weir ? 0.0f : area;
+        qu += weir ? 0.0f : u * area;
+    };
+    if (m > 0) {
+        add(w0[0], c[0].bhrkt1, u0[0], as0, qu0);
+        add(w1[0], c[1].bhrkt1, u1[0], as1, qu1);
+        add(w2[0], c[2].bhrkt1, u2[0], as2, qu2);
+        add(w3[0], c[3].bhrkt1, u3[0], as3, qu3);
+    }
+    for (int j = 1; j < m; ++j) {
+        add(w0[j], a0[j], u0[j], as0, qu0);
+        add(w1[j], a1[j], u1[j], as1, qu1);
+        add(w2[j], a2[j], u2[j], as2, qu2);
+        add(w3[j], a3[j], u3[j], as3, qu3);
+    }
+    float q0 = 0.0f, q1 = 0.0f, q2 = 0.0f, q3 = 0.0f;
+    const float *p0 = c[0].qss, *p1 = c[1].qss, *p2 = c[2].qss, *p3 = c[3].qss;
+    for (int j = 0; j < mq; ++j) {
+        q0 += p0[j];
+        q1 += p1[j];
+        q2 += p2[j];
+        q3 += p3[j];
+    }
+    const float as[4] = {as0, as1, as2, as3}, qu[4] = {qu0, qu1, qu2, qu3}, q[4] = {q0, q1, q2, q3};
+    for (int t = 0; t < 4; ++t) {
+        c[t].as = as[t];
+        c[t].qu = qu[t];
+        c[t].q = q[t];
+        sum_face(c[t], std::max(m, 0), std::max(mq, 0));
+    }
 }
 
 // Stage 18: the continuity correction, sweeping away from the boundary where the flow is known.
 void continuity_correction(State& s) {
     const int jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
     const float dlt = s.DLT;
-    auto area = [&](int k, int i) { return k == kt ? s.BHRKT1(i) : s.BHR(k, i); };
     auto qss_seg = [&](int i) {
         float q = 0.0f;
         for (int k = kt; k <= s.KB(i); ++k) q += s.QSS(k, i);
@@ -182,21 +553,105 @@ void continuity_correction(State& s) {
     if (upward) qss_seg(id);
     s.QC(is) = s.QU_FACE(is);
 
-    for (int i = is + step; upward ? i >= ie : i <= ie; i += step) {
-        qss_seg(i);
-        float as = 0.0f, qu = 0.0f;
-        for (int k = kt; k <= s.KBMIN(i); ++k) {
-            if (s.INTERNAL_WEIR(k, i)) continue;
-            as += area(k, i);
-            qu += s.U(k, i) * area(k, i);
+    // The sums of every face of the sweep first (they read nothing the sweep changes), then the
+    // sweep.
+    const int lo = upward ? ie : is + 1, hi = upward ? is - 1 : ie;
+    static thread_local std::vector<float> open_area;
+    if (open_area.size() < static_cast<std::size_t>(s.IMX) + 2) open_area.resize(static_cast<std::size_t>(s.IMX) + 2);
+    for (int i0 = lo; i0 <= hi; i0 += 4) {
+        ColumnSums c[4];
+        const int count = std::min(4, hi - i0 + 1);
+        for (int t = 0; t < count; ++t) {
+            const int i = i0 + t;
+            c[t] = {&s.U(kt, i), &s.BHR(kt, i), &s.QSS(kt, i), &s.INTERNAL_WEIR(kt, i), s.BHRKT1(i),
+                    s.KBMIN(i) - kt + 1, s.KB(i) - kt + 1, 0.0f, 0.0f, 0.0f};
         }
-        s.QU_FACE(i) = qu;
+        sum_columns(count, c);
+        for (int t = 0; t < count; ++t) {
+            const int i = i0 + t;
+            s.QSS_SEG(i) = c[t].q;
+            s.QU_FACE(i) = c[t].qu;
+            open_area[static_cast<std::size_t>(i)] = c[t].as;
+        }
+    }
+
+    for (int i = is + step; upward ? i >= ie : i <= ie; i += step) {
         if (upward)
             s.QC(i) = s.QC(i + 1) + (s.BHKT(i + 1) - s.BHKTOLD(i + 1)) * s.DLX(i + 1) / dlt - s.QSS_SEG(i + 1);
         else
             s.QC(i) = s.QC(i - 1) - (s.BHKT(i) - s.BHKTOLD(i)) * s.DLX(i) / dlt + s.QSS_SEG(i);
-        const float du = (s.QC(i) - s.QU_FACE(i)) / as;
-        for (int k = kt; k <= s.KBMIN(i); ++k) s.U(k, i) = s.INTERNAL_WEIR(k, i) ? 0.0f : s.U(k, i) + du;
+        const float du = (s.QC(i) - s.QU_FACE(i)) / open_area[static_cast<std::size_t>(i)];
+        float* __restrict u = &s.U(kt, i);
+        const bool* __restrict weir = &s.INTERNAL_WEIR(kt, i);
+        const int n = s.KBMIN(i) - kt + 1;
+        int k = 0;
+        const __m128 vdu = _mm_set1_ps(du);
+        for (; k + 4 <= n; k += 4) _mm_storeu_ps(u + k, _mm_add_ps(_mm_loadu_ps(u + k), vdu));
+        for (; k < n; ++k) u[k] = u[k] + du;
+        close_weir_layers(u, weir, n);
+    }
+}
+
+// Stage 20: the vertical velocities of columns iu..id by continuity, from the bottom up. First the
+// horizontal inflow of every layer below the surface is put in W (layers four at a time), then the
+// recurrence runs up eight columns side by side, each in its own order.
+void vertical_velocities(State& s, int iu, int id) {
+    const int kt = s.KT;
+    for (int i = iu; i <= id; ++i) {
+        const int n = s.KB(i) - kt;  // rows KT..KB-1
+        float* __restrict w = &s.W(kt, i);
+        const float* __restrict bhr = &s.BHR(kt + 1, i);
+        const float* __restrict u = &s.U(kt + 1, i);
+        const float* __restrict bhrm = &s.BHR(kt + 1, i - 1);
+        const float* __restrict um = &s.U(kt + 1, i - 1);
+        const float* __restrict qss = &s.QSS(kt + 1, i);
+        const float dlx = s.DLX(i);
+        const __m128 vdlx = _mm_set1_ps(dlx);
+        int j = 0;
+        for (; j + 4 <= n; j += 4) {
+            const __m128 f = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(bhr + j), _mm_loadu_ps(u + j)),
+                                                   _mm_mul_ps(_mm_loadu_ps(bhrm + j), _mm_loadu_ps(um + j))),
+                                        _mm_loadu_ps(qss + j));
+            _mm_storeu_ps(w + j, _mm_div_ps(f, vdlx));
+        }
+        for (; j < n; ++j) w[j] = (bhr[j] * u[j] - bhrm[j] * um[j] - qss[j]) / dlx;
+    }
+    // Eight columns at a time, four to a register: each column's rows below the shared ones
+    // alone, then the shared rows m-1 .. 0 of all eight together.
+    constexpr int B = 8;
+    for (int i0 = iu; i0 <= id; i0 += B) {
+        const int count = std::min(B, id - i0 + 1);
+        float* w[B];
+        const float* bb[B];
+        int n[B];
+        int m = 1 << 30;
+        for (int t = 0; t < count; ++t) {
+            w[t] = &s.W(kt, i0 + t);
+            bb[t] = &s.BB(kt, i0 + t);
+            n[t] = s.KB(i0 + t) - kt;
+            m = std::min(m, n[t]);
+        }
+        if (count < B) m = 0;
+        for (int t = 0; t < count; ++t)
+            for (int j = n[t] - 1; j >= m; --j) w[t][j] = (w[t][j + 1] * bb[t][j + 1] + w[t][j]) / bb[t][j];
+        if (m <= 0) continue;
+        auto lanes = [](const float* const* p, int j) { return _mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]); };
+        auto store = [](float* const* p, int j, __m128 v) {
+            p[0][j] = _mm_cvtss_f32(v);
+            p[1][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
+            p[2][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 2));
+            p[3][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 3));
+        };
+        __m128 wa = lanes(w, m), wb = lanes(w + 4, m), ba = lanes(bb, m), bbb = lanes(bb + 4, m);
+        for (int j = m - 1; j >= 0; --j) {
+            const __m128 ca = lanes(bb, j), cb = lanes(bb + 4, j);
+            wa = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wa, ba), lanes(w, j)), ca);
+            wb = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wb, bbb), lanes(w + 4, j)), cb);
+            store(w, j, wa);
+            store(w + 4, j, wb);
+            ba = ca;
+            bbb = cb;
+        }
     }
 }
 
@@ -204,7 +659,6 @@ void continuity_correction(State& s) {
 
 void VELOCITIES(State& s) {
     const int jw = s.JW, jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
-    const float dlt = s.DLT;
 
     // Stage 12.
     if (s.UP_FLOW(jb)) upstream_flow_boundary(s);
@@ -220,20 +674,8 @@ void VELOCITIES(State& s) {
     if (s.DN_HEAD(jb)) head_face(s, id, s.KB(id + 1));
 
     // Stage 16: interior faces.
-    for (int i = iu; i <= id - 1; ++i) {
-        s.I = i;
-        s.U(kt, i) = (s.BHRKTOLD(i) * s.U(kt, i) +
-                      dlt * (s.ADMXJ(kt, i) / s.HKTOLD(i) + s.ST(kt, i) - s.SB(kt, i) - s.ADMZ(kt, i) + s.DM(kt, i) -
-                             s.ADMX(kt, i) - s.HPG(kt, i) + s.GRAV(kt, i))) /
-                     s.BHRKT1(i);
-        if (s.INTERNAL_WEIR(kt, i)) s.U(kt, i) = 0.0f;
-        for (int k = kt + 1; k <= s.KBMIN(i); ++k) {
-            s.U(k, i) = s.U(k, i) + dlt / s.BHR(k, i) *
-                                        (s.ST(k, i) - s.SB(k, i) - s.ADMZ(k, i) + s.ADMZ(k - 1, i) - s.ADMX(k, i) +
-                                         s.DM(k, i) - s.HPG(k, i) + s.GRAV(k, i) + s.ADMXJ(k, i) / s.H(k, jw));
-            if (s.INTERNAL_WEIR(k, i)) s.U(k, i) = 0.0f;
-        }
-    }
+    for (int i = iu; i <= id - 1; ++i) interior_face(s, i);
+    if (iu <= id - 1) s.I = id - 1;
 
     // Stage 17: implicit vertical viscosity.
     if (s.IMPLICIT_AZ(jw) && iu <= id - 1) implicit_viscosity(s);
@@ -251,13 +693,8 @@ void VELOCITIES(State& s) {
         for (int k = kt + 1; k <= s.KB(id + 1); ++k) s.QDH(k, jb) = s.U(k, id) * s.BHR(k, id);
     }
 
-    // Stage 20: vertical velocities by continuity, from the bottom up.
-    for (int i = iu; i <= id; ++i)
-        for (int k = s.KB(i) - 1; k >= kt; --k)
-            s.W(k, i) = (s.W(k + 1, i) * s.BB(k + 1, i) +
-                         (s.BHR(k + 1, i) * s.U(k + 1, i) - s.BHR(k + 1, i - 1) * s.U(k + 1, i - 1) - s.QSS(k + 1, i)) /
-                             s.DLX(i)) /
-                        s.BB(k, i);
+    // Stage 20.
+    vertical_velocities(s, iu, id);
 }
 
 }  // namespace y4

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <emmintrin.h>
+
 #include "model/hydro/tridiagonal.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
@@ -29,6 +31,76 @@ void surface_layer_search(State& s, int i, float cosa) {
 // without cells there (a boundary column whose bathymetry gives zero widths) has no volume to
 // spread: the ratio is 1, so the surface moves as it is.
 float width_ratio(float from, float to) { return to == 0.0f ? 1.0f : from / to; }
+
+// Stage 11: the hydrostatic pressure of columns iut..idt, layers KT..KB(i). The weight of every
+// layer is put in PHYD first (layers four at a time), then each column adds them up from the
+// surface, four columns side by side, each in its own order.
+void hydrostatic_pressure(State& s, int iut, int idt, float cosa) {
+    const int kt = s.KT, jw = s.JW;
+    const float G = State::G;
+    const float* __restrict h = &s.H(kt, jw);
+    const __m128 vg = _mm_set1_ps(G), vcosa = _mm_set1_ps(cosa);
+    for (int i = iut; i <= idt; ++i) {
+        float* __restrict p = &s.PHYD(kt, i);
+        const float* __restrict rho = &s.RHO(kt, i);
+        const int n = s.KB(i) - kt + 1;
+        p[0] = G * rho[0] * s.HKT(i) * cosa;
+        int j = 1;
+        for (; j + 4 <= n; j += 4)
+            _mm_storeu_ps(p + j, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(vg, _mm_loadu_ps(rho + j)), _mm_loadu_ps(h + j)), vcosa));
+        for (; j < n; ++j) p[j] = G * rho[j] * h[j] * cosa;
+    }
+    int i = iut;
+    for (; i + 3 <= idt; i += 4) {
+        float* p0 = &s.PHYD(kt, i);
+        float* p1 = &s.PHYD(kt, i + 1);
+        float* p2 = &s.PHYD(kt, i + 2);
+        float* p3 = &s.PHYD(kt, i + 3);
+        const int n0 = s.KB(i) - kt + 1, n1 = s.KB(i + 1) - kt + 1, n2 = s.KB(i + 2) - kt + 1,
+                  n3 = s.KB(i + 3) - kt + 1;
+        const int m = std::min(std::min(n0, n1), std::min(n2, n3));
+        float a0 = p0[0], a1 = p1[0], a2 = p2[0], a3 = p3[0];
+        for (int j = 1; j < m; ++j) {
+            p0[j] = a0 = a0 + p0[j];
+            p1[j] = a1 = a1 + p1[j];
+            p2[j] = a2 = a2 + p2[j];
+            p3[j] = a3 = a3 + p3[j];
+        }
+        for (int j = std::max(m, 1); j < n0; ++j) p0[j] = p0[j - 1] + p0[j];
+        for (int j = std::max(m, 1); j < n1; ++j) p1[j] = p1[j - 1] + p1[j];
+        for (int j = std::max(m, 1); j < n2; ++j) p2[j] = p2[j - 1] + p2[j];
+        for (int j = std::max(m, 1); j < n3; ++j) p3[j] = p3[j - 1] + p3[j];
+    }
+    for (; i <= idt; ++i) {
+        float* p = &s.PHYD(kt, i);
+        const int n = s.KB(i) - kt + 1;
+        for (int j = 1; j < n; ++j) p[j] = p[j - 1] + p[j];
+    }
+}
+
+// Stage 11: the pressure gradient of faces iut..idt-1 with the new surface-layer thickness; the
+// layers below the surface four at a time.
+void pressure_gradient(State& s, int iut, int idt) {
+    const int kt = s.KT;
+    for (int i = iut; i <= idt - 1; ++i) {
+        s.HPG(kt, i) = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.PGFAC(i) *
+                       (s.HKT(i + 1) * s.PHYD(kt, i + 1) - s.HKT(i) * s.PHYD(kt, i));
+        const int n = s.KBMIN(i) - kt + 1;
+        float* __restrict hpg = &s.HPG(kt, i);
+        const float* __restrict p = &s.PHYD(kt, i);
+        const float* __restrict pn = &s.PHYD(kt, i + 1);
+        const float* __restrict bhr = &s.BHR(kt, i);
+        const float pgfac = s.PGFAC(i);
+        const __m128 vpg = _mm_set1_ps(pgfac);
+        int j = 1;
+        for (; j + 4 <= n; j += 4) {
+            const __m128 above = _mm_sub_ps(_mm_loadu_ps(pn + j - 1), _mm_loadu_ps(p + j - 1));
+            const __m128 here = _mm_sub_ps(_mm_loadu_ps(pn + j), _mm_loadu_ps(p + j));
+            _mm_storeu_ps(hpg + j, _mm_mul_ps(_mm_mul_ps(vpg, _mm_loadu_ps(bhr + j)), _mm_add_ps(above, here)));
+        }
+        for (; j < n; ++j) hpg[j] = pgfac * bhr[j] * ((pn[j - 1] - p[j - 1]) + (pn[j] - p[j]));
+    }
+}
 
 }  // namespace
 
@@ -161,17 +233,8 @@ void WATER_SURFACE(State& s) {
     // Stage 11: pressure and pressure gradient with the new surface-layer thickness.
     const int iut = s.UP_HEAD(jb) ? iu - 1 : iu;
     const int idt = s.DN_HEAD(jb) ? id + 1 : id;
-    for (int i = iut; i <= idt; ++i) {
-        s.PHYD(kt, i) = G * s.RHO(kt, i) * s.HKT(i) * cosa;
-        for (int k = kt + 1; k <= s.KB(i); ++k) s.PHYD(k, i) = s.PHYD(k - 1, i) + G * s.RHO(k, i) * s.H(k, jw) * cosa;
-    }
-    for (int i = iut; i <= idt - 1; ++i) {
-        s.HPG(kt, i) = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.PGFAC(i) *
-                       (s.HKT(i + 1) * s.PHYD(kt, i + 1) - s.HKT(i) * s.PHYD(kt, i));
-        for (int k = kt + 1; k <= s.KBMIN(i); ++k)
-            s.HPG(k, i) = s.PGFAC(i) * s.BHR(k, i) *
-                          ((s.PHYD(k - 1, i + 1) - s.PHYD(k - 1, i)) + (s.PHYD(k, i + 1) - s.PHYD(k, i)));
-    }
+    hydrostatic_pressure(s, iut, idt, cosa);
+    pressure_gradient(s, iut, idt);
 }
 
 }  // namespace y4
