@@ -72,7 +72,7 @@ void allocate_grid(State& s) {
         alloc(*a, s.IMX, 18);
     for (auto* a : {&s.FETCHD, &s.FETCHU})
         alloc(*a, s.IMX, s.NBR);
-    for (auto* a : {&s.VV_UPPER, &s.VV_LOWER, &s.VV_BETA, &s.VV_DIAG, &s.VV_RHS, &s.VV_GAMMA, &s.ADX})
+    for (auto* a : {&s.ADX})
         alloc(*a, s.KMX, s.IMX);
     for (auto* a : {&s.INTERNAL_WEIR})
         alloc(*a, s.KMX, s.IMX);

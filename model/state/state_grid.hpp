@@ -39,7 +39,7 @@ struct GridState {
     rt::Array2<float> FETCHD, FETCHU;
 
     // (KMX,IMX) double
-    rt::Array2<double> VV_UPPER, VV_LOWER, VV_BETA, VV_DIAG, VV_RHS, VV_GAMMA, ADX;
+    rt::Array2<double> ADX;
 
     // (KMX,IMX) logical
     rt::Array2<bool> INTERNAL_WEIR;
