@@ -629,15 +629,30 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
              explicit_share * s.BB(kt, i) * VFLUX(kt, i)) *
                 dlt / s.BHKT(i) +
             kin);
-        for (int k = kt + 1; k <= s.KB(i); ++k) {
-            kin = kinetics ? dlt * KIN(k, i) : 0.0;
-            NEW(k, i) = static_cast<float>(
-                (SRC(k, i) / dlx + T(k, i) * static_cast<double>(s.BH(k, i)) / dlt +
-                 (s.BHR(k, i) * s.ADX(k, i) - s.BHR(k, i - 1) * s.ADX(k, i - 1)) / dlx +
-                 explicit_share * (s.BB(k, i) * VFLUX(k, i) - s.BB(k - 1, i) * VFLUX(k - 1, i))) *
-                    dlt / s.BH(k, i) +
-                kin);
-        }
+        // The layers below, two at a time (element k - 1 of each column).
+        const float *src = &SRC(1, i), *t = &T(1, i), *rate = &KIN(1, i), *bh = &s.BH(1, i);
+        const float *bhr = &s.BHR(1, i), *bhr_m = &s.BHR(1, i - 1), *bb = &s.BB(1, i);
+        const double *adx = &s.ADX(1, i), *adx_m = &s.ADX(1, i - 1), *vflux = &VFLUX(1, i);
+        float* out = &NEW(1, i);
+        auto layers = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
+            const v2d kin2 = kinetics ? dlt * load2<Tail>(rate + n) : v2d{0.0, 0.0};
+            const v2d b = load2<Tail>(bh + n);
+            const v2d v = (load2<Tail>(src + n) / dlx + load2<Tail>(t + n) * b / dlt +
+                           (load2<Tail>(bhr + n) * load2<Tail>(adx + n) - load2<Tail>(bhr_m + n) * load2<Tail>(adx_m + n)) / dlx +
+                           explicit_share * (load2<Tail>(bb + n) * load2<Tail>(vflux + n) -
+                                             load2<Tail>(bb + n - 1) * load2<Tail>(vflux + n - 1))) *
+                              dlt / b +
+                          kin2;
+            const __m128 f = _mm_cvtpd_ps(v);
+            if constexpr (Tail)
+                _mm_store_ss(out + n, f);
+            else
+                _mm_storel_pi(reinterpret_cast<__m64*>(out + n), f);
+        };
+        std::ptrdiff_t n = kt;
+        const std::ptrdiff_t last = s.KB(i) - 1;
+        for (; n + 1 <= last; n += 2) layers.template operator()<false>(n);
+        if (n == last) layers.template operator()<true>(n);
     }
     s.I = std::max(iu, id + 1);
 }
