@@ -179,6 +179,11 @@ void TransportScheme::build_face_sets(const State& s) {
     const int imx = s.IMX, kmx = s.KMX;
     hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * HSET_STRIDE, 0.0);
     hpick_.assign(static_cast<std::size_t>(imx) * kmx * 2, 0);
+    hweirs_.assign(static_cast<std::size_t>(imx + 1), false);
+    for (int i = 1; i <= imx; ++i)
+        for (int j = std::max(i - 1, 1); j <= std::min(i + 1, imx); ++j)
+            for (int k = 1; k <= kmx; ++k)
+                if (s.INTERNAL_WEIR(k, j)) hweirs_[static_cast<std::size_t>(i)] = true;
     for (int i = 1; i <= imx; ++i) {
         double* sets = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * HSET_STRIDE;
         for (int v = 0; v < 6; ++v) {
@@ -349,7 +354,7 @@ template <bool Tail>
 // of the step stored; otherwise formed, and stored when Store), the limited face value and the
 // flux ADX. Every branch of the scalar rule is a per-lane select with the same comparisons, so
 // each face has the same arithmetic as one at a time.
-template <bool Reuse, bool Store, bool Ultimate>
+template <bool Reuse, bool Store, bool Ultimate, bool Weirs>
 void TransportScheme::horizontal_column(State& s, int i) {
     const int kt = s.KT, kb = s.KB(i);
     const std::ptrdiff_t lt = s.TR_OLD.extent1(), lu = s.U.extent1();
@@ -393,13 +398,18 @@ void TransportScheme::horizontal_column(State& s, int i) {
         // Stencil in index order; the values the flow cannot bring are replaced.
         const v2d ti = load2<Tail>(t0 + n), tip = load2<Tail>(tp + n);
         const v2d k = v2d{1.0, 2.0} + static_cast<double>(n);
-        const v2l w0 = load2<Tail>(weir_0 + n);
-        const v2l cm = load2<Tail>(weir_m + n) | (k > kb_m) | (load2<Tail>(um + n) <= 0.0);
-        const v2l cp = last | load2<Tail>(weir_p + n) | (k > kb_pp) | (load2<Tail>(up + n) >= 0.0);
-        const v2d t_down = w0 ? ti : tip;
+        v2l cm = (k > kb_m) | (load2<Tail>(um + n) <= 0.0);
+        v2l cp = last | (k > kb_pp) | (load2<Tail>(up + n) >= 0.0);
+        v2d t_down = tip, t_far = cp ? tip : load2<Tail>(tpp + n);
+        if constexpr (Weirs) {
+            const v2l w0 = load2<Tail>(weir_0 + n);
+            cm |= load2<Tail>(weir_m + n);
+            t_far = w0 ? ti : (load2<Tail>(weir_p + n) ? tip : t_far);
+            t_down = w0 ? ti : tip;
+        }
         const v2d t1 = positive ? (cm ? ti : load2<Tail>(tm + n)) : ti;
         const v2d t2 = positive ? ti : t_down;
-        const v2d t3 = positive ? t_down : (w0 ? ti : (cp ? tip : load2<Tail>(tpp + n)));
+        const v2d t3 = positive ? t_down : t_far;
 
         v2d cour, d1, d2, d3, a1, a2, a3;
         if constexpr (Reuse) {
@@ -463,11 +473,15 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
         auto branch = [&]<bool Reuse, bool Store>() {
-            for (int i = iu; i <= id - 1; ++i)
+            for (int i = iu; i <= id - 1; ++i) {
+                const bool weirs = hweirs_[static_cast<std::size_t>(i)];
                 if (ultimate)
-                    horizontal_column<Reuse, Store, true>(s, i);
+                    weirs ? horizontal_column<Reuse, Store, true, true>(s, i)
+                          : horizontal_column<Reuse, Store, true, false>(s, i);
                 else
-                    horizontal_column<Reuse, Store, false>(s, i);
+                    weirs ? horizontal_column<Reuse, Store, false, true>(s, i)
+                          : horizontal_column<Reuse, Store, false, false>(s, i);
+            }
         };
         if (reuse)
             branch.template operator()<true, false>();

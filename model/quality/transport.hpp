@@ -93,8 +93,9 @@ private:
     };
     std::vector<double> hset_;
     std::vector<std::uint8_t> hpick_;
+    std::vector<bool> hweirs_;  // per segment: an internal weir in it or a neighbour
     void build_face_sets(const State& s);
-    template <bool Reuse, bool Store, bool Ultimate>
+    template <bool Reuse, bool Store, bool Ultimate, bool Weirs>
     void horizontal_column(State& s, int i);
     void vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
                           double* __restrict a1, double* __restrict a2, double* __restrict a3) const;
