@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <memory>
 
@@ -385,6 +386,10 @@ void TransportScheme::horizontal_column(State& s, int i) {
     double* adv3 = &HADV3(1, i);
     double* adx = &s.ADX(1, i);
     const v2d zero{0.0, 0.0};
+    const float dx_t = dxc[kt - 1], hc_t = hdxc[kt - 1];
+    const double alpha_top = dlt * static_cast<double>(dx_t) / (static_cast<double>(hc_t) * static_cast<double>(hc_t));
+    const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
+    const std::uint64_t hc_top = std::bit_cast<std::uint32_t>(hc_t) * 0x100000001ull;
 
     auto face = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
         const v2d u = load2<Tail>(u0 + n);
@@ -419,7 +424,20 @@ void TransportScheme::horizontal_column(State& s, int i) {
         } else {
             const v2d dx = load2<Tail>(dxc + n), hc = load2<Tail>(hdxc + n);
             cour = dlt * u / dlxr;
-            const v2d alpha = dlt * dx / (hc * hc);
+            // The diffusion number repeats down a column (same cell size and centre distance):
+            // formed again only where the bits of either differ from the top face's.
+            v2d alpha;
+            std::uint64_t dx_bits, hc_bits;
+            if constexpr (Tail) {
+                dx_bits = std::bit_cast<std::uint32_t>(dxc[n]), hc_bits = std::bit_cast<std::uint32_t>(hdxc[n]);
+                dx_bits |= dx_bits << 32, hc_bits |= hc_bits << 32;
+            } else {
+                std::memcpy(&dx_bits, dxc + n, 8), std::memcpy(&hc_bits, hdxc + n, 8);
+            }
+            if (dx_bits == dx_top && hc_bits == hc_top)
+                alpha = v2d{alpha_top, alpha_top};
+            else
+                alpha = dlt * dx / (hc * hc);
             const v2d q = 2.0 * g(HS_DX2) * (alpha - (1.0 - cour * cour) / 6.0);
             a1 = (q - cour * g(HS_SLP1) / 2.0) / g(HS_DEN1) + g(HS_L1);
             a2 = (q - cour * g(HS_SLP2) / 2.0) / g(HS_DEN2) + g(HS_L2);
