@@ -460,12 +460,17 @@ void TransportScheme::horizontal_column(State& s, int i) {
             const v2d del = g(HS_SGN) * (r * t3 + (g(HS_RINV) - r) * t2 - t1 / r);
             const v2d adel = abs2(del);
             const v2d acurv = abs2(g(HS_C1) * t1 + g(HS_C2) * t2 + g(HS_C3) * t3);
-            const v2d ref = tuu + (tu - tuu) / abs2(cour);
-            const v2d vp = ref >= tu ? (td < ref ? td : ref) : td;
-            const v2d fp = (tu <= tfq) & (tfq <= vp) ? tfq : (tu + vp) / 2.0;
-            const v2d vn = ref <= tu ? (ref < td ? td : ref) : td;
-            const v2d fn = (vn <= tfq) & (tfq <= tu) ? tfq : (tfq <= 0.0 ? zero : (tu + vn) / 2.0);
-            const v2d tf = 0.6 * adel >= acurv ? tfq : acurv >= adel ? tu : cour == 0.0 ? zero : del > 0.0 ? fp : fn;
+            const v2l smooth = 0.6 * adel >= acurv, steep = acurv >= adel;
+            v2d tf = smooth ? tfq : tu;
+            // The bounds from the far-upstream value only where a face is neither (most are).
+            if (_mm_movemask_pd(_mm_castsi128_pd(__m128i(smooth | steep))) != 3) {
+                const v2d ref = tuu + (tu - tuu) / abs2(cour);
+                const v2d vp = ref >= tu ? (td < ref ? td : ref) : td;
+                const v2d fp = (tu <= tfq) & (tfq <= vp) ? tfq : (tu + vp) / 2.0;
+                const v2d vn = ref <= tu ? (ref < td ? td : ref) : td;
+                const v2d fn = (vn <= tfq) & (tfq <= tu) ? tfq : (tfq <= 0.0 ? zero : (tu + vn) / 2.0);
+                tf = smooth ? tfq : steep ? tu : cour == 0.0 ? zero : del > 0.0 ? fp : fn;
+            }
             f = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
         } else {
             f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
