@@ -94,6 +94,7 @@ TransportScheme::TransportScheme(const State& s) {
         a->allocate(kmx, imx, 2);
     for (auto* a : {&VDZ2, &VWD, &VWU, &VDEN1, &VDEN2, &VDEN3, &VSLP1, &VSLP2, &VSLP3}) a->allocate(kmx, 2, nwb);
     for (auto& k : kept_) k.assign(static_cast<std::size_t>(std::max(s.NBR, 0)) + 1, PassStamp{});
+    build_face_sets(s, false);
 }
 
 // ---- fixed multipliers ----------------------------------------------------------------------
@@ -150,7 +151,7 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
                 HCRV3(i) = c.c3;
             }
     }
-    build_face_sets(s);
+    build_face_sets(s, true);
     if (s.NWB <= 0) return;
 
     // Vertical, per waterbody, from the nominal layer thicknesses.
@@ -176,15 +177,11 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
 // The face sets of the horizontal kernel (hset_, hpick_): per segment the multipliers of both
 // planes and both far-upstream choices, made by the same stencils as the arrays above, and per
 // face the set each flow direction takes, so that a column reads its sets and not the arrays.
-void TransportScheme::build_face_sets(const State& s) {
-    const int imx = s.IMX, kmx = s.KMX;
+// Without the stencils, as the arrays stand before the fixed multipliers are formed (zeros).
+void TransportScheme::build_face_sets(const State& s, bool stencils) {
+    const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0);
     hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * HSET_STRIDE, 0.0);
     hpick_.assign(static_cast<std::size_t>(imx) * kmx * 2, 0);
-    hweirs_.assign(static_cast<std::size_t>(imx + 1), false);
-    for (int i = 1; i <= imx; ++i)
-        for (int j = std::max(i - 1, 1); j <= std::min(i + 1, imx); ++j)
-            for (int k = 1; k <= kmx; ++k)
-                if (s.INTERNAL_WEIR(k, j)) hweirs_[static_cast<std::size_t>(i)] = true;
     for (int i = 1; i <= imx; ++i) {
         double* sets = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * HSET_STRIDE;
         for (int v = 0; v < 6; ++v) {
@@ -209,19 +206,19 @@ void TransportScheme::build_face_sets(const State& s) {
             q[HS_GRD2] = st.slp2 / st.den2 / hc;
             q[HS_GRD3] = st.slp3 / st.den3 / hc;
         };
-        if (i >= 2 && i <= imx - 1) {
+        if (stencils && i >= 2 && i <= imx - 1) {
             const float lu = s.DLX(i), ld = s.DLX(i + 1);
             put(1, plane1(lu, ld, s.DLX(i - 1)));
             put(2, plane1(lu, ld, lu));
         }
-        if (i >= 2 && i <= imx - 2) {
+        if (stencils && i >= 2 && i <= imx - 2) {
             const float lu = s.DLX(i + 1), ld = s.DLX(i);
             put(4, plane2(lu, ld, s.DLX(i + 2)));
             put(5, plane2(lu, ld, lu));
         }
         std::uint8_t* pick = hpick_.data() + static_cast<std::ptrdiff_t>(i - 1) * kmx * 2;
         for (int k = 1; k <= kmx; ++k) {
-            const bool inner = k >= 2 && k <= kmx - 1;
+            const bool inner = stencils && k >= 2 && k <= kmx - 1;
             pick[2 * (k - 1)] = !inner || i < 2 || i > imx - 1 ? 0 : (k > s.KB(i - 1) || s.INTERNAL_WEIR(k, i)) ? 2 : 1;
             pick[2 * (k - 1) + 1] = !inner || i < 2 || i > imx - 2 ? 3 : k > s.KB(i + 2) ? 5 : 4;
         }
@@ -497,7 +494,10 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
         auto branch = [&]<bool Reuse, bool Store>() {
             for (int i = iu; i <= id - 1; ++i) {
-                const bool weirs = hweirs_[static_cast<std::size_t>(i)];
+                // An internal weir in the column's faces or beside them.
+                const std::size_t faces = static_cast<std::size_t>(std::max(s.KB(i) - kt + 1, 0));
+                auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
+                const bool weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
                 if (ultimate)
                     weirs ? horizontal_column<Reuse, Store, true, true>(s, i)
                           : horizontal_column<Reuse, Store, true, false>(s, i);

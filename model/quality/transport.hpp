@@ -93,8 +93,7 @@ private:
     };
     std::vector<double> hset_;
     std::vector<std::uint8_t> hpick_;
-    std::vector<bool> hweirs_;  // per segment: an internal weir in it or a neighbour
-    void build_face_sets(const State& s);
+    void build_face_sets(const State& s, bool stencils);
     template <bool Reuse, bool Store, bool Ultimate, bool Weirs>
     void horizontal_column(State& s, int i);
     void vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
