@@ -180,10 +180,10 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
 // Without the stencils, as the arrays stand before the fixed multipliers are formed (zeros).
 void TransportScheme::build_face_sets(const State& s, bool stencils) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0);
-    hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * HSET_STRIDE, 0.0);
+    hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * 2 * HSET_STRIDE, 0.0);
     hpick_.assign(static_cast<std::size_t>(imx) * kmx * 2, 0);
     for (int i = 1; i <= imx; ++i) {
-        double* sets = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * HSET_STRIDE;
+        double sets[6 * HSET_STRIDE] = {};
         for (int v = 0; v < 6; ++v) {
             double* q = sets + v * HSET_STRIDE;
             const int j = v < 3 ? i : i + 1;  // the upstream point of the direction
@@ -222,6 +222,9 @@ void TransportScheme::build_face_sets(const State& s, bool stencils) {
             pick[2 * (k - 1)] = !inner || i < 2 || i > imx - 1 ? 0 : (k > s.KB(i - 1) || s.INTERNAL_WEIR(k, i)) ? 2 : 1;
             pick[2 * (k - 1) + 1] = !inner || i < 2 || i > imx - 2 ? 3 : k > s.KB(i + 2) ? 5 : 4;
         }
+        // Each value twice, so that two faces of one set read it as a pair.
+        double* kept = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
+        for (int j = 0; j < 6 * HSET_STRIDE; ++j) kept[2 * j] = kept[2 * j + 1] = sets[j];
     }
 }
 
@@ -372,7 +375,7 @@ void TransportScheme::horizontal_column(State& s, int i) {
     const float* dxc = &s.DXCELL(1, i);
     const float* hdxc = &HDXC(1, i);
     const double dlt = s.DLT, dlxr = s.DLXR(i);
-    const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * HSET_STRIDE;
+    const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
     const std::uint8_t* pick = hpick_.data() + static_cast<std::ptrdiff_t>(i - 1) * s.KMX * 2;
     double* hcour = &HCOUR(1, i);
     double* dif1 = &HDIF1(1, i);
@@ -388,13 +391,14 @@ void TransportScheme::horizontal_column(State& s, int i) {
     const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
     const std::uint64_t hc_top = std::bit_cast<std::uint32_t>(hc_t) * 0x100000001ull;
 
-    auto face = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
+    // Two faces with the sets at p0 and p1 (Same: one set, each value read as its pair).
+    auto face = [&]<bool Tail, bool Same>(std::ptrdiff_t n, const double* p0, const double* p1)
+                    __attribute__((always_inline)) {
         const v2d u = load2<Tail>(u0 + n);
         const v2l positive = u >= 0.0;
-        const double* p0 = set + pick[2 * n + (u0[n] >= 0.0f ? 0 : 1)] * HSET_STRIDE;
-        const double* p1 = Tail ? p0 : set + pick[2 * n + 2 + (u0[n + 1] >= 0.0f ? 0 : 1)] * HSET_STRIDE;
         auto g = [&](int slot) __attribute__((always_inline)) {
-            return v2d(_mm_loadh_pd(_mm_load_sd(p0 + slot), p1 + slot));
+            if constexpr (Same) return v2d(_mm_loadu_pd(p0 + 2 * slot));
+            return v2d(_mm_loadh_pd(_mm_load_sd(p0 + 2 * slot), p1 + 2 * slot));
         };
 
         // Stencil in index order; the values the flow cannot bring are replaced.
@@ -476,8 +480,15 @@ void TransportScheme::horizontal_column(State& s, int i) {
     };
 
     std::ptrdiff_t n = kt - 1;
-    for (; n + 1 <= kb - 1; n += 2) face.template operator()<false>(n);
-    if (n == kb - 1) face.template operator()<true>(n);
+    auto set_of = [&](std::ptrdiff_t m) { return set + pick[2 * m + (u0[m] >= 0.0f ? 0 : 1)] * 2 * HSET_STRIDE; };
+    for (; n + 1 <= kb - 1; n += 2) {
+        const double *p0 = set_of(n), *p1 = set_of(n + 1);
+        if (p0 == p1)
+            face.template operator()<false, true>(n, p0, p1);
+        else
+            face.template operator()<false, false>(n, p0, p1);
+    }
+    if (n == kb - 1) face.template operator()<true, true>(n, set_of(n), nullptr);
 }
 
 void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {

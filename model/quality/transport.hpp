@@ -81,8 +81,8 @@ private:
 
     // Whether constituents are transported after the temperature in this run's steps.
     static bool constituents_follow(const State& s);
-    // The fixed multipliers of the horizontal faces of each segment as sets of HSET_STRIDE doubles
-    // (the slots below): 0..2 for flow toward I+1, 3..5 toward I, by the far-upstream point the
+    // The fixed multipliers of the horizontal faces of each segment as sets of HSET_STRIDE slots
+    // (below; each value stored twice, a pair for two faces): 0..2 for flow toward I+1, 3..5 toward I, by the far-upstream point the
     // face's multipliers were formed with (first of each three: none, zeros as in the arrays; then
     // the far-upstream cell; then the upstream cell repeated), each with the limiter weights of the
     // upstream point and the flow's sign. hpick_ holds per face (KMX, IMX) the set of either
