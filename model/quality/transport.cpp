@@ -685,10 +685,12 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
         auto layers = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
             const v2d kin2 = kinetics ? dlt * load2<Tail>(rate + n) : v2d{0.0, 0.0};
             const v2d b = load2<Tail>(bh + n);
-            const v2d v = (load2<Tail>(src + n) / dlx + load2<Tail>(t + n) * b / dlt +
-                           (load2<Tail>(bhr + n) * load2<Tail>(adx + n) - load2<Tail>(bhr_m + n) * load2<Tail>(adx_m + n)) / dlx +
-                           explicit_share * (load2<Tail>(bb + n) * load2<Tail>(vflux + n) -
-                                             load2<Tail>(bb + n - 1) * load2<Tail>(vflux + n - 1))) *
+            const v2d face = load2<Tail>(bhr + n) * load2<Tail>(adx + n);
+            const v2d face_m = load2<Tail>(bhr_m + n) * load2<Tail>(adx_m + n);
+            const v2d below = load2<Tail>(bb + n) * load2<Tail>(vflux + n);
+            const v2d above = load2<Tail>(bb + n - 1) * load2<Tail>(vflux + n - 1);
+            const v2d v = (load2<Tail>(src + n) / dlx + load2<Tail>(t + n) * b / dlt + (face - face_m) / dlx +
+                           explicit_share * (below - above)) *
                               dlt / b +
                           kin2;
             const __m128 f = _mm_cvtpd_ps(v);

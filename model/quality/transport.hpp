@@ -82,11 +82,11 @@ private:
     // Whether constituents are transported after the temperature in this run's steps.
     static bool constituents_follow(const State& s);
     // The fixed multipliers of the horizontal faces of each segment as sets of HSET_STRIDE slots
-    // (below; each value stored twice, a pair for two faces): 0..2 for flow toward I+1, 3..5 toward I, by the far-upstream point the
-    // face's multipliers were formed with (first of each three: none, zeros as in the arrays; then
-    // the far-upstream cell; then the upstream cell repeated), each with the limiter weights of the
-    // upstream point and the flow's sign. hpick_ holds per face (KMX, IMX) the set of either
-    // direction. Made with the fixed multipliers.
+    // (below; each value stored twice, a pair for two faces): 0..2 for flow toward I+1, 3..5
+    // toward I, by the far-upstream point the face's multipliers were formed with (first of each
+    // three: none, zeros as in the arrays; then the far-upstream cell; then the upstream cell
+    // repeated), each with the limiter weights of the upstream point and the flow's sign. hpick_
+    // holds per face (KMX, IMX) the set of either direction. Made with the fixed multipliers.
     enum HSetSlot {
         HS_DX2, HS_L1, HS_L2, HS_L3, HS_SLP1, HS_SLP2, HS_SLP3, HS_DEN1, HS_DEN2, HS_DEN3,
         HS_GRD1, HS_GRD2, HS_GRD3, HS_R, HS_RINV, HS_C1, HS_C2, HS_C3, HS_SGN, HSET_STRIDE
