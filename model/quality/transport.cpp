@@ -355,8 +355,9 @@ template <bool Tail>
 // of the step stored; otherwise formed, and stored when Store), the limited face value and the
 // flux ADX. Every branch of the scalar rule is a per-lane select with the same comparisons, so
 // each face has the same arithmetic as one at a time.
-template <bool Reuse, bool Store, bool Ultimate, bool Weirs>
+template <bool Reuse, bool Store, int Limiter, bool Weirs>
 void TransportScheme::horizontal_column(State& s, int i) {
+    constexpr bool Ultimate = Limiter != QUICKEST_FACES, UnitRatio = Limiter == ULTIMATE_UNIT_RATIOS;
     const int kt = s.KT, kb = s.KB(i);
     const std::ptrdiff_t lt = s.TR_OLD.extent1(), lu = s.U.extent1();
     const float* t0 = s.TR_OLD.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
@@ -458,7 +459,9 @@ void TransportScheme::horizontal_column(State& s, int i) {
             const v2d tu = t2, td = positive ? t3 : t1, tuu = positive ? t1 : t3;
             const v2d tfq = a1 * t1 + a2 * t2 + a3 * t3;
             const v2d r = g(HS_R);
-            const v2d del = g(HS_SGN) * (r * t3 + (g(HS_RINV) - r) * t2 - t1 / r);
+            // t1 / 1.0 is t1 (t1 holds no signalling NaN: it was a float).
+            const v2d t1r = UnitRatio ? t1 : t1 / r;
+            const v2d del = g(HS_SGN) * (r * t3 + (g(HS_RINV) - r) * t2 - t1r);
             const v2d adel = abs2(del);
             const v2d acurv = abs2(g(HS_C1) * t1 + g(HS_C2) * t2 + g(HS_C3) * t3);
             const v2l smooth = 0.6 * adel >= acurv, steep = acurv >= adel;
@@ -509,12 +512,18 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
                 const std::size_t faces = static_cast<std::size_t>(std::max(s.KB(i) - kt + 1, 0));
                 auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
                 const bool weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
-                if (ultimate)
-                    weirs ? horizontal_column<Reuse, Store, true, true>(s, i)
-                          : horizontal_column<Reuse, Store, true, false>(s, i);
+                // Both directions' limiter ratios 1 (equal cells): no division by them.
+                const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
+                const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
+                if (ultimate && unit)
+                    weirs ? horizontal_column<Reuse, Store, ULTIMATE_UNIT_RATIOS, true>(s, i)
+                          : horizontal_column<Reuse, Store, ULTIMATE_UNIT_RATIOS, false>(s, i);
+                else if (ultimate)
+                    weirs ? horizontal_column<Reuse, Store, ULTIMATE_FACES, true>(s, i)
+                          : horizontal_column<Reuse, Store, ULTIMATE_FACES, false>(s, i);
                 else
-                    weirs ? horizontal_column<Reuse, Store, false, true>(s, i)
-                          : horizontal_column<Reuse, Store, false, false>(s, i);
+                    weirs ? horizontal_column<Reuse, Store, QUICKEST_FACES, true>(s, i)
+                          : horizontal_column<Reuse, Store, QUICKEST_FACES, false>(s, i);
             }
         };
         if (reuse)

@@ -94,7 +94,10 @@ private:
     std::vector<double> hset_;
     std::vector<std::uint8_t> hpick_;
     void build_face_sets(const State& s, bool stencils);
-    template <bool Reuse, bool Store, bool Ultimate, bool Weirs>
+    // The face value of a column: QUICKEST, or limited (ULTIMATE), with both directions' limiter
+    // ratios 1 or not.
+    enum FaceLimiter { QUICKEST_FACES, ULTIMATE_FACES, ULTIMATE_UNIT_RATIOS };
+    template <bool Reuse, bool Store, int Limiter, bool Weirs>
     void horizontal_column(State& s, int i);
     void vertical_weights(const State& s, int i, int first, int last, double* __restrict cour,
                           double* __restrict a1, double* __restrict a2, double* __restrict a3) const;
