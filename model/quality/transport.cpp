@@ -392,13 +392,19 @@ void TransportScheme::horizontal_column(State& s, int i) {
     const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
     const std::uint64_t hc_top = std::bit_cast<std::uint32_t>(hc_t) * 0x100000001ull;
 
-    // Two faces with the sets at p0 and p1 (Same: one set, each value read as its pair).
-    auto face = [&]<bool Tail, bool Same>(std::ptrdiff_t n, const double* p0, const double* p1)
+    // Two faces with the sets at p0 and p1; Dir 1 or -1: one set, so one flow direction (toward
+    // I+1 or I), each value read as its pair; Dir 0: the direction per face.
+    auto face = [&]<bool Tail, int Dir>(std::ptrdiff_t n, const double* p0, const double* p1)
                     __attribute__((always_inline)) {
         const v2d u = load2<Tail>(u0 + n);
         const v2l positive = u >= 0.0;
+        auto by_dir = [&](v2d a, v2d b) __attribute__((always_inline)) {
+            if constexpr (Dir == 1) return a;
+            if constexpr (Dir == -1) return b;
+            return positive ? a : b;
+        };
         auto g = [&](int slot) __attribute__((always_inline)) {
-            if constexpr (Same) return v2d(_mm_loadu_pd(p0 + 2 * slot));
+            if constexpr (Dir != 0) return v2d(_mm_loadu_pd(p0 + 2 * slot));
             return v2d(_mm_loadh_pd(_mm_load_sd(p0 + 2 * slot), p1 + 2 * slot));
         };
 
@@ -414,9 +420,9 @@ void TransportScheme::horizontal_column(State& s, int i) {
             t_far = w0 ? ti : (load2<Tail>(weir_p + n) ? tip : t_far);
             t_down = w0 ? ti : tip;
         }
-        const v2d t1 = positive ? (cm ? ti : load2<Tail>(tm + n)) : ti;
-        const v2d t2 = positive ? ti : t_down;
-        const v2d t3 = positive ? t_down : t_far;
+        const v2d t1 = by_dir(cm ? ti : load2<Tail>(tm + n), ti);
+        const v2d t2 = by_dir(ti, t_down);
+        const v2d t3 = by_dir(t_down, t_far);
 
         v2d cour, d1, d2, d3, a1, a2, a3;
         if constexpr (Reuse) {
@@ -456,7 +462,7 @@ void TransportScheme::horizontal_column(State& s, int i) {
         if constexpr (Ultimate) {
             // The universal limiter: the QUICKEST value bounded by the upwind value tu, the
             // downstream value td and the value reached from the far-upstream value tuu.
-            const v2d tu = t2, td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+            const v2d tu = t2, td = by_dir(t3, t1), tuu = by_dir(t1, t3);
             const v2d tfq = a1 * t1 + a2 * t2 + a3 * t3;
             const v2d r = g(HS_R);
             // t1 / 1.0 is t1 (t1 holds no signalling NaN: it was a float).
@@ -486,12 +492,20 @@ void TransportScheme::horizontal_column(State& s, int i) {
     auto set_of = [&](std::ptrdiff_t m) { return set + pick[2 * m + (u0[m] >= 0.0f ? 0 : 1)] * 2 * HSET_STRIDE; };
     for (; n + 1 <= kb - 1; n += 2) {
         const double *p0 = set_of(n), *p1 = set_of(n + 1);
-        if (p0 == p1)
-            face.template operator()<false, true>(n, p0, p1);
+        if (p0 != p1)
+            face.template operator()<false, 0>(n, p0, p1);
+        else if (u0[n] >= 0.0f)
+            face.template operator()<false, 1>(n, p0, p1);
         else
-            face.template operator()<false, false>(n, p0, p1);
+            face.template operator()<false, -1>(n, p0, p1);
     }
-    if (n == kb - 1) face.template operator()<true, true>(n, set_of(n), nullptr);
+    if (n == kb - 1) {
+        const double* p0 = set_of(n);
+        if (u0[n] >= 0.0f)
+            face.template operator()<true, 1>(n, p0, p0);
+        else
+            face.template operator()<true, -1>(n, p0, p0);
+    }
 }
 
 void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
