@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <emmintrin.h>
 #include <memory>
+
+#include <emmintrin.h>
 
 #include "model/state/state.hpp"
 
@@ -90,6 +93,7 @@ TransportScheme::TransportScheme(const State& s) {
         a->allocate(kmx, imx, 2);
     for (auto* a : {&VDZ2, &VWD, &VWU, &VDEN1, &VDEN2, &VDEN3, &VSLP1, &VSLP2, &VSLP3}) a->allocate(kmx, 2, nwb);
     for (auto& k : kept_) k.assign(static_cast<std::size_t>(std::max(s.NBR, 0)) + 1, PassStamp{});
+    build_face_sets(s, false);
 }
 
 // ---- fixed multipliers ----------------------------------------------------------------------
@@ -146,6 +150,7 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
                 HCRV3(i) = c.c3;
             }
     }
+    build_face_sets(s, true);
     if (s.NWB <= 0) return;
 
     // Vertical, per waterbody, from the nominal layer thicknesses.
@@ -165,6 +170,60 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
                 VCRV2(k, jw) = c.c2;
                 VCRV3(k, jw) = c.c3;
             }
+    }
+}
+
+// The face sets of the horizontal kernel (hset_, hpick_): per segment the multipliers of both
+// planes and both far-upstream choices, made by the same stencils as the arrays above, and per
+// face the set each flow direction takes, so that a column reads its sets and not the arrays.
+// Without the stencils, as the arrays stand before the fixed multipliers are formed (zeros).
+void TransportScheme::build_face_sets(const State& s, bool stencils) {
+    const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0);
+    hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * 2 * HSET_STRIDE, 0.0);
+    hpick_.assign(static_cast<std::size_t>(imx) * kmx * 2, 0);
+    for (int i = 1; i <= imx; ++i) {
+        double sets[6 * HSET_STRIDE] = {};
+        for (int v = 0; v < 6; ++v) {
+            double* q = sets + v * HSET_STRIDE;
+            const int j = v < 3 ? i : i + 1;  // the upstream point of the direction
+            if (j <= imx) {
+                q[HS_R] = HRAT(j), q[HS_RINV] = HRATINV(j);
+                q[HS_C1] = HCRV1(j), q[HS_C2] = HCRV2(j), q[HS_C3] = HCRV3(j);
+            }
+            q[HS_SGN] = v < 3 ? 1.0 : -1.0;
+        }
+        auto put = [&](int v, const Stencil& st) {
+            double* q = sets + v * HSET_STRIDE;
+            const float hc = (s.DLX(i) + s.DLX(i + 1)) / 2.0f;
+            q[HS_DX2] = st.dx2;
+            q[HS_L1] = v < 3 ? 0.0 : st.wd;
+            q[HS_L2] = st.wu;
+            q[HS_L3] = v < 3 ? st.wd : 0.0;
+            q[HS_SLP1] = st.slp1, q[HS_SLP2] = st.slp2, q[HS_SLP3] = st.slp3;
+            q[HS_DEN1] = st.den1, q[HS_DEN2] = st.den2, q[HS_DEN3] = st.den3;
+            q[HS_GRD1] = st.slp1 / st.den1 / hc;
+            q[HS_GRD2] = st.slp2 / st.den2 / hc;
+            q[HS_GRD3] = st.slp3 / st.den3 / hc;
+        };
+        if (stencils && i >= 2 && i <= imx - 1) {
+            const float lu = s.DLX(i), ld = s.DLX(i + 1);
+            put(1, plane1(lu, ld, s.DLX(i - 1)));
+            put(2, plane1(lu, ld, lu));
+        }
+        if (stencils && i >= 2 && i <= imx - 2) {
+            const float lu = s.DLX(i + 1), ld = s.DLX(i);
+            put(4, plane2(lu, ld, s.DLX(i + 2)));
+            put(5, plane2(lu, ld, lu));
+        }
+        std::uint8_t* pick = hpick_.data() + static_cast<std::ptrdiff_t>(i - 1) * kmx * 2;
+        for (int k = 1; k <= kmx; ++k) {
+            const bool inner = stencils && k >= 2 && k <= kmx - 1;
+            pick[2 * (k - 1)] = !inner || i < 2 || i > imx - 1 ? 0 : (k > s.KB(i - 1) || s.INTERNAL_WEIR(k, i)) ? 2 : 1;
+            pick[2 * (k - 1) + 1] = !inner || i < 2 || i > imx - 2 ? 3 : k > s.KB(i + 2) ? 5 : 4;
+        }
+        // Each value twice, so that two faces of one set read it as a pair.
+        double* kept = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
+        for (int j = 0; j < 6 * HSET_STRIDE; ++j) kept[2 * j] = kept[2 * j + 1] = sets[j];
     }
 }
 
@@ -256,101 +315,195 @@ struct FacePlanes {
 
 }  // namespace
 
-// The face weights, gradients and Courant numbers of the faces (i, i+1), layers kt..kb, into
-// cour, d1..d3, a1..a3 (element k - 1): one pass without branches, the plane of the fixed
-// multipliers chosen per face by the flow direction.
-void TransportScheme::horizontal_weights(const State& s, int i, int kt, int kb, double* __restrict cour,
-                                         double* __restrict d1, double* __restrict d2, double* __restrict d3,
-                                         double* __restrict a1, double* __restrict a2, double* __restrict a3) const {
-    const double dlt = s.DLT, dlxr = s.DLXR(i);
-    const float* __restrict u0 = &s.U(1, i);
-    const float* __restrict dxc = &s.DXCELL(1, i);
-    const std::ptrdiff_t plane = static_cast<std::ptrdiff_t>(HWD.extent1()) * HWD.extent2();
-    const FacePlanes f{&HDX2(1, i, 1),  &HWD(1, i, 1),   &HWU(1, i, 1),   &HSLP1(1, i, 1), &HSLP2(1, i, 1),
-                       &HSLP3(1, i, 1), &HDEN1(1, i, 1), &HDEN2(1, i, 1), &HDEN3(1, i, 1), plane};
-    const float* __restrict hdxc = &HDXC(1, i);
-    const float* __restrict hgrd1 = &HGRD1(1, i, 1);
-    const float* __restrict hgrd2 = &HGRD2(1, i, 1);
-    const float* __restrict hgrd3 = &HGRD3(1, i, 1);
-    for (int n = kt - 1; n <= kb - 1; ++n) {
-        const double u = u0[n];
-        const double dx = dxc[n];
-        const bool positive = u >= 0.0;
-        const double c = dlt * u / dlxr;
-        const double hc = hdxc[n];
-        const double alpha = dlt * dx / (hc * hc);
-        cour[n] = c;
-        d1[n] = dx * from_plane(hgrd1, n, plane, positive);
-        d2[n] = dx * from_plane(hgrd2, n, plane, positive);
-        d3[n] = dx * from_plane(hgrd3, n, plane, positive);
-        quickest_weights(f, n, positive, c, alpha, a1[n], a2[n], a3[n]);
-    }
-}
+namespace {
 
-// One column of faces (i, i+1), layers kt..KB(i). With Reuse the face weights, gradients and
-// Courant numbers are those the temperature pass of the step stored; otherwise they are formed
-// (horizontal_weights), into the kept arrays when Store. The arithmetic of every face is the
-// same either way.
-template <bool Reuse, bool Store>
-void TransportScheme::horizontal_column(State& s, int i, bool ultimate) {
-    const int kt = s.KT, id = s.ID, kb = s.KB(i);
-    const auto& T = s.TR_OLD;
-    const std::ptrdiff_t lt = T.extent1(), lu = s.U.extent1();
-    const float* t0 = T.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
+// SSE2 pairs of doubles and their lane masks (GCC vector extensions: element-wise operators,
+// comparisons giving all-ones or zero lanes, ?: selecting per lane).
+using v2d = double __attribute__((vector_size(16)));
+using v2l = long long __attribute__((vector_size(16)));
+
+// Two consecutive floats as doubles; a tail pair repeats the first (nothing read past it).
+template <bool Tail>
+[[gnu::always_inline]] inline v2d load2(const float* p) {
+    if constexpr (Tail) return v2d{p[0], p[0]};
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+}
+template <bool Tail>
+[[gnu::always_inline]] inline v2d load2(const double* p) {
+    if constexpr (Tail) return _mm_load1_pd(p);
+    return _mm_loadu_pd(p);
+}
+template <bool Tail>
+[[gnu::always_inline]] inline v2l load2(const bool* p) {
+    const long long a = -static_cast<long long>(p[0]);
+    return v2l{a, Tail ? a : -static_cast<long long>(p[1])};
+}
+template <bool Tail>
+[[gnu::always_inline]] inline void store2(double* p, v2d v) {
+    if constexpr (Tail)
+        _mm_store_sd(p, v);
+    else
+        _mm_storeu_pd(p, v);
+}
+[[gnu::always_inline]] inline v2d abs2(v2d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
+
+}  // namespace
+
+// One column of faces (i, i+1), layers kt..KB(i), two faces at a time in one pass: the stencil
+// values, the face weights, gradients and Courant numbers (with Reuse those the temperature pass
+// of the step stored; otherwise formed, and stored when Store), the limited face value and the
+// flux ADX. Every branch of the scalar rule is a per-lane select with the same comparisons, so
+// each face has the same arithmetic as one at a time.
+template <bool Reuse, bool Store, int Limiter, bool Weirs>
+void TransportScheme::horizontal_column(State& s, int i) {
+    constexpr bool Ultimate = Limiter != QUICKEST_FACES, UnitRatio = Limiter == ULTIMATE_UNIT_RATIOS;
+    const int kt = s.KT, kb = s.KB(i);
+    const std::ptrdiff_t lt = s.TR_OLD.extent1(), lu = s.U.extent1();
+    const float* t0 = s.TR_OLD.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
+    const float* tm = t0 - lt;
+    const float* tp = t0 + lt;
+    const float* tpp = i + 2 <= s.IMX ? t0 + 2 * lt : tp;  // read only where the rule takes it
     const float* u0 = s.U.data() + (i - 1) * lu;
+    const float* um = u0 - lu;
+    const float* up = u0 + lu;
     const bool* weir_m = &s.INTERNAL_WEIR(1, i - 1);
     const bool* weir_0 = &s.INTERNAL_WEIR(1, i);
     const bool* weir_p = &s.INTERNAL_WEIR(1, i + 1);
-    const int kb_m = s.KB(i - 1), kb_pp = i + 2 <= s.IMX ? s.KB(i + 2) : 0;
-    const bool last = i == id - 1;
-    // The weights: kept ones, or formed into the kept arrays or the column scratch.
-    const bool kept = Reuse || Store;
-    double* hcour = kept ? &HCOUR(1, i) : &COLUMN(1, 1);
-    double* dif1 = kept ? &HDIF1(1, i) : &COLUMN(1, 2);
-    double* dif2 = kept ? &HDIF2(1, i) : &COLUMN(1, 3);
-    double* dif3 = kept ? &HDIF3(1, i) : &COLUMN(1, 4);
-    double* adv1 = kept ? &HADV1(1, i) : &COLUMN(1, 5);
-    double* adv2 = kept ? &HADV2(1, i) : &COLUMN(1, 6);
-    double* adv3 = kept ? &HADV3(1, i) : &COLUMN(1, 7);
-    if (!Reuse) horizontal_weights(s, i, kt, kb, hcour, dif1, dif2, dif3, adv1, adv2, adv3);
+    const v2d kb_m = v2d{1.0, 1.0} * static_cast<double>(s.KB(i - 1));
+    const v2d kb_pp = v2d{1.0, 1.0} * static_cast<double>(i + 2 <= s.IMX ? s.KB(i + 2) : 0);
+    const v2l last = v2l{1, 1} * -static_cast<long long>(i == s.ID - 1);
+    const float* dxc = &s.DXCELL(1, i);
+    const float* hdxc = &HDXC(1, i);
+    const double dlt = s.DLT, dlxr = s.DLXR(i);
+    const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
+    const std::uint8_t* pick = hpick_.data() + static_cast<std::ptrdiff_t>(i - 1) * s.KMX * 2;
+    double* hcour = &HCOUR(1, i);
+    double* dif1 = &HDIF1(1, i);
+    double* dif2 = &HDIF2(1, i);
+    double* dif3 = &HDIF3(1, i);
+    double* adv1 = &HADV1(1, i);
+    double* adv2 = &HADV2(1, i);
+    double* adv3 = &HADV3(1, i);
     double* adx = &s.ADX(1, i);
-    // The limiter weights of the upstream point of either flow direction.
-    const double r1 = ultimate ? HRAT(i) : 1.0, r2 = ultimate ? HRAT(i + 1) : 1.0;
-    const double rinv1 = ultimate ? HRATINV(i) : 1.0, rinv2 = ultimate ? HRATINV(i + 1) : 1.0;
+    const v2d zero{0.0, 0.0};
+    const float dx_t = dxc[kt - 1], hc_t = hdxc[kt - 1];
+    const double alpha_top = dlt * static_cast<double>(dx_t) / (static_cast<double>(hc_t) * static_cast<double>(hc_t));
+    const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
+    const std::uint64_t hc_top = std::bit_cast<std::uint32_t>(hc_t) * 0x100000001ull;
 
-    for (int k = kt; k <= kb; ++k) {
-        const int n = k - 1;
-        const double u = u0[n];
-        const bool positive = u >= 0.0;
+    // Two faces with the sets at p0 and p1; Dir 1 or -1: one set, so one flow direction (toward
+    // I+1 or I), each value read as its pair; Dir 0: the direction per face.
+    auto face = [&]<bool Tail, int Dir>(std::ptrdiff_t n, const double* p0, const double* p1)
+                    __attribute__((always_inline)) {
+        const v2d u = load2<Tail>(u0 + n);
+        const v2l positive = u >= 0.0;
+        auto by_dir = [&](v2d a, v2d b) __attribute__((always_inline)) {
+            if constexpr (Dir == 1) return a;
+            if constexpr (Dir == -1) return b;
+            return positive ? a : b;
+        };
+        auto g = [&](int slot) __attribute__((always_inline)) {
+            if constexpr (Dir != 0) return v2d(_mm_loadu_pd(p0 + 2 * slot));
+            return v2d(_mm_loadh_pd(_mm_load_sd(p0 + 2 * slot), p1 + 2 * slot));
+        };
 
         // Stencil in index order; the values the flow cannot bring are replaced.
-        double t1, t2, t3, tu, td, tuu;
-        if (positive) {
-            t2 = t0[n];
-            t1 = (weir_m[n] || k > kb_m || u0[n - lu] <= 0.0f) ? t2 : t0[n - lt];
-            t3 = weir_0[n] ? t2 : t0[n + lt];
-            tu = t2, td = t3, tuu = t1;
+        const v2d ti = load2<Tail>(t0 + n), tip = load2<Tail>(tp + n);
+        const v2d k = v2d{1.0, 2.0} + static_cast<double>(n);
+        v2l cm = (k > kb_m) | (load2<Tail>(um + n) <= 0.0);
+        v2l cp = last | (k > kb_pp) | (load2<Tail>(up + n) >= 0.0);
+        v2d t_down = tip, t_far = cp ? tip : load2<Tail>(tpp + n);
+        if constexpr (Weirs) {
+            const v2l w0 = load2<Tail>(weir_0 + n);
+            cm |= load2<Tail>(weir_m + n);
+            t_far = w0 ? ti : (load2<Tail>(weir_p + n) ? tip : t_far);
+            t_down = w0 ? ti : tip;
+        }
+        const v2d t1 = by_dir(cm ? ti : load2<Tail>(tm + n), ti);
+        const v2d t2 = by_dir(ti, t_down);
+        const v2d t3 = by_dir(t_down, t_far);
+
+        v2d cour, d1, d2, d3, a1, a2, a3;
+        if constexpr (Reuse) {
+            cour = load2<Tail>(hcour + n);
+            d1 = load2<Tail>(dif1 + n), d2 = load2<Tail>(dif2 + n), d3 = load2<Tail>(dif3 + n);
+            a1 = load2<Tail>(adv1 + n), a2 = load2<Tail>(adv2 + n), a3 = load2<Tail>(adv3 + n);
         } else {
-            t1 = t0[n];
-            t2 = t0[n + lt];
-            t3 = (last || weir_p[n] || k > kb_pp || u0[n + lu] >= 0.0f) ? t2 : t0[n + 2 * lt];
-            if (weir_0[n]) t2 = t3 = t1;
-            tu = t2, td = t1, tuu = t3;
+            const v2d dx = load2<Tail>(dxc + n), hc = load2<Tail>(hdxc + n);
+            cour = dlt * u / dlxr;
+            // The diffusion number repeats down a column (same cell size and centre distance):
+            // formed again only where the bits of either differ from the top face's.
+            v2d alpha;
+            std::uint64_t dx_bits, hc_bits;
+            if constexpr (Tail) {
+                dx_bits = std::bit_cast<std::uint32_t>(dxc[n]), hc_bits = std::bit_cast<std::uint32_t>(hdxc[n]);
+                dx_bits |= dx_bits << 32, hc_bits |= hc_bits << 32;
+            } else {
+                std::memcpy(&dx_bits, dxc + n, 8), std::memcpy(&hc_bits, hdxc + n, 8);
+            }
+            if (dx_bits == dx_top && hc_bits == hc_top)
+                alpha = v2d{alpha_top, alpha_top};
+            else
+                alpha = dlt * dx / (hc * hc);
+            const v2d q = 2.0 * g(HS_DX2) * (alpha - (1.0 - cour * cour) / 6.0);
+            a1 = (q - cour * g(HS_SLP1) / 2.0) / g(HS_DEN1) + g(HS_L1);
+            a2 = (q - cour * g(HS_SLP2) / 2.0) / g(HS_DEN2) + g(HS_L2);
+            a3 = (q - cour * g(HS_SLP3) / 2.0) / g(HS_DEN3) + g(HS_L3);
+            d1 = dx * g(HS_GRD1), d2 = dx * g(HS_GRD2), d3 = dx * g(HS_GRD3);
+            if constexpr (Store) {
+                store2<Tail>(hcour + n, cour);
+                store2<Tail>(dif1 + n, d1), store2<Tail>(dif2 + n, d2), store2<Tail>(dif3 + n, d3);
+                store2<Tail>(adv1 + n, a1), store2<Tail>(adv2 + n, a2), store2<Tail>(adv3 + n, a3);
+            }
         }
 
-        const double cour = hcour[n];
-        const double d1 = dif1[n], d2 = dif2[n], d3 = dif3[n];
-        const double a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
-        if (ultimate) {
-            const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-            const double tf = positive ? ultimate_face_value(t1, t2, t3, tu, td, tuu, r1, rinv1, HCRV1(i), HCRV2(i),
-                                                             HCRV3(i), cour, true, tfq)
-                                       : ultimate_face_value(t1, t2, t3, tu, td, tuu, r2, rinv2, HCRV1(i + 1),
-                                                             HCRV2(i + 1), HCRV3(i + 1), cour, false, tfq);
-            adx[n] = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
+        v2d f;
+        if constexpr (Ultimate) {
+            // The universal limiter: the QUICKEST value bounded by the upwind value tu, the
+            // downstream value td and the value reached from the far-upstream value tuu.
+            const v2d tu = t2, td = by_dir(t3, t1), tuu = by_dir(t1, t3);
+            const v2d tfq = a1 * t1 + a2 * t2 + a3 * t3;
+            const v2d r = g(HS_R);
+            // t1 / 1.0 is t1 (t1 holds no signalling NaN: it was a float).
+            const v2d t1r = UnitRatio ? t1 : t1 / r;
+            const v2d del = g(HS_SGN) * (r * t3 + (g(HS_RINV) - r) * t2 - t1r);
+            const v2d adel = abs2(del);
+            const v2d acurv = abs2(g(HS_C1) * t1 + g(HS_C2) * t2 + g(HS_C3) * t3);
+            const v2l smooth = 0.6 * adel >= acurv, steep = acurv >= adel;
+            v2d tf = smooth ? tfq : tu;
+            // The bounds from the far-upstream value only where a face is neither (most are).
+            if (_mm_movemask_pd(_mm_castsi128_pd(__m128i(smooth | steep))) != 3) {
+                const v2d ref = tuu + (tu - tuu) / abs2(cour);
+                const v2d vp = ref >= tu ? (td < ref ? td : ref) : td;
+                const v2d fp = (tu <= tfq) & (tfq <= vp) ? tfq : (tu + vp) / 2.0;
+                const v2d vn = ref <= tu ? (ref < td ? td : ref) : td;
+                const v2d fn = (vn <= tfq) & (tfq <= tu) ? tfq : (tfq <= 0.0 ? zero : (tu + vn) / 2.0);
+                tf = smooth ? tfq : steep ? tu : cour == 0.0 ? zero : del > 0.0 ? fp : fn;
+            }
+            f = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
         } else {
-            adx[n] = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
+            f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
         }
+        store2<Tail>(adx + n, f);
+    };
+
+    std::ptrdiff_t n = kt - 1;
+    auto set_of = [&](std::ptrdiff_t m) { return set + pick[2 * m + (u0[m] >= 0.0f ? 0 : 1)] * 2 * HSET_STRIDE; };
+    for (; n + 1 <= kb - 1; n += 2) {
+        const double *p0 = set_of(n), *p1 = set_of(n + 1);
+        if (p0 != p1)
+            face.template operator()<false, 0>(n, p0, p1);
+        else if (u0[n] >= 0.0f)
+            face.template operator()<false, 1>(n, p0, p1);
+        else
+            face.template operator()<false, -1>(n, p0, p1);
+    }
+    if (n == kb - 1) {
+        const double* p0 = set_of(n);
+        if (u0[n] >= 0.0f)
+            face.template operator()<true, 1>(n, p0, p0);
+        else
+            face.template operator()<true, -1>(n, p0, p0);
     }
 }
 
@@ -366,14 +519,32 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
             }
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
-        for (int i = iu; i <= id - 1; ++i) {
-            if (reuse)
-                horizontal_column<true, false>(s, i, ultimate);
-            else if (store)
-                horizontal_column<false, true>(s, i, ultimate);
-            else
-                horizontal_column<false, false>(s, i, ultimate);
-        }
+        auto branch = [&]<bool Reuse, bool Store>() {
+            for (int i = iu; i <= id - 1; ++i) {
+                // An internal weir in the column's faces or beside them.
+                const std::size_t faces = static_cast<std::size_t>(std::max(s.KB(i) - kt + 1, 0));
+                auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
+                const bool weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
+                // Both directions' limiter ratios 1 (equal cells): no division by them.
+                const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
+                const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
+                if (ultimate && unit)
+                    weirs ? horizontal_column<Reuse, Store, ULTIMATE_UNIT_RATIOS, true>(s, i)
+                          : horizontal_column<Reuse, Store, ULTIMATE_UNIT_RATIOS, false>(s, i);
+                else if (ultimate)
+                    weirs ? horizontal_column<Reuse, Store, ULTIMATE_FACES, true>(s, i)
+                          : horizontal_column<Reuse, Store, ULTIMATE_FACES, false>(s, i);
+                else
+                    weirs ? horizontal_column<Reuse, Store, QUICKEST_FACES, true>(s, i)
+                          : horizontal_column<Reuse, Store, QUICKEST_FACES, false>(s, i);
+            }
+        };
+        if (reuse)
+            branch.template operator()<true, false>();
+        else if (store)
+            branch.template operator()<false, true>();
+        else
+            branch.template operator()<false, false>();
         if (store) kept_[KEPT_H][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
     s.I = std::max(iu, id);
@@ -712,15 +883,32 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
              explicit_share * s.BB(kt, i) * VFLUX(kt, i)) *
                 dlt / s.BHKT(i) +
             kin);
-        for (int k = kt + 1; k <= s.KB(i); ++k) {
-            kin = kinetics ? dlt * KIN(k, i) : 0.0;
-            NEW(k, i) = static_cast<float>(
-                (SRC(k, i) / dlx + T(k, i) * static_cast<double>(s.BH(k, i)) / dlt +
-                 (s.BHR(k, i) * s.ADX(k, i) - s.BHR(k, i - 1) * s.ADX(k, i - 1)) / dlx +
-                 explicit_share * (s.BB(k, i) * VFLUX(k, i) - s.BB(k - 1, i) * VFLUX(k - 1, i))) *
-                    dlt / s.BH(k, i) +
-                kin);
-        }
+        // The layers below, two at a time (element k - 1 of each column).
+        const float *src = &SRC(1, i), *t = &T(1, i), *rate = &KIN(1, i), *bh = &s.BH(1, i);
+        const float *bhr = &s.BHR(1, i), *bhr_m = &s.BHR(1, i - 1), *bb = &s.BB(1, i);
+        const double *adx = &s.ADX(1, i), *adx_m = &s.ADX(1, i - 1), *vflux = &VFLUX(1, i);
+        float* out = &NEW(1, i);
+        auto layers = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
+            const v2d kin2 = kinetics ? dlt * load2<Tail>(rate + n) : v2d{0.0, 0.0};
+            const v2d b = load2<Tail>(bh + n);
+            const v2d face = load2<Tail>(bhr + n) * load2<Tail>(adx + n);
+            const v2d face_m = load2<Tail>(bhr_m + n) * load2<Tail>(adx_m + n);
+            const v2d below = load2<Tail>(bb + n) * load2<Tail>(vflux + n);
+            const v2d above = load2<Tail>(bb + n - 1) * load2<Tail>(vflux + n - 1);
+            const v2d v = (load2<Tail>(src + n) / dlx + load2<Tail>(t + n) * b / dlt + (face - face_m) / dlx +
+                           explicit_share * (below - above)) *
+                              dlt / b +
+                          kin2;
+            const __m128 f = _mm_cvtpd_ps(v);
+            if constexpr (Tail)
+                _mm_store_ss(out + n, f);
+            else
+                _mm_storel_pi(reinterpret_cast<__m64*>(out + n), f);
+        };
+        std::ptrdiff_t n = kt;
+        const std::ptrdiff_t last = s.KB(i) - 1;
+        for (; n + 1 <= last; n += 2) layers.template operator()<false>(n);
+        if (n == last) layers.template operator()<true>(n);
     }
     s.I = std::max(iu, id + 1);
 }

@@ -13,6 +13,7 @@
 //                      TRIDIAGONAL_SOLVE (reusing the temperature pass's coefficients)
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "runtime/array.hpp"
@@ -87,11 +88,24 @@ private:
 
     // Whether constituents are transported after the temperature in this run's steps.
     static bool constituents_follow(const State& s);
-    void horizontal_weights(const State& s, int i, int kt, int kb, double* __restrict cour, double* __restrict d1,
-                            double* __restrict d2, double* __restrict d3, double* __restrict a1,
-                            double* __restrict a2, double* __restrict a3) const;
-    template <bool Reuse, bool Store>
-    void horizontal_column(State& s, int i, bool ultimate);
+    // The fixed multipliers of the horizontal faces of each segment as sets of HSET_STRIDE slots
+    // (below; each value stored twice, a pair for two faces): 0..2 for flow toward I+1, 3..5
+    // toward I, by the far-upstream point the face's multipliers were formed with (first of each
+    // three: none, zeros as in the arrays; then the far-upstream cell; then the upstream cell
+    // repeated), each with the limiter weights of the upstream point and the flow's sign. hpick_
+    // holds per face (KMX, IMX) the set of either direction. Made with the fixed multipliers.
+    enum HSetSlot {
+        HS_DX2, HS_L1, HS_L2, HS_L3, HS_SLP1, HS_SLP2, HS_SLP3, HS_DEN1, HS_DEN2, HS_DEN3,
+        HS_GRD1, HS_GRD2, HS_GRD3, HS_R, HS_RINV, HS_C1, HS_C2, HS_C3, HS_SGN, HSET_STRIDE
+    };
+    std::vector<double> hset_;
+    std::vector<std::uint8_t> hpick_;
+    void build_face_sets(const State& s, bool stencils);
+    // The face value of a column: QUICKEST, or limited (ULTIMATE), with both directions' limiter
+    // ratios 1 or not.
+    enum FaceLimiter { QUICKEST_FACES, ULTIMATE_FACES, ULTIMATE_UNIT_RATIOS };
+    template <bool Reuse, bool Store, int Limiter, bool Weirs>
+    void horizontal_column(State& s, int i);
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
