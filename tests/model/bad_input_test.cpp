@@ -212,8 +212,12 @@ TEST(BadInput, MutatedExampleEndsClearly) {
             ASSERT_TRUE(fs::exists(dir / "y4.err"));
             const std::string err = read_file(dir / "y4.err");
             EXPECT_FALSE(err.empty());
-            if (o.message.rfind("Non-finite", 0) == 0) EXPECT_NE(err.find(o.message), std::string::npos);
-            if (c.input == EXAMPLE) EXPECT_TRUE(fs::exists(dir / "snp.opt"));  // outputs so far are kept
+            if (o.message.rfind("Non-finite", 0) == 0) {
+                EXPECT_NE(err.find(o.message), std::string::npos);
+            }
+            if (c.input == EXAMPLE) {
+                EXPECT_TRUE(fs::exists(dir / "snp.opt"));  // outputs so far are kept
+            }
         }
     }
 }
