@@ -638,9 +638,9 @@ void print_summaries() {
         for (auto& [name, sum] : summaries()) std::printf(" %10.1f (%4.1f%%)", sum.stage_ns[st], 100.0 * sum.stage_ns[st] / sum.step_ns);
         std::printf("\n");
     }
-    auto row = [](const char* label, auto value) {
+    auto row = [](const char* label, auto value, int digits = 1) {
         std::printf("%-20s", label);
-        for (auto& [name, sum] : summaries()) std::printf(" %18.1f", value(sum));
+        for (auto& [name, sum] : summaries()) std::printf(" %18.*f", digits, value(sum));
         std::printf("\n");
     };
     row("step", [](const Summary& m) { return m.step_ns; });
@@ -652,7 +652,16 @@ void print_summaries() {
         if (m.constituents == 0) return 0.0;
         return m.stage_ns[C_TRANSPORT] / m.constituents /
                (m.step_ns - m.stage_ns[C_SOURCES] - m.stage_ns[C_TRANSPORT]);
-    });
+    }, 2);
+    // The same constituent against the reservoir's own step without constituents (case 1, same
+    // size), when both ran: what one transported constituent adds to a hydrodynamics-with-
+    // temperature step.
+    const auto plain = summaries().find("reservoir 400x60");
+    if (plain != summaries().end())
+        row("constituent/case 1", [&](const Summary& m) {
+            if (m.constituents == 0) return 0.0;
+            return m.stage_ns[C_TRANSPORT] / m.constituents / plain->second.step_ns;
+        }, 2);
 }
 
 // `--check` first: the staged step against the time loop, bit for bit.
