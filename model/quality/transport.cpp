@@ -833,6 +833,19 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
             rprev[j] = x[j][n] - m * rprev[j];
             rhsr[j][n] = rprev[j];
         }
+    if (Store) {
+        // Lanes past the batch's segments hold a system whose solution is zero.
+        constexpr int NP = (N + 1) & ~1;
+        double* __restrict kept = solve_kept_.data() + (cols[0] - 1) * 6 * kmx;
+        for (int n = kt - 1; n <= kb - 1; ++n) {
+            double* __restrict row = kept + (n - (kt - 1)) * 3 * NP;
+            for (int j = 0; j < NP; ++j) {
+                row[j] = j < N ? mul[j][n] : 0.0;
+                row[NP + j] = j < N ? dgr[j][n] : 1.0;
+                row[2 * NP + j] = j < N ? up[j][n] : 0.0;
+            }
+        }
+    }
     float xprev[N];
     for (int j = 0; j < N; ++j) {
         xprev[j] = static_cast<float>(rprev[j] / dprev[j]);
@@ -845,6 +858,54 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
         }
 }
 
+// The systems of the N segments cols[0..N-1] (bottom layer kb) for the values in TR_NEW, from the
+// block the temperature pass kept (solve_columns with Store): the arithmetic of solve_columns
+// with Reuse, two segments per lane pair.
+template <int N>
+void TransportScheme::solve_kept_columns(State& s, const int* cols, int kb) {
+    constexpr int NP = (N + 1) & ~1, P = NP / 2;
+    const int kt = s.KT;
+    const std::ptrdiff_t kmx = s.KMX;
+    const double* __restrict kept = solve_kept_.data() + (cols[0] - 1) * 6 * kmx;
+    double* __restrict rhs = solve_scratch_.data();
+    float* x[NP];
+    for (int j = 0; j < NP; ++j) x[j] = j < N ? &s.TR_NEW(1, cols[j]) : nullptr;
+    auto load = [&](int j, std::ptrdiff_t n) { return j < N ? static_cast<double>(x[j][n]) : 0.0; };
+    const std::ptrdiff_t n0 = kt - 1, rows = kb - kt + 1;
+    Lanes r[P];
+    for (int p = 0; p < P; ++p) {
+        r[p] = Lanes{load(2 * p, n0), load(2 * p + 1, n0)};
+        __builtin_memcpy(rhs + 2 * p, &r[p], sizeof(Lanes));
+    }
+    for (std::ptrdiff_t m = 1; m < rows; ++m) {
+        const double* __restrict row = kept + m * 3 * NP;
+        for (int p = 0; p < P; ++p) {
+            const Lanes xn{load(2 * p, n0 + m), load(2 * p + 1, n0 + m)};
+            r[p] = xn - lanes(row + 2 * p) * r[p];
+            __builtin_memcpy(rhs + m * NP + 2 * p, &r[p], sizeof(Lanes));
+        }
+    }
+    Lanes xp[P];
+    auto put = [&](int p, std::ptrdiff_t n, Lanes v) {
+        // The value rounded to a float, widened again for the row above (explicit conversions:
+        // GCC may fold the round trip of the element-wise casts away).
+        const __m128 f = _mm_cvtpd_ps(reinterpret_cast<__m128d>(v));
+        if (2 * p < N) x[2 * p][n] = _mm_cvtss_f32(f);
+        if (2 * p + 1 < N) x[2 * p + 1][n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+        return reinterpret_cast<Lanes>(_mm_cvtps_pd(f));
+    };
+    {
+        const double* __restrict row = kept + (rows - 1) * 3 * NP;
+        for (int p = 0; p < P; ++p) xp[p] = put(p, n0 + rows - 1, r[p] / lanes(row + NP + 2 * p));
+    }
+    for (std::ptrdiff_t m = rows - 2; m >= 0; --m) {
+        const double* __restrict row = kept + m * 3 * NP;
+        for (int p = 0; p < P; ++p)
+            xp[p] = put(p, n0 + m,
+                        (lanes(rhs + m * NP + 2 * p) - lanes(row + 2 * NP + 2 * p) * xp[p]) / lanes(row + NP + 2 * p));
+    }
+}
+
 // The systems of the branch's segments, up to eight at a time among neighbours with the same
 // bottom layer.
 template <bool Reuse, bool Store>
@@ -853,7 +914,23 @@ void TransportScheme::solve_branch(State& s) {
     constexpr int B = 8;
     int batch[B], held = 0, kb_held = 0;
     solve_scratch_.resize(2 * B * static_cast<std::size_t>(std::max(s.KMX, 0)));
+    if (Store) solve_kept_.resize(6 * static_cast<std::size_t>(std::max(s.KMX, 0)) * static_cast<std::size_t>(std::max(s.IMX, 0)));
     auto flush = [&] {
+        if constexpr (Reuse) {
+            switch (held) {
+                case 1: solve_kept_columns<1>(s, batch, kb_held); break;
+                case 2: solve_kept_columns<2>(s, batch, kb_held); break;
+                case 3: solve_kept_columns<3>(s, batch, kb_held); break;
+                case 4: solve_kept_columns<4>(s, batch, kb_held); break;
+                case 5: solve_kept_columns<5>(s, batch, kb_held); break;
+                case 6: solve_kept_columns<6>(s, batch, kb_held); break;
+                case 7: solve_kept_columns<7>(s, batch, kb_held); break;
+                case 8: solve_kept_columns<8>(s, batch, kb_held); break;
+                default: break;
+            }
+            held = 0;
+            return;
+        }
         switch (held) {
             case 1: solve_columns<Reuse, Store, 1>(s, batch, kb_held); break;
             case 2: solve_columns<Reuse, Store, 2>(s, batch, kb_held); break;
