@@ -576,7 +576,38 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     double* adv2 = &VADV2(1, i);
     double* adv3 = &VADV3(1, i);
     double* flux = &VFLUX(1, i);
-    if (!Reuse && kb - 1 >= kt) {
+    if constexpr (Reuse) {
+        // The far-upstream point of the surface interface with the flow upward is the surface
+        // cell, and the far-upstream point of the bottom interface with the flow downward is the
+        // bottom cell: a padded copy of the column gives every interface the regular stencil,
+        // and the top two interfaces' limiter weights, kept, go into their rows (which the
+        // regular rows do not cover).
+        if (kb - 1 < kt) return;
+        tpad_.resize(static_cast<std::size_t>(std::max(s.KMX, 0)));
+        float* __restrict tt = tpad_.data();
+        for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
+        tt[kt - 2] = t0[kt - 1];
+        tt[kb] = t0[kb - 1];
+        if (ultimate) {
+            const double* e = &VTOP(1, i);
+            for (int f = 0; f < 2 && kt + f <= kb - 1; ++f) {
+                const int n = kt - 1 + f;
+                VerticalRow& r = vrows_[2 * static_cast<std::size_t>(n) + (w0[n] >= 0.0f ? 0 : 1)];
+                r.rat = e[5 * f];
+                r.rinv = e[5 * f + 1];
+                r.crv1 = e[5 * f + 2];
+                r.crv2 = e[5 * f + 3];
+                r.crv3 = e[5 * f + 4];
+            }
+            vertical_interior_fluxes<true, false, false>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, nullptr,
+                                                         vcour, adv1, adv2, adv3, flux);
+        } else {
+            vertical_interior_fluxes<false, false, false>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, nullptr,
+                                                          vcour, adv1, adv2, adv3, flux);
+        }
+        return;
+    }
+    if (kb - 1 >= kt) {
         auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
             store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
             VDZC(k, jw) = (lu + ld) / 2.0f;
@@ -648,6 +679,10 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
         if (ultimate) {
             const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;
             const double rat = c.rat;
+            if (Store && k <= kt + 1) {
+                double* e = &VTOP(1, i) + 5 * (k - kt);
+                e[0] = rat, e[1] = 1.0 / rat, e[2] = c.c1, e[3] = c.c2, e[4] = c.c3;
+            }
             const double tf = ultimate_face_value(t1, t2, t3, t2, td, tuu, rat, 1.0 / rat, c.c1, c.c2, c.c3, cour,
                                                   positive, tfq);
             flux[n] = -w * tf;
@@ -681,6 +716,7 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
         vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
+        if (store && VTOP.extent2() < s.IMX) VTOP.allocate(10, s.IMX);
         for (int i = iu; i <= id; ++i) {
             if (reuse)
                 vertical_column<true, false>(s, i, ultimate);

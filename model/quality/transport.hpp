@@ -58,6 +58,9 @@ public:
     // Per-step face weights, gradients and Courant numbers, kept by the temperature pass when
     // constituents follow it in the step; and the vertical fluxes of the current pass.
     rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, HCOUR, VADV1, VADV2, VADV3, VCOUR, VFLUX;
+    // The limiter weights of the two top interfaces of each segment (ratio, its inverse and the
+    // three curvature weights, per interface), kept with the face weights (ULTIMATE).
+    rt::Array2<double> VTOP;
 
     // The implicit vertical system of each segment (upper, lower, diagonal) and its eliminated
     // diagonal, kept with the multipliers.
@@ -97,6 +100,9 @@ private:
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
     void vertical_rows(const State& s, int first, int last, bool ultimate);
     std::vector<VerticalRow> vrows_;
+    // One column of the transported values for a reused vertical pass, its ends padded so that
+    // every interface reads the regular stencil.
+    std::vector<float> tpad_;
     template <bool Reuse, bool Store, int N>
     void solve_columns(State& s, const int* cols, int kb);
     template <bool Reuse, bool Store>
