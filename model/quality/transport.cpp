@@ -819,126 +819,97 @@ void TransportScheme::VERTICAL_TRANSPORT(State& s) {
 }
 
 // The implicit vertical systems of the N segments cols[0..N-1], all with bottom layer kb, for the
-// values in TR_NEW, solved side by side (the recurrences of different segments are independent,
-// so their divisions overlap), each with its own arithmetic unchanged; the eliminated diagonal
-// and right-hand side of the row above are carried in registers. With Reuse the eliminated
-// diagonal and the multipliers are those the temperature pass of the step left (the systems of
-// the step differ only in their right-hand sides); otherwise they are formed and, when Store,
-// the multipliers kept.
+// values in TR_NEW, solved side by side two segments per lane pair (the recurrences of different
+// segments are independent), each with its own arithmetic unchanged. The rows of the batch are
+// interleaved by segment, lanes padded to an even count with a system whose solution is zero.
+// With Reuse the multipliers, eliminated diagonals and upper entries are those the temperature
+// pass of the step kept in solve_kept_ (the systems of the step differ only in their right-hand
+// sides); otherwise they are formed and, when Store, kept there.
 template <bool Reuse, bool Store, int N>
 void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
-    const int kt = s.KT;
-    const std::ptrdiff_t kmx = s.KMX;
-    const double* __restrict lo[N];
-    const double* __restrict up[N];
-    const double* __restrict dg[N];
-    double* __restrict dgr[N];
-    double* __restrict mul[N];
-    double* __restrict rhsr[N];
-    float* __restrict x[N];
-    double dprev[N], rprev[N];
-    for (int j = 0; j < N; ++j) {
-        const int i = cols[j];
-        lo[j] = &TRILO(1, i);
-        up[j] = &TRIUP(1, i);
-        dg[j] = &TRIDG(1, i);
-        // The eliminated diagonal goes to TRIDGR where a pass keeps or reuses it, otherwise to the
-        // scratch with the eliminated right-hand side.
-        dgr[j] = Reuse || Store ? &TRIDGR(1, i) : solve_scratch_.data() + (N + j) * kmx;
-        mul[j] = &TRIMUL(1, i);
-        rhsr[j] = solve_scratch_.data() + j * kmx;
-        x[j] = &s.TR_NEW(1, i);
-        if (!Reuse) dgr[j][kt - 1] = dg[j][kt - 1];
-        dprev[j] = dgr[j][kt - 1];
-        rprev[j] = x[j][kt - 1];
-        rhsr[j][kt - 1] = rprev[j];
-    }
-    // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
-    for (int n = kt; n <= kb - 1; ++n)
-        for (int j = 0; j < N; ++j) {
-            double m;
-            if (Reuse) {
-                m = mul[j][n];
-                dprev[j] = dgr[j][n];
-            } else {
-                m = lo[j][n] / dprev[j];
-                dprev[j] = dg[j][n] - m * up[j][n - 1];
-                dgr[j][n] = dprev[j];
-                if (Store) mul[j][n] = m;
-            }
-            rprev[j] = x[j][n] - m * rprev[j];
-            rhsr[j][n] = rprev[j];
-        }
-    if (Store) {
-        // Lanes past the batch's segments hold a system whose solution is zero.
-        constexpr int NP = (N + 1) & ~1;
-        double* __restrict kept = solve_kept_.data() + (cols[0] - 1) * 6 * kmx;
-        for (int n = kt - 1; n <= kb - 1; ++n) {
-            double* __restrict row = kept + (n - (kt - 1)) * 3 * NP;
-            for (int j = 0; j < NP; ++j) {
-                row[j] = j < N ? mul[j][n] : 0.0;
-                row[NP + j] = j < N ? dgr[j][n] : 1.0;
-                row[2 * NP + j] = j < N ? up[j][n] : 0.0;
-            }
-        }
-    }
-    float xprev[N];
-    for (int j = 0; j < N; ++j) {
-        xprev[j] = static_cast<float>(rprev[j] / dprev[j]);
-        x[j][kb - 1] = xprev[j];
-    }
-    for (int n = kb - 2; n >= kt - 1; --n)
-        for (int j = 0; j < N; ++j) {
-            xprev[j] = static_cast<float>((rhsr[j][n] - up[j][n] * static_cast<double>(xprev[j])) / dgr[j][n]);
-            x[j][n] = xprev[j];
-        }
-}
-
-// The systems of the N segments cols[0..N-1] (bottom layer kb) for the values in TR_NEW, from the
-// block the temperature pass kept (solve_columns with Store): the arithmetic of solve_columns
-// with Reuse, two segments per lane pair.
-template <int N>
-void TransportScheme::solve_kept_columns(State& s, const int* cols, int kb) {
     constexpr int NP = (N + 1) & ~1, P = NP / 2;
     const int kt = s.KT;
     const std::ptrdiff_t kmx = s.KMX;
-    const double* __restrict kept = solve_kept_.data() + (cols[0] - 1) * 6 * kmx;
-    double* __restrict rhs = solve_scratch_.data();
-    float* x[NP];
-    for (int j = 0; j < NP; ++j) x[j] = j < N ? &s.TR_NEW(1, cols[j]) : nullptr;
-    auto load = [&](int j, std::ptrdiff_t n) { return j < N ? static_cast<double>(x[j][n]) : 0.0; };
+    // Rows kt-1..kb-1 as m = 0..rows-1; row m of the kept block holds the multipliers, the
+    // eliminated diagonals and the upper entries of its lanes.
     const std::ptrdiff_t n0 = kt - 1, rows = kb - kt + 1;
-    Lanes r[P];
-    for (int p = 0; p < P; ++p) {
-        r[p] = Lanes{load(2 * p, n0), load(2 * p + 1, n0)};
-        __builtin_memcpy(rhs + 2 * p, &r[p], sizeof(Lanes));
+    double* __restrict kept = Reuse || Store ? solve_kept_.data() + (cols[0] - 1) * 6 * kmx : nullptr;
+    double* __restrict rhs = solve_scratch_.data();
+    double* __restrict dgr = Reuse || Store ? kept + NP : solve_scratch_.data() + NP * kmx;
+    const std::ptrdiff_t dstep = Reuse || Store ? 3 * NP : NP;
+    // The segments' columns of the system arrays start at off[j]; TR_NEW's at x[j].
+    std::ptrdiff_t off[NP];
+    float* x[NP];
+    for (int j = 0; j < NP; ++j) {
+        off[j] = j < N ? (cols[j] - 1) * static_cast<std::ptrdiff_t>(TRILO.extent1()) : 0;
+        x[j] = j < N ? &s.TR_NEW(1, cols[j]) : nullptr;
     }
-    for (std::ptrdiff_t m = 1; m < rows; ++m) {
-        const double* __restrict row = kept + m * 3 * NP;
-        for (int p = 0; p < P; ++p) {
-            const Lanes xn{load(2 * p, n0 + m), load(2 * p + 1, n0 + m)};
-            r[p] = xn - lanes(row + 2 * p) * r[p];
-            __builtin_memcpy(rhs + m * NP + 2 * p, &r[p], sizeof(Lanes));
+    const double* __restrict lo = TRILO.data();
+    const double* __restrict up = TRIUP.data();
+    const double* __restrict dg = TRIDG.data();
+    auto gather = [&](const double* __restrict a, int p, std::ptrdiff_t n, double pad) {
+        return Lanes{a[off[2 * p] + n], 2 * p + 1 < N ? a[off[2 * p + 1] + n] : pad};
+    };
+    auto load = [&](int p, std::ptrdiff_t n) {
+        return Lanes{static_cast<double>(x[2 * p][n]), 2 * p + 1 < N ? static_cast<double>(x[2 * p + 1][n]) : 0.0};
+    };
+    auto store = [&](double* a, Lanes v) { __builtin_memcpy(a, &v, sizeof(Lanes)); };
+
+    Lanes r[P], d[P];
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) {
+        r[p] = load(p, n0);
+        store(rhs + 2 * p, r[p]);
+        if constexpr (Reuse) {
+            d[p] = lanes(dgr + 2 * p);
+        } else {
+            d[p] = gather(dg, p, n0, 1.0);
+            store(dgr + 2 * p, d[p]);
+            if constexpr (Store) {
+                store(kept + 2 * p, Lanes{0.0, 0.0});
+                store(kept + 2 * NP + 2 * p, gather(up, p, n0, 0.0));
+            }
         }
     }
-    Lanes xp[P];
+    // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
+    for (std::ptrdiff_t m = 1; m < rows; ++m) {
+        const std::ptrdiff_t n = n0 + m;
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p) {
+            Lanes mm;
+            if constexpr (Reuse) {
+                mm = lanes(kept + m * 3 * NP + 2 * p);
+            } else {
+                mm = gather(lo, p, n, 0.0) / d[p];
+                d[p] = gather(dg, p, n, 1.0) - mm * gather(up, p, n - 1, 0.0);
+                store(dgr + m * dstep + 2 * p, d[p]);
+                if constexpr (Store) {
+                    store(kept + m * 3 * NP + 2 * p, mm);
+                    store(kept + m * 3 * NP + 2 * NP + 2 * p, gather(up, p, n, 0.0));
+                }
+            }
+            r[p] = load(p, n) - mm * r[p];
+            store(rhs + m * NP + 2 * p, r[p]);
+        }
+    }
     auto put = [&](int p, std::ptrdiff_t n, Lanes v) {
         // The value rounded to a float, widened again for the row above (explicit conversions:
         // GCC may fold the round trip of the element-wise casts away).
         const __m128 f = _mm_cvtpd_ps(reinterpret_cast<__m128d>(v));
-        if (2 * p < N) x[2 * p][n] = _mm_cvtss_f32(f);
+        x[2 * p][n] = _mm_cvtss_f32(f);
         if (2 * p + 1 < N) x[2 * p + 1][n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
         return reinterpret_cast<Lanes>(_mm_cvtps_pd(f));
     };
-    {
-        const double* __restrict row = kept + (rows - 1) * 3 * NP;
-        for (int p = 0; p < P; ++p) xp[p] = put(p, n0 + rows - 1, r[p] / lanes(row + NP + 2 * p));
-    }
+    Lanes xp[P];
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) xp[p] = put(p, n0 + rows - 1, r[p] / lanes(dgr + (rows - 1) * dstep + 2 * p));
     for (std::ptrdiff_t m = rows - 2; m >= 0; --m) {
-        const double* __restrict row = kept + m * 3 * NP;
-        for (int p = 0; p < P; ++p)
-            xp[p] = put(p, n0 + m,
-                        (lanes(rhs + m * NP + 2 * p) - lanes(row + 2 * NP + 2 * p) * xp[p]) / lanes(row + NP + 2 * p));
+        const std::ptrdiff_t n = n0 + m;
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p) {
+            const Lanes u = Reuse ? lanes(kept + m * 3 * NP + 2 * NP + 2 * p) : gather(up, p, n, 0.0);
+            xp[p] = put(p, n, (lanes(rhs + m * NP + 2 * p) - u * xp[p]) / lanes(dgr + m * dstep + 2 * p));
+        }
     }
 }
 
@@ -952,21 +923,6 @@ void TransportScheme::solve_branch(State& s) {
     solve_scratch_.resize(2 * B * static_cast<std::size_t>(std::max(s.KMX, 0)));
     if (Store) solve_kept_.resize(6 * static_cast<std::size_t>(std::max(s.KMX, 0)) * static_cast<std::size_t>(std::max(s.IMX, 0)));
     auto flush = [&] {
-        if constexpr (Reuse) {
-            switch (held) {
-                case 1: solve_kept_columns<1>(s, batch, kb_held); break;
-                case 2: solve_kept_columns<2>(s, batch, kb_held); break;
-                case 3: solve_kept_columns<3>(s, batch, kb_held); break;
-                case 4: solve_kept_columns<4>(s, batch, kb_held); break;
-                case 5: solve_kept_columns<5>(s, batch, kb_held); break;
-                case 6: solve_kept_columns<6>(s, batch, kb_held); break;
-                case 7: solve_kept_columns<7>(s, batch, kb_held); break;
-                case 8: solve_kept_columns<8>(s, batch, kb_held); break;
-                default: break;
-            }
-            held = 0;
-            return;
-        }
         switch (held) {
             case 1: solve_columns<Reuse, Store, 1>(s, batch, kb_held); break;
             case 2: solve_columns<Reuse, Store, 2>(s, batch, kb_held); break;

@@ -110,10 +110,7 @@ private:
     // The eliminated right-hand sides (and diagonals, when not kept) of the segments solved together.
     std::vector<double> solve_scratch_;
     // The kept multipliers, eliminated diagonals and upper entries of each batch of segments solved
-    // together, interleaved by segment (rows kt-1..kb-1, lanes padded to an even count), for the
-    // constituent passes to solve the batch two segments per lane pair.
-    template <int N>
-    void solve_kept_columns(State& s, const int* cols, int kb);
+    // together, interleaved by segment (solve_columns), for the constituent passes of the step.
     std::vector<double> solve_kept_;
 };
 
