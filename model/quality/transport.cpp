@@ -458,9 +458,13 @@ using LaneMask = long long __attribute__((vector_size(16)));
     const Lanes del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
     const Lanes adel = lanes_abs(del);
     const Lanes acurv = lanes_abs(c1 * t1 + c2 * t2 + c3 * t3);
-    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
-    const LaneMask settled = (0.6 * adel >= acurv) | (acurv >= adel);
-    if (_mm_movemask_pd(reinterpret_cast<__m128d>(settled)) == 3) return 0.6 * adel >= acurv ? tfq : tu;
+    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed (the
+    // test on the compare instructions' masks directly: GCC widens vector booleans lane by lane).
+    const __m128d quick = _mm_cmple_pd(reinterpret_cast<__m128d>(acurv), reinterpret_cast<__m128d>(0.6 * adel));
+    const __m128d upwind = _mm_cmple_pd(reinterpret_cast<__m128d>(adel), reinterpret_cast<__m128d>(acurv));
+    if (_mm_movemask_pd(_mm_or_pd(quick, upwind)) == 3)
+        return reinterpret_cast<Lanes>(_mm_or_pd(_mm_and_pd(quick, reinterpret_cast<__m128d>(tfq)),
+                                                 _mm_andnot_pd(quick, reinterpret_cast<__m128d>(tu))));
     const Lanes ref = tuu + (tu - tuu) / lanes_abs(cour);
     const Lanes vp = ref >= tu ? (td < ref ? td : ref) : td;
     const Lanes up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
