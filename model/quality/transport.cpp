@@ -513,7 +513,13 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
         } else {
             cour = lanes(vcour + n), a1 = lanes(adv1 + n), a2 = lanes(adv2 + n), a3 = lanes(adv3 + n);
         }
-        const Lanes tm = lanes(t0 + n - 1), tk = lanes(t0 + n), tp = lanes(t0 + n + 1), tpp = lanes(t0 + n + 2);
+        // The five values t0[n-1..n+3] from one unaligned load and one scalar load.
+        const __m128 v = _mm_loadu_ps(t0 + n - 1);
+        const __m128 v3 = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        const Lanes tm = reinterpret_cast<Lanes>(_mm_cvtps_pd(v));
+        const Lanes tk = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1))));
+        const Lanes tp = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_movehl_ps(v, v)));
+        const Lanes tpp = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_unpacklo_ps(v3, _mm_load_ss(t0 + n + 3))));
         const Lanes t1 = positive ? tm : tk;
         const Lanes t2 = positive ? tk : tp;
         const Lanes t3 = positive ? tp : tpp;
