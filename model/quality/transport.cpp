@@ -572,8 +572,12 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
 // horizontal faces. The rows of the surface layer and the layer below are rewritten for this
 // segment before the weights are formed, as the fixed multipliers of the waterbody (so that the
 // rows hold the last segment's values afterwards, as the next pass expects); a reused pass
-// rewrites nothing, the rows already hold those values. The two top interfaces and the bottom
-// one, whose stencils are special, are formed one by one; the others in one branch-free loop.
+// rewrites nothing, the rows already hold those values. Every interface goes through the one
+// branch-free loop: the far-upstream point of the surface interface with the flow upward is the
+// surface cell, and the far-upstream point of the bottom interface with the flow downward is the
+// bottom cell, so a padded copy of the column gives every interface the regular stencil; the
+// rows of the two top interfaces (which the regular rows do not cover) are formed here for the
+// segment's flow directions, with their own limiter weights (kept with Store, read with Reuse).
 template <bool Reuse, bool Store>
 void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
@@ -586,38 +590,8 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     double* adv2 = &VADV2(1, i);
     double* adv3 = &VADV3(1, i);
     double* flux = &VFLUX(1, i);
-    if constexpr (Reuse) {
-        // The far-upstream point of the surface interface with the flow upward is the surface
-        // cell, and the far-upstream point of the bottom interface with the flow downward is the
-        // bottom cell: a padded copy of the column gives every interface the regular stencil,
-        // and the top two interfaces' limiter weights, kept, go into their rows (which the
-        // regular rows do not cover).
-        if (kb - 1 < kt) return;
-        tpad_.resize(static_cast<std::size_t>(std::max(s.KMX, 0)));
-        float* __restrict tt = tpad_.data();
-        for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
-        tt[kt - 2] = t0[kt - 1];
-        tt[kb] = t0[kb - 1];
-        if (ultimate) {
-            const double* e = &VTOP(1, i);
-            for (int f = 0; f < 2 && kt + f <= kb - 1; ++f) {
-                const int n = kt - 1 + f;
-                VerticalRow& r = vrows_[2 * static_cast<std::size_t>(n) + (w0[n] >= 0.0f ? 0 : 1)];
-                r.rat = e[5 * f];
-                r.rinv = e[5 * f + 1];
-                r.crv1 = e[5 * f + 2];
-                r.crv2 = e[5 * f + 3];
-                r.crv3 = e[5 * f + 4];
-            }
-            vertical_interior_fluxes<true, false, false>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, nullptr,
-                                                         vcour, adv1, adv2, adv3, flux);
-        } else {
-            vertical_interior_fluxes<false, false, false>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, nullptr,
-                                                          vcour, adv1, adv2, adv3, flux);
-        }
-        return;
-    }
-    if (kb - 1 >= kt) {
+    if (kb - 1 < kt) return;
+    if constexpr (!Reuse) {
         auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
             store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
             VDZC(k, jw) = (lu + ld) / 2.0f;
@@ -629,89 +603,60 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
             rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
         if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
     }
-    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * KMX.
-    const FacePlanes f{&VDZ2(1, 1, jw),  &VWD(1, 1, jw),   &VWU(1, 1, jw),   &VSLP1(1, 1, jw), &VSLP2(1, 1, jw),
-                       &VSLP3(1, 1, jw), &VDEN1(1, 1, jw), &VDEN2(1, 1, jw), &VDEN3(1, 1, jw), VDZ2.extent1()};
-    const double dlt = s.DLT;
-    const float* dzq = &s.DZQ(1, i);
-    const float* vdzc = &VDZC(1, jw);
-
-    auto face = [&](int k) {
-        const int n = k - 1;
-        const double w = w0[n];
-        const bool positive = w >= 0.0;
-        double t1, t2, t3;
-        Curvature c{};
-        if (!positive) {
-            t1 = t0[n];
-            t2 = t0[n + 1];
-            t3 = k == kb - 1 ? t2 : t0[n + 2];
+    tpad_.resize(static_cast<std::size_t>(std::max(s.KMX, 0)));
+    float* __restrict tt = tpad_.data();
+    for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
+    tt[kt - 2] = t0[kt - 1];
+    tt[kb] = t0[kb - 1];
+    for (int f = 0; f < 2 && kt + f <= kb - 1; ++f) {
+        const int k = kt + f, n = k - 1;
+        const bool positive = w0[n] >= 0.0f;
+        VerticalRow& r = vrows_[2 * static_cast<std::size_t>(n) + (positive ? 0 : 1)];
+        if constexpr (!Reuse) {
+            const int p = positive ? 1 : 2;
+            const double wd = VWD(k, p, jw);
+            r = {VDZ2(k, p, jw),  p == 1 ? 0.0 : wd,  VWU(k, p, jw),    p == 1 ? wd : 0.0, VSLP1(k, p, jw),
+                 VSLP2(k, p, jw), VSLP3(k, p, jw),    VDEN1(k, p, jw),  VDEN2(k, p, jw),   VDEN3(k, p, jw),
+                 VDZC(k, jw),     0.0,                0.0,              0.0,               0.0,
+                 0.0};
             if (ultimate) {
-                if (k == kt) {
+                Curvature c;
+                if (f == 0) {
                     const float hb = s.H(kt + 1, jw);
-                    c = curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
+                    c = positive ? Curvature{1.0f, 1.0f, -2.0f, 1.0f}
+                                 : curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
                 } else {
-                    c = {s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw), VCRV3(k + 1, jw)};
+                    const float hk = s.H(k, jw);
+                    c = positive ? curvature(s.AVHKT(i), s.AVH(k, jw), 2.0f * hk * hk)
+                                 : Curvature{s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw),
+                                             VCRV3(k + 1, jw)};
+                }
+                r.rat = c.rat;
+                r.rinv = 1.0 / r.rat;
+                r.crv1 = c.c1;
+                r.crv2 = c.c2;
+                r.crv3 = c.c3;
+                if constexpr (Store) {
+                    double* e = &VTOP(1, i) + 5 * f;
+                    e[0] = r.rat, e[1] = r.rinv, e[2] = r.crv1, e[3] = r.crv2, e[4] = r.crv3;
                 }
             }
-        } else {
-            t2 = t0[n];
-            t3 = t0[n + 1];
-            if (k <= kt + 1) {
-                // The surface cell is the far-upstream point of the two top interfaces.
-                t1 = t0[kt - 1];
-                if (ultimate) {
-                    if (k == kt) {
-                        c = {1.0f, 1.0f, -2.0f, 1.0f};
-                    } else {
-                        const float hk = s.H(k, jw);
-                        c = curvature(s.AVHKT(i), s.AVH(k, jw), 2.0f * hk * hk);
-                    }
-                }
-            } else {
-                t1 = t0[n - 1];
-                if (ultimate) c = {VRAT(k, jw), VCRV1(k, jw), VCRV2(k, jw), VCRV3(k, jw)};
-            }
+        } else if (ultimate) {
+            const double* e = &VTOP(1, i) + 5 * f;
+            r.rat = e[0];
+            r.rinv = e[1];
+            r.crv1 = e[2];
+            r.crv2 = e[3];
+            r.crv3 = e[4];
         }
-
-        // The Courant number and the face weights, formed as the regular faces' are.
-        double cour, a1, a2, a3;
-        if (Reuse) {
-            cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
-        } else {
-            const double dzc = vdzc[n];
-            cour = dlt * w / dzc;
-            const double alpha = dlt * dzq[n] / (dzc * dzc);
-            quickest_weights(f, n, positive, cour, alpha, a1, a2, a3);
-            if (Store) vcour[n] = cour, adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
-        }
-        const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-        if (ultimate) {
-            const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;
-            const double rat = c.rat;
-            if (Store && k <= kt + 1) {
-                double* e = &VTOP(1, i) + 5 * (k - kt);
-                e[0] = rat, e[1] = 1.0 / rat, e[2] = c.c1, e[3] = c.c2, e[4] = c.c3;
-            }
-            const double tf = ultimate_face_value(t1, t2, t3, t2, td, tuu, rat, 1.0 / rat, c.c1, c.c2, c.c3, cour,
-                                                  positive, tfq);
-            flux[n] = -w * tf;
-        } else {
-            flux[n] = -w * tfq;
-        }
-    };
-
-    for (int k = kt; k <= std::min(kt + 1, kb - 1); ++k) face(k);
-    if (kt + 2 <= kb - 2) {
-        const VerticalRow* rows = vrows_.data();
-        if (ultimate)
-            vertical_interior_fluxes<true, !Reuse, Store>(rows, kt + 1, kb - 3, s.DLT, t0, w0, &s.DZQ(1, i), vcour,
-                                                          adv1, adv2, adv3, flux);
-        else
-            vertical_interior_fluxes<false, !Reuse, Store>(rows, kt + 1, kb - 3, s.DLT, t0, w0, &s.DZQ(1, i), vcour,
-                                                           adv1, adv2, adv3, flux);
     }
-    if (kb - 1 >= kt + 2) face(kb - 1);
+    const float* dzq = &s.DZQ(1, i);
+    if (ultimate)
+        vertical_interior_fluxes<true, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, dzq, vcour, adv1,
+                                                      adv2, adv3, flux);
+    else
+        vertical_interior_fluxes<false, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, dzq, vcour, adv1,
+                                                       adv2, adv3, flux);
 }
 
 void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
