@@ -83,8 +83,8 @@ TransportScheme::TransportScheme(const State& s) {
     COLUMN.allocate(kmx, 7);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
-    for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
-                    &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR, &TRIMUL})
+    for (auto* a : {&TRIUP, &TRILO, &TRIDG, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
+                    &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR})
         a->allocate(kmx, imx);
     for (auto* a : {&HWD, &HDX2, &HWU, &HDEN1, &HDEN2, &HDEN3, &HSLP1, &HSLP2, &HSLP3, &HGRD1, &HGRD2, &HGRD3})
         a->allocate(kmx, imx, 2);

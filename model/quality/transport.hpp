@@ -62,11 +62,8 @@ public:
     // three curvature weights, per interface), kept with the face weights (ULTIMATE).
     rt::Array2<double> VTOP;
 
-    // The implicit vertical system of each segment (upper, lower, diagonal) and its eliminated
-    // diagonal, kept with the multipliers.
-    rt::Array2<double> TRIUP, TRILO, TRIDG, TRIDGR;
-    // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
-    rt::Array2<double> TRIMUL;
+    // The implicit vertical system of each segment (upper, lower, diagonal).
+    rt::Array2<double> TRIUP, TRILO, TRIDG;
     // The face weights of one column when they are not kept, (KMX,7).
     rt::Array2<double> COLUMN;
 
@@ -100,7 +97,7 @@ private:
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
     void vertical_rows(const State& s, int first, int last, bool ultimate);
     std::vector<VerticalRow> vrows_;
-    // One column of the transported values for a reused vertical pass, its ends padded so that
+    // One column of the transported values for a vertical pass, its ends padded so that
     // every interface reads the regular stencil.
     std::vector<float> tpad_;
     template <bool Reuse, bool Store, int N>
