@@ -86,8 +86,8 @@ TransportScheme::TransportScheme(const State& s) {
     COLUMN.allocate(kmx, 7);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
-    for (auto* a : {&TRIUP, &TRILO, &TRIDGR, &TRIDG, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
-                    &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR, &TRIMUL})
+    for (auto* a : {&TRIUP, &TRILO, &TRIDG, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
+                    &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR})
         a->allocate(kmx, imx);
     for (auto* a : {&HWD, &HDX2, &HWU, &HDEN1, &HDEN2, &HDEN3, &HSLP1, &HSLP2, &HSLP3, &HGRD1, &HGRD2, &HGRD3})
         a->allocate(kmx, imx, 2);
@@ -629,9 +629,13 @@ using LaneMask = long long __attribute__((vector_size(16)));
     const Lanes del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
     const Lanes adel = lanes_abs(del);
     const Lanes acurv = lanes_abs(c1 * t1 + c2 * t2 + c3 * t3);
-    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
-    const LaneMask settled = (0.6 * adel >= acurv) | (acurv >= adel);
-    if (_mm_movemask_pd(reinterpret_cast<__m128d>(settled)) == 3) return 0.6 * adel >= acurv ? tfq : tu;
+    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed (the
+    // test on the compare instructions' masks directly: GCC widens vector booleans lane by lane).
+    const __m128d quick = _mm_cmple_pd(reinterpret_cast<__m128d>(acurv), reinterpret_cast<__m128d>(0.6 * adel));
+    const __m128d upwind = _mm_cmple_pd(reinterpret_cast<__m128d>(adel), reinterpret_cast<__m128d>(acurv));
+    if (_mm_movemask_pd(_mm_or_pd(quick, upwind)) == 3)
+        return reinterpret_cast<Lanes>(_mm_or_pd(_mm_and_pd(quick, reinterpret_cast<__m128d>(tfq)),
+                                                 _mm_andnot_pd(quick, reinterpret_cast<__m128d>(tu))));
     const Lanes ref = tuu + (tu - tuu) / lanes_abs(cour);
     const Lanes vp = ref >= tu ? (td < ref ? td : ref) : td;
     const Lanes up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
@@ -680,7 +684,13 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
         } else {
             cour = lanes(vcour + n), a1 = lanes(adv1 + n), a2 = lanes(adv2 + n), a3 = lanes(adv3 + n);
         }
-        const Lanes tm = lanes(t0 + n - 1), tk = lanes(t0 + n), tp = lanes(t0 + n + 1), tpp = lanes(t0 + n + 2);
+        // The five values t0[n-1..n+3] from one unaligned load and one scalar load.
+        const __m128 v = _mm_loadu_ps(t0 + n - 1);
+        const __m128 v3 = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        const Lanes tm = reinterpret_cast<Lanes>(_mm_cvtps_pd(v));
+        const Lanes tk = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1))));
+        const Lanes tp = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_movehl_ps(v, v)));
+        const Lanes tpp = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_unpacklo_ps(v3, _mm_load_ss(t0 + n + 3))));
         const Lanes t1 = positive ? tm : tk;
         const Lanes t2 = positive ? tk : tp;
         const Lanes t3 = positive ? tp : tpp;
@@ -733,8 +743,12 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
 // horizontal faces. The rows of the surface layer and the layer below are rewritten for this
 // segment before the weights are formed, as the fixed multipliers of the waterbody (so that the
 // rows hold the last segment's values afterwards, as the next pass expects); a reused pass
-// rewrites nothing, the rows already hold those values. The two top interfaces and the bottom
-// one, whose stencils are special, are formed one by one; the others in one branch-free loop.
+// rewrites nothing, the rows already hold those values. Every interface goes through the one
+// branch-free loop: the far-upstream point of the surface interface with the flow upward is the
+// surface cell, and the far-upstream point of the bottom interface with the flow downward is the
+// bottom cell, so a padded copy of the column gives every interface the regular stencil; the
+// rows of the two top interfaces (which the regular rows do not cover) are formed here for the
+// segment's flow directions, with their own limiter weights (kept with Store, read with Reuse).
 template <bool Reuse, bool Store>
 void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
@@ -747,7 +761,8 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     double* adv2 = &VADV2(1, i);
     double* adv3 = &VADV3(1, i);
     double* flux = &VFLUX(1, i);
-    if (!Reuse && kb - 1 >= kt) {
+    if (kb - 1 < kt) return;
+    if constexpr (!Reuse) {
         auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
             store_vertical(*this, k, p, jw, p == 1 ? plane1(lu, ld, lf) : plane2(lu, ld, lf));
             VDZC(k, jw) = (lu + ld) / 2.0f;
@@ -759,85 +774,60 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
             rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
         if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
     }
-    // Row k of plane p of the waterbody's fixed multipliers is at k - 1 + (p - 1) * KMX.
-    const FacePlanes f{&VDZ2(1, 1, jw),  &VWD(1, 1, jw),   &VWU(1, 1, jw),   &VSLP1(1, 1, jw), &VSLP2(1, 1, jw),
-                       &VSLP3(1, 1, jw), &VDEN1(1, 1, jw), &VDEN2(1, 1, jw), &VDEN3(1, 1, jw), VDZ2.extent1()};
-    const double dlt = s.DLT;
-    const float* dzq = &s.DZQ(1, i);
-    const float* vdzc = &VDZC(1, jw);
-
-    auto face = [&](int k) {
-        const int n = k - 1;
-        const double w = w0[n];
-        const bool positive = w >= 0.0;
-        double t1, t2, t3;
-        Curvature c{};
-        if (!positive) {
-            t1 = t0[n];
-            t2 = t0[n + 1];
-            t3 = k == kb - 1 ? t2 : t0[n + 2];
+    tpad_.resize(static_cast<std::size_t>(std::max(s.KMX, 0)));
+    float* __restrict tt = tpad_.data();
+    for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
+    tt[kt - 2] = t0[kt - 1];
+    tt[kb] = t0[kb - 1];
+    for (int f = 0; f < 2 && kt + f <= kb - 1; ++f) {
+        const int k = kt + f, n = k - 1;
+        const bool positive = w0[n] >= 0.0f;
+        VerticalRow& r = vrows_[2 * static_cast<std::size_t>(n) + (positive ? 0 : 1)];
+        if constexpr (!Reuse) {
+            const int p = positive ? 1 : 2;
+            const double wd = VWD(k, p, jw);
+            r = {VDZ2(k, p, jw),  p == 1 ? 0.0 : wd,  VWU(k, p, jw),    p == 1 ? wd : 0.0, VSLP1(k, p, jw),
+                 VSLP2(k, p, jw), VSLP3(k, p, jw),    VDEN1(k, p, jw),  VDEN2(k, p, jw),   VDEN3(k, p, jw),
+                 VDZC(k, jw),     0.0,                0.0,              0.0,               0.0,
+                 0.0};
             if (ultimate) {
-                if (k == kt) {
+                Curvature c;
+                if (f == 0) {
                     const float hb = s.H(kt + 1, jw);
-                    c = curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
+                    c = positive ? Curvature{1.0f, 1.0f, -2.0f, 1.0f}
+                                 : curvature(s.AVHKT(i), s.AVH(kt + 1, jw), 2.0f * hb * hb);
                 } else {
-                    c = {s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw), VCRV3(k + 1, jw)};
+                    const float hk = s.H(k, jw);
+                    c = positive ? curvature(s.AVHKT(i), s.AVH(k, jw), 2.0f * hk * hk)
+                                 : Curvature{s.AVH(k, jw) / s.AVH(k + 1, jw), VCRV1(k + 1, jw), VCRV2(k + 1, jw),
+                                             VCRV3(k + 1, jw)};
+                }
+                r.rat = c.rat;
+                r.rinv = 1.0 / r.rat;
+                r.crv1 = c.c1;
+                r.crv2 = c.c2;
+                r.crv3 = c.c3;
+                if constexpr (Store) {
+                    double* e = &VTOP(1, i) + 5 * f;
+                    e[0] = r.rat, e[1] = r.rinv, e[2] = r.crv1, e[3] = r.crv2, e[4] = r.crv3;
                 }
             }
-        } else {
-            t2 = t0[n];
-            t3 = t0[n + 1];
-            if (k <= kt + 1) {
-                // The surface cell is the far-upstream point of the two top interfaces.
-                t1 = t0[kt - 1];
-                if (ultimate) {
-                    if (k == kt) {
-                        c = {1.0f, 1.0f, -2.0f, 1.0f};
-                    } else {
-                        const float hk = s.H(k, jw);
-                        c = curvature(s.AVHKT(i), s.AVH(k, jw), 2.0f * hk * hk);
-                    }
-                }
-            } else {
-                t1 = t0[n - 1];
-                if (ultimate) c = {VRAT(k, jw), VCRV1(k, jw), VCRV2(k, jw), VCRV3(k, jw)};
-            }
+        } else if (ultimate) {
+            const double* e = &VTOP(1, i) + 5 * f;
+            r.rat = e[0];
+            r.rinv = e[1];
+            r.crv1 = e[2];
+            r.crv2 = e[3];
+            r.crv3 = e[4];
         }
-
-        // The Courant number and the face weights, formed as the regular faces' are.
-        double cour, a1, a2, a3;
-        if (Reuse) {
-            cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
-        } else {
-            const double dzc = vdzc[n];
-            cour = dlt * w / dzc;
-            const double alpha = dlt * dzq[n] / (dzc * dzc);
-            quickest_weights(f, n, positive, cour, alpha, a1, a2, a3);
-            if (Store) vcour[n] = cour, adv1[n] = a1, adv2[n] = a2, adv3[n] = a3;
-        }
-        const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-        if (ultimate) {
-            const double td = positive ? t3 : t1, tuu = positive ? t1 : t3;
-            const double rat = c.rat;
-            const double tf = ultimate_face_value(t1, t2, t3, t2, td, tuu, rat, 1.0 / rat, c.c1, c.c2, c.c3, cour,
-                                                  positive, tfq);
-            flux[n] = -w * tf;
-        } else {
-            flux[n] = -w * tfq;
-        }
-    };
-
-    for (int k = kt; k <= std::min(kt + 1, kb - 1); ++k) face(k);
-    if (kt + 2 <= kb - 2) {
-        const VerticalRow* rows = vrows_.data();
-        if (ultimate)
-            vertical_interior_fluxes<true, !Reuse, Store>(rows, kt + 1, kb - 3, s.DLT, t0, w0, &s.DZQ(1, i), vcour,
-                                                          adv1, adv2, adv3, flux);
-        else
-            vertical_interior_fluxes<false, !Reuse, Store>(rows, kt + 1, kb - 3, s.DLT, t0, w0, &s.DZQ(1, i), vcour,
-                                                           adv1, adv2, adv3, flux);
     }
-    if (kb - 1 >= kt + 2) face(kb - 1);
+    const float* dzq = &s.DZQ(1, i);
+    if (ultimate)
+        vertical_interior_fluxes<true, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, dzq, vcour, adv1,
+                                                      adv2, adv3, flux);
+    else
+        vertical_interior_fluxes<false, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, dzq, vcour, adv1,
+                                                       adv2, adv3, flux);
 }
 
 void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
@@ -852,6 +842,7 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
         vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
+        if (store && VTOP.extent2() < s.IMX) VTOP.allocate(10, s.IMX);
         for (int i = iu; i <= id; ++i) {
             if (reuse)
                 vertical_column<true, false>(s, i, ultimate);
@@ -971,66 +962,98 @@ void TransportScheme::VERTICAL_TRANSPORT(State& s) {
 }
 
 // The implicit vertical systems of the N segments cols[0..N-1], all with bottom layer kb, for the
-// values in TR_NEW, solved side by side (the recurrences of different segments are independent,
-// so their divisions overlap), each with its own arithmetic unchanged; the eliminated diagonal
-// and right-hand side of the row above are carried in registers. With Reuse the eliminated
-// diagonal and the multipliers are those the temperature pass of the step left (the systems of
-// the step differ only in their right-hand sides); otherwise they are formed and, when Store,
-// the multipliers kept.
+// values in TR_NEW, solved side by side two segments per lane pair (the recurrences of different
+// segments are independent), each with its own arithmetic unchanged. The rows of the batch are
+// interleaved by segment, lanes padded to an even count with a system whose solution is zero.
+// With Reuse the multipliers, eliminated diagonals and upper entries are those the temperature
+// pass of the step kept in solve_kept_ (the systems of the step differ only in their right-hand
+// sides); otherwise they are formed and, when Store, kept there.
 template <bool Reuse, bool Store, int N>
 void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
+    constexpr int NP = (N + 1) & ~1, P = NP / 2;
     const int kt = s.KT;
     const std::ptrdiff_t kmx = s.KMX;
-    const double* __restrict lo[N];
-    const double* __restrict up[N];
-    const double* __restrict dg[N];
-    double* __restrict dgr[N];
-    double* __restrict mul[N];
-    double* __restrict rhsr[N];
-    float* __restrict x[N];
-    double dprev[N], rprev[N];
-    for (int j = 0; j < N; ++j) {
-        const int i = cols[j];
-        lo[j] = &TRILO(1, i);
-        up[j] = &TRIUP(1, i);
-        dg[j] = &TRIDG(1, i);
-        // The eliminated diagonal goes to TRIDGR where a pass keeps or reuses it, otherwise to the
-        // scratch with the eliminated right-hand side.
-        dgr[j] = Reuse || Store ? &TRIDGR(1, i) : solve_scratch_.data() + (N + j) * kmx;
-        mul[j] = &TRIMUL(1, i);
-        rhsr[j] = solve_scratch_.data() + j * kmx;
-        x[j] = &s.TR_NEW(1, i);
-        if (!Reuse) dgr[j][kt - 1] = dg[j][kt - 1];
-        dprev[j] = dgr[j][kt - 1];
-        rprev[j] = x[j][kt - 1];
-        rhsr[j][kt - 1] = rprev[j];
+    // Rows kt-1..kb-1 as m = 0..rows-1; row m of the kept block holds the multipliers, the
+    // eliminated diagonals and the upper entries of its lanes.
+    const std::ptrdiff_t n0 = kt - 1, rows = kb - kt + 1;
+    double* __restrict kept = Reuse || Store ? solve_kept_.data() + (cols[0] - 1) * 6 * kmx : nullptr;
+    double* __restrict rhs = solve_scratch_.data();
+    double* __restrict dgr = Reuse || Store ? kept + NP : solve_scratch_.data() + NP * kmx;
+    const std::ptrdiff_t dstep = Reuse || Store ? 3 * NP : NP;
+    // The segments' columns of the system arrays start at off[j]; TR_NEW's at x[j].
+    std::ptrdiff_t off[NP];
+    float* x[NP];
+    for (int j = 0; j < NP; ++j) {
+        off[j] = j < N ? (cols[j] - 1) * static_cast<std::ptrdiff_t>(TRILO.extent1()) : 0;
+        x[j] = j < N ? &s.TR_NEW(1, cols[j]) : nullptr;
+    }
+    const double* __restrict lo = TRILO.data();
+    const double* __restrict up = TRIUP.data();
+    const double* __restrict dg = TRIDG.data();
+    auto gather = [&](const double* __restrict a, int p, std::ptrdiff_t n, double pad) {
+        return Lanes{a[off[2 * p] + n], 2 * p + 1 < N ? a[off[2 * p + 1] + n] : pad};
+    };
+    auto load = [&](int p, std::ptrdiff_t n) {
+        return Lanes{static_cast<double>(x[2 * p][n]), 2 * p + 1 < N ? static_cast<double>(x[2 * p + 1][n]) : 0.0};
+    };
+    auto store = [&](double* a, Lanes v) { __builtin_memcpy(a, &v, sizeof(Lanes)); };
+
+    Lanes r[P], d[P];
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) {
+        r[p] = load(p, n0);
+        store(rhs + 2 * p, r[p]);
+        if constexpr (Reuse) {
+            d[p] = lanes(dgr + 2 * p);
+        } else {
+            d[p] = gather(dg, p, n0, 1.0);
+            store(dgr + 2 * p, d[p]);
+            if constexpr (Store) {
+                store(kept + 2 * p, Lanes{0.0, 0.0});
+                store(kept + 2 * NP + 2 * p, gather(up, p, n0, 0.0));
+            }
+        }
     }
     // One elimination sweep: the multiplier of each row serves its diagonal and its right-hand side.
-    for (int n = kt; n <= kb - 1; ++n)
-        for (int j = 0; j < N; ++j) {
-            double m;
-            if (Reuse) {
-                m = mul[j][n];
-                dprev[j] = dgr[j][n];
+    for (std::ptrdiff_t m = 1; m < rows; ++m) {
+        const std::ptrdiff_t n = n0 + m;
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p) {
+            Lanes mm;
+            if constexpr (Reuse) {
+                mm = lanes(kept + m * 3 * NP + 2 * p);
             } else {
-                m = lo[j][n] / dprev[j];
-                dprev[j] = dg[j][n] - m * up[j][n - 1];
-                dgr[j][n] = dprev[j];
-                if (Store) mul[j][n] = m;
+                mm = gather(lo, p, n, 0.0) / d[p];
+                d[p] = gather(dg, p, n, 1.0) - mm * gather(up, p, n - 1, 0.0);
+                store(dgr + m * dstep + 2 * p, d[p]);
+                if constexpr (Store) {
+                    store(kept + m * 3 * NP + 2 * p, mm);
+                    store(kept + m * 3 * NP + 2 * NP + 2 * p, gather(up, p, n, 0.0));
+                }
             }
-            rprev[j] = x[j][n] - m * rprev[j];
-            rhsr[j][n] = rprev[j];
+            r[p] = load(p, n) - mm * r[p];
+            store(rhs + m * NP + 2 * p, r[p]);
         }
-    float xprev[N];
-    for (int j = 0; j < N; ++j) {
-        xprev[j] = static_cast<float>(rprev[j] / dprev[j]);
-        x[j][kb - 1] = xprev[j];
     }
-    for (int n = kb - 2; n >= kt - 1; --n)
-        for (int j = 0; j < N; ++j) {
-            xprev[j] = static_cast<float>((rhsr[j][n] - up[j][n] * static_cast<double>(xprev[j])) / dgr[j][n]);
-            x[j][n] = xprev[j];
+    auto put = [&](int p, std::ptrdiff_t n, Lanes v) {
+        // The value rounded to a float, widened again for the row above (explicit conversions:
+        // GCC may fold the round trip of the element-wise casts away).
+        const __m128 f = _mm_cvtpd_ps(reinterpret_cast<__m128d>(v));
+        x[2 * p][n] = _mm_cvtss_f32(f);
+        if (2 * p + 1 < N) x[2 * p + 1][n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+        return reinterpret_cast<Lanes>(_mm_cvtps_pd(f));
+    };
+    Lanes xp[P];
+#pragma GCC unroll 4
+    for (int p = 0; p < P; ++p) xp[p] = put(p, n0 + rows - 1, r[p] / lanes(dgr + (rows - 1) * dstep + 2 * p));
+    for (std::ptrdiff_t m = rows - 2; m >= 0; --m) {
+        const std::ptrdiff_t n = n0 + m;
+#pragma GCC unroll 4
+        for (int p = 0; p < P; ++p) {
+            const Lanes u = Reuse ? lanes(kept + m * 3 * NP + 2 * NP + 2 * p) : gather(up, p, n, 0.0);
+            xp[p] = put(p, n, (lanes(rhs + m * NP + 2 * p) - u * xp[p]) / lanes(dgr + m * dstep + 2 * p));
         }
+    }
 }
 
 // The systems of the branch's segments, up to eight at a time among neighbours with the same
@@ -1041,6 +1064,7 @@ void TransportScheme::solve_branch(State& s) {
     constexpr int B = 8;
     int batch[B], held = 0, kb_held = 0;
     solve_scratch_.resize(2 * B * static_cast<std::size_t>(std::max(s.KMX, 0)));
+    if (Store) solve_kept_.resize(6 * static_cast<std::size_t>(std::max(s.KMX, 0)) * static_cast<std::size_t>(std::max(s.IMX, 0)));
     auto flush = [&] {
         switch (held) {
             case 1: solve_columns<Reuse, Store, 1>(s, batch, kb_held); break;

@@ -59,12 +59,12 @@ public:
     // Per-step face weights, gradients and Courant numbers, kept by the temperature pass when
     // constituents follow it in the step; and the vertical fluxes of the current pass.
     rt::Array2<double> HDIF1, HDIF2, HDIF3, HADV1, HADV2, HADV3, HCOUR, VADV1, VADV2, VADV3, VCOUR, VFLUX;
+    // The limiter weights of the two top interfaces of each segment (ratio, its inverse and the
+    // three curvature weights, per interface), kept with the face weights (ULTIMATE).
+    rt::Array2<double> VTOP;
 
-    // The implicit vertical system of each segment (upper, lower, diagonal) and its eliminated
-    // diagonal, kept with the multipliers.
-    rt::Array2<double> TRIUP, TRILO, TRIDG, TRIDGR;
-    // The elimination multipliers TRILO / TRIDGR of the row above, kept with the face weights.
-    rt::Array2<double> TRIMUL;
+    // The implicit vertical system of each segment (upper, lower, diagonal).
+    rt::Array2<double> TRIUP, TRILO, TRIDG;
     // The face weights of one column when they are not kept, (KMX,7).
     rt::Array2<double> COLUMN;
 
@@ -111,12 +111,18 @@ private:
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
     void vertical_rows(const State& s, int first, int last, bool ultimate);
     std::vector<VerticalRow> vrows_;
+    // One column of the transported values for a vertical pass, its ends padded so that
+    // every interface reads the regular stencil.
+    std::vector<float> tpad_;
     template <bool Reuse, bool Store, int N>
     void solve_columns(State& s, const int* cols, int kb);
     template <bool Reuse, bool Store>
     void solve_branch(State& s);
     // The eliminated right-hand sides (and diagonals, when not kept) of the segments solved together.
     std::vector<double> solve_scratch_;
+    // The kept multipliers, eliminated diagonals and upper entries of each batch of segments solved
+    // together, interleaved by segment (solve_columns), for the constituent passes of the step.
+    std::vector<double> solve_kept_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
