@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include <emmintrin.h>
 
@@ -94,10 +95,18 @@ inline void over_layers(int k0, int k1, F f) {
     for (; k <= k1; ++k) f.template operator()<float>(k);
 }
 
-// p[k] is element (k, j) of a (KMX, n) array.
+// Column j of a (KMX, n) array by layer: c[k] is element (k, j) and c + k points at it.
+template <class T>
+struct Column {
+    T* first;  // element (1, j)
+    T& operator[](int k) const { return first[k - 1]; }
+    T* operator+(int k) const { return first + (k - 1); }
+    operator Column<const T>() const requires(!std::is_const_v<T>) { return {first}; }
+};
+
 template <class A>
 inline auto column(A& a, int j) {
-    return a.data() + static_cast<std::ptrdiff_t>(j - 1) * a.extent1() - 1;
+    return Column{a.data() + static_cast<std::ptrdiff_t>(j - 1) * a.extent1()};
 }
 
 // The part of a cell's wetted perimeter that the change of width to the cell below adds: the
@@ -110,7 +119,7 @@ inline V width_step(V upper, V lower) {
 
 // Cube root of a hydraulic radius below the surface layer for the Manning friction, kept per
 // cell with the radius it was found for: the radius changes only with the layers.
-float manning_root(float* radius, float* root, int k, float r) {
+float manning_root(Column<float> radius, Column<float> root, int k, float r) {
     std::uint32_t now, was;
     std::memcpy(&now, &r, sizeof now);
     std::memcpy(&was, &radius[k], sizeof was);
@@ -126,15 +135,15 @@ void shear_and_friction(State& s, int jw, int i) {
     const int kt = s.KT, km = s.KBMIN(i), kti = s.KTI(i);
     const bool one = s.ONE_LAYER(i), implicit = s.IMPLICIT_AZ(jw), manning = s.MANNING(jw);
     const float wshx = s.WSHX(i), fric = s.FRIC(i);
-    float* const st = column(s.ST, i);
-    float* const sb = column(s.SB, i);
-    const float* const br = column(s.BR, i);
-    const float* const u = column(s.U, i);
-    const float* const az = column(s.AZ, i);
-    const float* const decay = column(s.DECAY, i);
-    const float* const bhr = column(s.BHR, i);
-    const float* const h = column(s.H, jw);
-    const float* const avh = column(s.AVH, jw);
+    const auto st = column(s.ST, i);
+    const auto sb = column(s.SB, i);
+    const auto br = column(s.BR, i);
+    const auto u = column(s.U, i);
+    const auto az = column(s.AZ, i);
+    const auto decay = column(s.DECAY, i);
+    const auto bhr = column(s.BHR, i);
+    const auto h = column(s.H, jw);
+    const auto avh = column(s.AVH, jw);
 
     // Zero outside the layers kt..km-1 that are set below (km itself may only be added to).
     std::fill(sb + 1, sb + std::max(kt, 1), 0.0f);
@@ -182,8 +191,8 @@ void shear_and_friction(State& s, int jw, int i) {
             s.MANNING_RADIUS.allocate(s.KMX, s.IMX);
             s.MANNING_ROOT.allocate(s.KMX, s.IMX);
         }
-        float* const radius = column(s.MANNING_RADIUS, i);
-        float* const root = column(s.MANNING_ROOT, i);
+        const auto radius = column(s.MANNING_RADIUS, i);
+        const auto root = column(s.MANNING_ROOT, i);
         for (int k = kt + 1; k <= km - 1; ++k) {
             p = 2.0f * h[k] + width_step(br[k], br[k + 1]);
             f = g * fric * fric / manning_root(radius, root, k, bhr[k] / p);
@@ -217,13 +226,13 @@ void shear_and_friction(State& s, int jw, int i) {
 // Horizontal advection and diffusion of momentum, and vertical advection, at the face i.
 void advection_and_diffusion(State& s, int jw, int i) {
     const int kt = s.KT, km = s.KBMIN(i);
-    const float* const u = column(s.U, i);
-    const float* const ul_ = column(s.U, i - 1);
-    const float* const ur_ = column(s.U, i + 1);
-    const float* const bhr_ = column(s.BH, i + 1);
-    const float* const bhl_ = column(s.BH, i);
-    float* const admx = column(s.ADMX, i);
-    float* const dm = column(s.DM, i);
+    const auto u = column(s.U, i);
+    const auto ul_ = column(s.U, i - 1);
+    const auto ur_ = column(s.U, i + 1);
+    const auto bhr_ = column(s.BH, i + 1);
+    const auto bhl_ = column(s.BH, i);
+    const auto admx = column(s.ADMX, i);
+    const auto dm = column(s.DM, i);
     const float dlxr = s.DLXR(i), dlxl = s.DLX(i), dlxn = s.DLX(i + 1), ax = s.AX(jw);
     auto layer = [&]<class V>(int k, V ar, V al) {
         const V uk = load<V>(u + k), un = load<V>(ur_ + k), up = load<V>(ul_ + k);
@@ -237,10 +246,10 @@ void advection_and_diffusion(State& s, int jw, int i) {
     layer.template operator()<float>(kt, s.BHKTOLD(i + 1), s.BHKTOLD(i));
     over_layers(kt + 1, km, [&]<class V>(int k) { layer(k, load<V>(bhr_ + k), load<V>(bhl_ + k)); });
 
-    const float* const br = column(s.BR, i);
-    const float* const w = column(s.W, i);
-    const float* const wn = column(s.W, i + 1);
-    float* const admz = column(s.ADMZ, i);
+    const auto br = column(s.BR, i);
+    const auto w = column(s.W, i);
+    const auto wn = column(s.W, i + 1);
+    const auto admz = column(s.ADMZ, i);
     over_layers(kt, s.KB(i) - 1, [&]<class V>(int k) {
         const V wk = 0.5f * (load<V>(w + k) + load<V>(wn + k));
         const V c = upwind(wk);
@@ -252,8 +261,8 @@ void advection_and_diffusion(State& s, int jw, int i) {
 // GRAV of the face i: the along-channel weight of its layers.
 void gravity(State& s, int i, float g, float sina) {
     const int kt = s.KT;
-    float* const grav = column(s.GRAV, i);
-    const float* const bhr = column(s.BHR, i);
+    const auto grav = column(s.GRAV, i);
+    const auto bhr = column(s.BHR, i);
     grav[kt] = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.HRKT1(i) * g * sina;
     over_layers(kt + 1, s.KB(i), [&]<class V>(int k) { store(grav + k, g * load<V>(bhr + k) * sina); });
 }
@@ -299,7 +308,7 @@ double head_momentum_sum(const State& s, int i, int kb) {
 // The columns and running sums of an interior face i: BHRHO (area), FLOW_SUM (flow) and MOM_SUM
 // (momentum). q and qn hold BH/RHO of the columns i and i+1.
 struct FaceSums {
-    const float *st, *sb, *admx, *dm, *hdg, *grav, *jr, *jl, *ur, *ul, *ar, *al, *qss, *q, *qn;
+    Column<const float> st, sb, admx, dm, hdg, grav, jr, jl, ur, ul, ar, al, qss, q, qn;
     int km, kb;
     double area, flow, momentum;
 };
@@ -401,9 +410,9 @@ int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
 
 // BH/RHO of the column j below the surface layer, kept for the faces on either side.
 void column_quotient(State& s, int j) {
-    float* const q = column(s.MOMENTUM_WORK, j);
-    const float* const bh = column(s.BH, j);
-    const float* const rho = column(s.RHO, j);
+    const auto q = column(s.MOMENTUM_WORK, j);
+    const auto bh = column(s.BH, j);
+    const auto rho = column(s.RHO, j);
     over_layers(s.KT + 1, s.KB(j), [&]<class V>(int k) { store(q + k, load<V>(bh + k) / load<V>(rho + k)); });
 }
 
@@ -493,8 +502,8 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         // is the floor's, exp(-30), found once.
         static const float floor_decay = std::exp(-30.0f);
         const int km = s.KBMIN(i);
-        float* const decay = column(s.DECAY, i);
-        const float* const depth = column(s.DEPTHB, i);
+        const auto decay = column(s.DECAY, i);
+        const auto depth = column(s.DEPTHB, i);
         // The exponent, at least -30 (a NaN gives -30, as fmax does), then its exponential.
         over_layers(kt, km, [&]<class V>(int k) {
             const V x = a * load<V>(depth + k);
@@ -502,8 +511,8 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         });
         // Exponents above the floor: each cell keeps its last exponent with its exponential, and
         // a cell whose exponent is unchanged (the surface and the wind as they were) reuses it.
-        float* const last = column(s.DECAY_EXPONENT, i);
-        float* const last_exp = column(s.DECAY_EXP, i);
+        const auto last = column(s.DECAY_EXPONENT, i);
+        const auto last_exp = column(s.DECAY_EXP, i);
         for (int k = kt; k <= km; ++k) {
             const float x = decay[k];
             if (x == -30.0f) {
@@ -521,10 +530,10 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
 
         // The lateral inflow's shear: its velocity squared (pow(v, 2) as the product v*v).
         const float fi = 0.125f * s.FI(jw), dlx = s.DLX(i);
-        float* const shear = column(s.LAT_SHEAR, i);
-        const float* const rho = column(s.RHO, i);
-        const float* const qlat = column(s.QLAT, i);
-        const float* const h = column(s.H, jw);
+        const auto shear = column(s.LAT_SHEAR, i);
+        const auto rho = column(s.RHO, i);
+        const auto qlat = column(s.QLAT, i);
+        const auto h = column(s.H, jw);
         const float v = qlat[kt] / (dlx * s.HKTOLD(i));
         shear[kt] = fi * rho[kt] * (v * v);
         over_layers(kt + 1, km, [&]<class V>(int k) {
