@@ -27,6 +27,16 @@ float drag(float w10) {
     return 0.0026f;
 }
 
+// x^y, kept with the argument it was found for: the same argument gives the same power (for the
+// positive, non-integer exponents it is used with, -0 and +0 both give +0), a NaN never matches.
+float kept_power(float& arg, float& power, float x, float y) {
+    if (!(x == arg)) {
+        arg = x;
+        power = std::pow(x, y);
+    }
+    return power;
+}
+
 // Momentum and lateral inflow of the branches that start or end at segment i.
 void junction_momentum(State& s, int jw, int jb, int i) {
     const int kt = s.KT;
@@ -489,6 +499,10 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.DECAY_EXPONENT.fill(std::numeric_limits<float>::quiet_NaN());
         s.DECAY_EXP.allocate(s.KMX, s.IMX);
     }
+    if (s.WAVE_POWERS.size() != 4 * static_cast<std::size_t>(s.IMX)) {
+        s.WAVE_POWERS.allocate(4, s.IMX);
+        s.WAVE_POWERS.fill(std::numeric_limits<float>::quiet_NaN());
+    }
     for (int i = iut; i <= idt - 1; ++i) {
         s.I = i;
         const float stress = s.W10(i) * s.W10(i) * s.CZ(i) * 1.25f / 1000.0f;
@@ -496,7 +510,11 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.WSHY(i) = std::fabs(std::sin(phi - s.PHI0(i))) * stress * s.WIND_ICE(i);
 
         s.WAVEP = 0.0f;
-        if (s.W10(i) != 0.0f) s.WAVEP = 0.0695f * std::pow(s.FETCH(i), 0.233f) * std::pow(s.W10(i), 0.534f);
+        if (s.W10(i) != 0.0f) {
+            float* const kept = &s.WAVE_POWERS(1, i);
+            s.WAVEP = 0.0695f * kept_power(kept[0], kept[1], s.FETCH(i), 0.233f) *
+                      kept_power(kept[2], kept[3], s.W10(i), 0.534f);
+        }
         const float a = -8.0f * State::PI * State::PI / (State::G * s.WAVEP * s.WAVEP + 1.0e-20f);
         // Below the depth where the exponent reaches its floor (everywhere once calm) the decay
         // is the floor's, exp(-30), found once.
@@ -504,26 +522,38 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         const int km = s.KBMIN(i);
         const auto decay = column(s.DECAY, i);
         const auto depth = column(s.DEPTHB, i);
-        // The exponent, at least -30 (a NaN gives -30, as fmax does), then its exponential.
-        over_layers(kt, km, [&]<class V>(int k) {
-            const V x = a * load<V>(depth + k);
-            store(decay + k, select(x >= -30.0f, x, V{} - 30.0f));
-        });
-        // Exponents above the floor: each cell keeps its last exponent with its exponential, and
-        // a cell whose exponent is unchanged (the surface and the wind as they were) reuses it.
+        // The exponent, at least -30 (a NaN gives -30, as fmax does), then its exponential. Above
+        // the floor each cell keeps its last exponent with its exponential, and a cell whose
+        // exponent is unchanged (the surface and the wind as they were) reuses it. Four layers
+        // where each is at the floor or unchanged take their values by a select.
         const auto last = column(s.DECAY_EXPONENT, i);
         const auto last_exp = column(s.DECAY_EXP, i);
-        for (int k = kt; k <= km; ++k) {
-            const float x = decay[k];
+        auto cell = [&](int k, float x) {
             if (x == -30.0f) {
                 decay[k] = floor_decay;
-            } else {
-                if (!(x == last[k])) {
-                    last[k] = x;
-                    last_exp[k] = std::exp(x);
-                }
-                decay[k] = last_exp[k];
+                return;
             }
+            if (!(x == last[k])) {
+                last[k] = x;
+                last_exp[k] = std::exp(x);
+            }
+            decay[k] = last_exp[k];
+        };
+        int k = kt;
+        for (; k + 3 <= km; k += 4) {
+            const v4f ax = a * load<v4f>(depth + k);
+            const v4f x = select(ax >= -30.0f, ax, v4f{} - 30.0f);
+            const v4i floor = x == -30.0f;
+            const v4i known = floor | (x == load<v4f>(last + k));
+            if (_mm_movemask_ps(reinterpret_cast<__m128>(known)) == 0xf) {
+                store(decay + k, select(floor, v4f{} + floor_decay, load<v4f>(last_exp + k)));
+            } else {
+                for (int m = 0; m < 4; ++m) cell(k + m, x[m]);
+            }
+        }
+        for (; k <= km; ++k) {
+            const float ax = a * depth[k];
+            cell(k, select(ax >= -30.0f, ax, -30.0f));
         }
 
         junction_momentum(s, jw, jb, i);
