@@ -130,12 +130,15 @@ inline F4 max4(F4 a, F4 b) { return _mm_max_ps(b, a); }
 inline F4 min4(F4 a, F4 b) { return _mm_min_ps(b, a); }
 inline F4 select4(F4 m, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
 
-// n (1..4) floats from p; lanes past n hold 1.0f, harmless in any arithmetic below.
+// n (1..4) floats from p; lanes past n hold 1.0f, harmless in any arithmetic below. The short
+// vectors are put together in registers (a vector load of single stores would wait for them).
 inline F4 load4(const float* p, int n) {
-    if (n >= 4) return _mm_loadu_ps(p);
-    alignas(16) float t[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (int j = 0; j < n; ++j) t[j] = p[j];
-    return _mm_load_ps(t);
+    switch (n) {
+    case 1: return _mm_setr_ps(p[0], 1.0f, 1.0f, 1.0f);
+    case 2: return _mm_setr_ps(p[0], p[1], 1.0f, 1.0f);
+    case 3: return _mm_setr_ps(p[0], p[1], p[2], 1.0f);
+    default: return _mm_loadu_ps(p);
+    }
 }
 inline void store4(float* p, F4 v, int n) {
     if (n >= 4) {
@@ -145,6 +148,16 @@ inline void store4(float* p, F4 v, int n) {
     alignas(16) float t[4];
     _mm_store_ps(t, v);
     for (int j = 0; j < n; ++j) p[j] = t[j];
+}
+
+// The last n (1..3) lanes of v moved to its first lanes.
+inline F4 last_lanes(F4 v, int n) {
+    const __m128i x = _mm_castps_si128(v);
+    switch (n) {
+    case 1: return _mm_castsi128_ps(_mm_srli_si128(x, 12));
+    case 2: return _mm_castsi128_ps(_mm_srli_si128(x, 8));
+    default: return _mm_castsi128_ps(_mm_srli_si128(x, 4));
+    }
 }
 
 // The damping factor at the Richardson cap, exp(-1.5*10), by the same library call as any other
@@ -180,9 +193,10 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     const F4 az_floor = _mm_set1_ps(AZ_FLOOR), dz_floor = _mm_set1_ps(DZ_FLOOR), c_dz = _mm_set1_ps(0.14f);
     const F4 vazmax = _mm_set1_ps(azmax), ve_cap = _mm_set1_ps(e_cap);
 
-    // Interfaces j .. j+3 (n of them valid; the log and exp only for the lanes in `wanted`).
+    // Interfaces j .. j+3 (n of them valid, their AZ in az_old; the log and exp only for the
+    // lanes in `wanted`).
     F4 sh, az_new, dz_new;
-    auto lanes = [&](int j, int n, int wanted) __attribute__((always_inline)) {
+    auto lanes = [&](int j, int n, int wanted, F4 az_old) __attribute__((always_inline)) {
         F4 hk = load4(avh + j, n), den = hk;
         if (j == 0) {  // the surface interface: the layer's own thickness, the face's mean for the shear
             hk = _mm_move_ss(hk, _mm_set_ss(hkt));
@@ -194,7 +208,7 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
                                    _mm_sub_ps(load4(rho1 + j + 1, n), load4(rho1 + j, n)));
         const F4 nn = _mm_div_ps(drho, _mm_mul_ps(two, hk));
         const F4 lateral = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wshy, load4(decay + j, n)), load4(lat + j, n)),
-                                      _mm_add_ps(load4(az + j, n), tiny));
+                                      _mm_add_ps(az_old, tiny));
         const F4 a0 = _mm_add_ps(_mm_mul_ps(c_a0, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(lateral, lateral), sh))), az_floor);
         const F4 ri = _mm_div_ps(_mm_mul_ps(g, nn), _mm_add_ps(_mm_mul_ps(thousand, sh), tiny));
         const int unbounded = bound_known ? _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(ri, zero), _mm_cmple_ps(a0, vazmax))) : 0;
@@ -206,14 +220,16 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
             _mm_store_ps(a0s, a0);
             _mm_store_ps(ris, ri);
             _mm_store_ps(es, e);
-            for (int l = 0; l < 4; ++l) {
-                if (!(left >> l & 1)) continue;
+            auto lane = [&](int l) {
+                if (!(left >> l & 1)) return es[l];
                 float r = ris[l];
                 if (!(unbounded >> l & 1)) r = std::max(r, std::log(a0s[l] / azmax) / 1.5f);
                 r = std::min(r, 10.0f);
-                es[l] = std::exp(-1.5f * r);
-            }
-            e = _mm_load_ps(es);
+                return std::exp(-1.5f * r);
+            };
+            // Put together in registers: a vector load of the single results would wait for them.
+            const float e0 = lane(0), e1 = lane(1), e2 = lane(2), e3 = lane(3);
+            e = _mm_setr_ps(e0, e1, e2, e3);
         }
         const F4 a0e = _mm_mul_ps(a0, e), rest = _mm_sub_ps(one, e);
         az_new = max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor);
@@ -221,27 +237,32 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     };
 
     if (nk < 4) {
-        lanes(0, nk, (1 << nk) - 1);
+        lanes(0, nk, (1 << nk) - 1, load4(az, nk));
         store4(shear, sh, nk);
         store4(az, az_new, nk);
         store4(dz, dz_new, nk);
     } else {
+        // The last interfaces go as the group ending at the last one; its AZ is read before any
+        // of its first lanes are replaced.
+        const int t = nk - 4;
+        const F4 az_last = _mm_loadu_ps(az + t);
         int j = 0;
         for (; j + 4 <= nk; j += 4) {
-            lanes(j, 4, 0xf);
+            lanes(j, 4, 0xf, _mm_loadu_ps(az + j));
             _mm_storeu_ps(shear + j, sh);
             _mm_storeu_ps(az + j, az_new);
             _mm_storeu_ps(dz + j, dz_new);
         }
         if (j < nk) {
-            // The last interfaces as the group ending at the last one; its first lanes are done
-            // (their AZ already replaced) and keep their values.
-            const int t = nk - 4, done = j - t;
-            lanes(t, 4, 0xf & ~((1 << done) - 1));
+            // Its first lanes are done and keep the values of the group before, taken from the
+            // registers (a load overlapping that group's stores would wait for them).
+            const int done = j - t;
+            const F4 sh0 = sh, az0 = az_new, dz0 = dz_new;
+            lanes(t, 4, 0xf & ~((1 << done) - 1), az_last);
             const F4 keep = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(done)));
-            _mm_storeu_ps(shear + t, select4(keep, _mm_loadu_ps(shear + t), sh));
-            _mm_storeu_ps(az + t, select4(keep, _mm_loadu_ps(az + t), az_new));
-            _mm_storeu_ps(dz + t, select4(keep, _mm_loadu_ps(dz + t), dz_new));
+            _mm_storeu_ps(shear + t, select4(keep, last_lanes(sh0, done), sh));
+            _mm_storeu_ps(az + t, select4(keep, last_lanes(az0, done), az_new));
+            _mm_storeu_ps(dz + t, select4(keep, last_lanes(dz0, done), dz_new));
         }
     }
 
