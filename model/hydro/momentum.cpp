@@ -367,26 +367,38 @@ int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
         flow[p] = _mm_set_pd(f[2 * p + 1].flow, f[2 * p].flow);
         momentum[p] = _mm_set_pd(f[2 * p + 1].momentum, f[2 * p].momentum);
     }
-    const __m128 d = _mm_set1_ps(dlt);
+    const __m128 d = _mm_set1_ps(dlt), zero = _mm_setzero_ps();
     auto ld = [](const float* p) { return _mm_loadu_ps(p); };
     enum { Q, QN, JUMP, IN, OUT, QSS, ST, SB, ADMX, DM, HDG, GRAV, TERMS };
     for (; k + 3 <= common; k += 4) {
+        // A term that is zero in every face and layer of these is left out: the flow and
+        // momentum sums start at +0 and so are never -0, and adding or subtracting a zero (of
+        // either sign) leaves any other value as it is.
+        __m128 jump[faces];
+        __m128 jump_set = zero, qss_set = zero, grav_set = zero;
+        for (int j = 0; j < faces; ++j) {
+            jump[j] = _mm_mul_ps(_mm_sub_ps(ld(f[j].jr + k), ld(f[j].jl + k)), d);
+            jump_set = _mm_or_ps(jump_set, _mm_cmpneq_ps(jump[j], zero));
+            qss_set = _mm_or_ps(qss_set, _mm_cmpneq_ps(ld(f[j].qss + k), zero));
+            grav_set = _mm_or_ps(grav_set, _mm_cmpneq_ps(ld(f[j].grav + k), zero));
+        }
+        const bool has_jump = _mm_movemask_ps(jump_set), has_qss = _mm_movemask_ps(qss_set),
+                   has_grav = _mm_movemask_ps(grav_set);
         __m128d r[pairs][TERMS][4];
         for (int p = 0; p < pairs; ++p) {
             const FaceSums &a = f[2 * p], &b = f[2 * p + 1];
             pair_rows(ld(a.q + k), ld(b.q + k), r[p][Q]);
             pair_rows(ld(a.qn + k), ld(b.qn + k), r[p][QN]);
-            pair_rows(_mm_mul_ps(_mm_sub_ps(ld(a.jr + k), ld(a.jl + k)), d),
-                      _mm_mul_ps(_mm_sub_ps(ld(b.jr + k), ld(b.jl + k)), d), r[p][JUMP]);
+            if (has_jump) pair_rows(jump[2 * p], jump[2 * p + 1], r[p][JUMP]);
             pair_rows(_mm_mul_ps(ld(a.ur + k), ld(a.ar + k)), _mm_mul_ps(ld(b.ur + k), ld(b.ar + k)), r[p][IN]);
             pair_rows(_mm_mul_ps(ld(a.ul + k), ld(a.al + k)), _mm_mul_ps(ld(b.ul + k), ld(b.al + k)), r[p][OUT]);
-            pair_rows(ld(a.qss + k), ld(b.qss + k), r[p][QSS]);
+            if (has_qss) pair_rows(ld(a.qss + k), ld(b.qss + k), r[p][QSS]);
             pair_rows(ld(a.st + k), ld(b.st + k), r[p][ST]);
             pair_rows(ld(a.sb + k), ld(b.sb + k), r[p][SB]);
             pair_rows(ld(a.admx + k), ld(b.admx + k), r[p][ADMX]);
             pair_rows(ld(a.dm + k), ld(b.dm + k), r[p][DM]);
             pair_rows(ld(a.hdg + k), ld(b.hdg + k), r[p][HDG]);
-            pair_rows(ld(a.grav + k), ld(b.grav + k), r[p][GRAV]);
+            if (has_grav) pair_rows(ld(a.grav + k), ld(b.grav + k), r[p][GRAV]);
         }
 #pragma GCC unroll 4
         for (int m = 0; m < 4; ++m) {
@@ -394,16 +406,16 @@ int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
             for (int p = 0; p < pairs; ++p) {
                 const auto& t = r[p];
                 area[p] = _mm_add_pd(area[p], _mm_add_pd(t[QN][m], t[Q][m]));
-                flow[p] = _mm_add_pd(flow[p], t[JUMP][m]);
+                if (has_jump) flow[p] = _mm_add_pd(flow[p], t[JUMP][m]);
                 flow[p] = _mm_add_pd(flow[p], t[IN][m]);
                 flow[p] = _mm_sub_pd(flow[p], t[OUT][m]);
-                flow[p] = _mm_sub_pd(flow[p], t[QSS][m]);
+                if (has_qss) flow[p] = _mm_sub_pd(flow[p], t[QSS][m]);
                 momentum[p] = _mm_add_pd(momentum[p], t[ST][m]);
                 momentum[p] = _mm_sub_pd(momentum[p], t[SB][m]);
                 momentum[p] = _mm_sub_pd(momentum[p], t[ADMX][m]);
                 momentum[p] = _mm_add_pd(momentum[p], t[DM][m]);
                 momentum[p] = _mm_sub_pd(momentum[p], t[HDG][m]);
-                momentum[p] = _mm_add_pd(momentum[p], t[GRAV][m]);
+                if (has_grav) momentum[p] = _mm_add_pd(momentum[p], t[GRAV][m]);
             }
         }
     }
