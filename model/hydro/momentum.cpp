@@ -8,6 +8,8 @@
 #include <cstring>
 #include <limits>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -233,28 +235,39 @@ void shear_and_friction(State& s, int jw, int i) {
     sb[km] += 0.5f * wshx * decay[km] * (br[km - 1] + br[km]);
 }
 
-// Horizontal advection and diffusion of momentum, and vertical advection, at the face i.
-void advection_and_diffusion(State& s, int jw, int i) {
+// The advective and diffusive fluxes of momentum through segment i+1, between the faces i and
+// i+1, layers KT..k_end (adv[k], diff[k]). Face i takes them as its right fluxes and face i+1 as
+// its left ones: both write them by the same operations on the same values.
+void segment_fluxes(const State& s, int i, int k_end, float* adv, float* diff) {
+    const int kt = s.KT;
+    const auto u = column(s.U, i);
+    const auto un = column(s.U, i + 1);
+    const auto bh = column(s.BH, i + 1);
+    const float dlx = s.DLX(i + 1);
+    auto layer = [&]<class V>(int k, V area) {
+        const V uk = load<V>(u + k), unk = load<V>(un + k);
+        const V ur = (uk + unk) * 0.5f;
+        const V a = upwind(ur);
+        store(adv + k, area * ur * (a * uk + (1.0f - a) * unk));
+        store(diff + k, (unk - uk) * area / dlx);
+    };
+    layer.template operator()<float>(kt, s.BHKTOLD(i + 1));
+    over_layers(kt + 1, k_end, [&]<class V>(int k) { layer(k, load<V>(bh + k)); });
+}
+
+// Horizontal advection and diffusion of momentum at the face i from the fluxes through its two
+// segments, and vertical advection.
+void advection_and_diffusion(State& s, int jw, int i, const float* left_adv, const float* left_diff,
+                             const float* right_adv, const float* right_diff) {
     const int kt = s.KT, km = s.KBMIN(i);
     const auto u = column(s.U, i);
-    const auto ul_ = column(s.U, i - 1);
-    const auto ur_ = column(s.U, i + 1);
-    const auto bhr_ = column(s.BH, i + 1);
-    const auto bhl_ = column(s.BH, i);
     const auto admx = column(s.ADMX, i);
     const auto dm = column(s.DM, i);
-    const float dlxr = s.DLXR(i), dlxl = s.DLX(i), dlxn = s.DLX(i + 1), ax = s.AX(jw);
-    auto layer = [&]<class V>(int k, V ar, V al) {
-        const V uk = load<V>(u + k), un = load<V>(ur_ + k), up = load<V>(ul_ + k);
-        const V ur = (uk + un) * 0.5f;
-        const V ul = (uk + up) * 0.5f;
-        const V a = upwind(ur);
-        const V b = upwind(ul);
-        store(admx + k, (ar * ur * (a * uk + (1.0f - a) * un) - al * ul * (b * up + (1.0f - b) * uk)) / dlxr);
-        store(dm + k, ax * ((un - uk) * ar / dlxn - (uk - up) * al / dlxl) / dlxr);
-    };
-    layer.template operator()<float>(kt, s.BHKTOLD(i + 1), s.BHKTOLD(i));
-    over_layers(kt + 1, km, [&]<class V>(int k) { layer(k, load<V>(bhr_ + k), load<V>(bhl_ + k)); });
+    const float dlxr = s.DLXR(i), ax = s.AX(jw);
+    over_layers(kt, km, [&]<class V>(int k) {
+        store(admx + k, (load<V>(right_adv + k) - load<V>(left_adv + k)) / dlxr);
+        store(dm + k, ax * (load<V>(right_diff + k) - load<V>(left_diff + k)) / dlxr);
+    });
 
     const auto br = column(s.BR, i);
     const auto w = column(s.W, i);
@@ -594,10 +607,21 @@ void MOMENTUM_TERMS(State& s) {
     // write, so each face is finished in one visit.
     // The interior faces go in blocks, their sums following their terms while the columns
     // are at hand.
+    // The fluxes through a segment serve the faces on either side: the right ones of a face are
+    // kept as the left ones of the next, down to the deeper of the two faces.
+    std::vector<float> fluxes(4 * (static_cast<std::size_t>(s.KMX) + 1));
+    float *left_adv = fluxes.data(), *left_diff = left_adv + s.KMX + 1;
+    float *right_adv = left_diff + s.KMX + 1, *right_diff = right_adv + s.KMX + 1;
+    int left_face = 0;
     auto terms = [&](int i) {
         if (iut <= i && i <= idt - 1) shear_and_friction(s, jw, i);
         if (iu <= i && i <= id - 1) {
-            advection_and_diffusion(s, jw, i);
+            if (left_face != i) segment_fluxes(s, i - 1, s.KBMIN(i), left_adv, left_diff);
+            segment_fluxes(s, i, std::max(s.KBMIN(i), s.KBMIN(i + 1)), right_adv, right_diff);
+            advection_and_diffusion(s, jw, i, left_adv, left_diff, right_adv, right_diff);
+            std::swap(left_adv, right_adv);
+            std::swap(left_diff, right_diff);
+            left_face = i + 1;
             column_quotient(s, i + 1);
         }
         gravity(s, i, g, sina);
