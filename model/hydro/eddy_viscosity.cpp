@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -150,16 +151,6 @@ inline void store4(float* p, F4 v, int n) {
     for (int j = 0; j < n; ++j) p[j] = t[j];
 }
 
-// The last n (1..3) lanes of v moved to its first lanes.
-inline F4 last_lanes(F4 v, int n) {
-    const __m128i x = _mm_castps_si128(v);
-    switch (n) {
-    case 1: return _mm_castsi128_ps(_mm_srli_si128(x, 12));
-    case 2: return _mm_castsi128_ps(_mm_srli_si128(x, 8));
-    default: return _mm_castsi128_ps(_mm_srli_si128(x, 4));
-    }
-}
-
 // The damping factor at the Richardson cap, exp(-1.5*10), by the same library call as any other
 // value of it (volatile: not folded at compile time, where the rounding could differ).
 float capped_damping() {
@@ -167,11 +158,22 @@ float capped_damping() {
     return std::exp(x);
 }
 
+// Work columns of the Y4 form for one face: A0, Ri and E of each interface, the interfaces whose
+// E needs the library (with the log first, or the exp alone) and the groups that wait for them.
+struct Y4Work {
+    std::vector<float> a0, ri, e;
+    std::vector<int> with_log, exp_only, groups;
+    explicit Y4Work(int kmx)
+        : a0(kmx + 4), ri(kmx + 4), e(kmx + 4), with_log(kmx + 4), exp_only(kmx + 4), groups(kmx + 4) {}
+};
+
 // The Y4 viscosity of face i, interfaces KT .. max(KBMIN-1, KT), the arithmetic of face_viscosity
 // lane by lane. Where Ri >= 10, the bounds leave it at the cap whatever the log, and E is e_cap.
 // Where Ri >= 0 and A0 <= AZMAX, log(A0/AZMAX)/1.5 <= 0 <= Ri, so the lower bound leaves Ri as it
 // is and its log is not taken; there, where Ri is zero (no density step), E is exp(-0) = 1 exactly.
-void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
+// Four interfaces at a time, A0, Ri and the E that is known; a group with an E left waits while
+// those are found one by one, then takes its AZ and DZ.
+void y4_face_viscosity(State& s, int jw, int i, float e_cap, Y4Work& w) {
     const int kt = s.KT, km = s.KBMIN(i);
     const int nk = std::max(km - 1, kt) - kt + 1;
     const float azmax = s.AZMAX(jw);
@@ -185,6 +187,12 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     float* __restrict az = &s.AZ(kt, i);
     float* __restrict dz = &s.DZ(kt, i);
     float* __restrict shear = &s.SHEAR(kt, i);
+    float* __restrict a0s = w.a0.data();
+    float* __restrict ris = w.ri.data();
+    float* __restrict es = w.e.data();
+    int* __restrict with_log = w.with_log.data();
+    int* __restrict exp_only = w.exp_only.data();
+    int* __restrict groups = w.groups.data();
     const float hkt = s.AVHKT(i), den_kt = 0.5f * (s.AVHKT(i) + s.AVHKT(i + 1));
 
     const F4 wshy = _mm_set1_ps(s.WSHY(i)), c_a0 = _mm_set1_ps(0.4f * s.HMAX2), g = _mm_set1_ps(State::G);
@@ -193,77 +201,64 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     const F4 az_floor = _mm_set1_ps(AZ_FLOOR), dz_floor = _mm_set1_ps(DZ_FLOOR), c_dz = _mm_set1_ps(0.14f);
     const F4 vazmax = _mm_set1_ps(azmax), ve_cap = _mm_set1_ps(e_cap);
 
-    // Interfaces j .. j+3 (n of them valid, their AZ in az_old; the log and exp only for the
-    // lanes in `wanted`).
-    F4 sh, az_new, dz_new;
-    auto lanes = [&](int j, int n, int wanted, F4 az_old) __attribute__((always_inline)) {
+    // AZ and DZ of interfaces j .. j+n-1 from their A0 and E.
+    auto store_viscosity = [&](int j, int n, F4 a0, F4 e) __attribute__((always_inline)) {
+        const F4 a0e = _mm_mul_ps(a0, e), rest = _mm_sub_ps(one, e);
+        store4(az + j, max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor), n);
+        store4(dz + j, max4(_mm_mul_ps(c_dz, _mm_add_ps(_mm_mul_ps(dz_floor, rest), a0e)), dz_floor), n);
+    };
+    int n_log = 0, n_exp = 0, n_groups = 0;
+    for (int j = 0; j < nk; j += 4) {
+        const int n = std::min(4, nk - j);
         F4 hk = load4(avh + j, n), den = hk;
         if (j == 0) {  // the surface interface: the layer's own thickness, the face's mean for the shear
             hk = _mm_move_ss(hk, _mm_set_ss(hkt));
             den = _mm_move_ss(den, _mm_set_ss(den_kt));
         }
         const F4 du = _mm_div_ps(_mm_sub_ps(load4(u + j + 1, n), load4(u + j, n)), den);
-        sh = _mm_mul_ps(du, du);
+        const F4 sh = _mm_mul_ps(du, du);
         const F4 drho = _mm_add_ps(_mm_sub_ps(load4(rho0 + j + 1, n), load4(rho0 + j, n)),
                                    _mm_sub_ps(load4(rho1 + j + 1, n), load4(rho1 + j, n)));
         const F4 nn = _mm_div_ps(drho, _mm_mul_ps(two, hk));
         const F4 lateral = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wshy, load4(decay + j, n)), load4(lat + j, n)),
-                                      _mm_add_ps(az_old, tiny));
+                                      _mm_add_ps(load4(az + j, n), tiny));
         const F4 a0 = _mm_add_ps(_mm_mul_ps(c_a0, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(lateral, lateral), sh))), az_floor);
         const F4 ri = _mm_div_ps(_mm_mul_ps(g, nn), _mm_add_ps(_mm_mul_ps(thousand, sh), tiny));
         const int unbounded = bound_known ? _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(ri, zero), _mm_cmple_ps(a0, vazmax))) : 0;
         const F4 at_cap = _mm_cmpge_ps(ri, ten);
         const int known = _mm_movemask_ps(at_cap) | (unbounded & _mm_movemask_ps(_mm_cmpeq_ps(ri, zero)));
-        F4 e = select4(at_cap, ve_cap, one);
-        if (const int left = wanted & ~known) {
-            alignas(16) float a0s[4], ris[4], es[4];
-            _mm_store_ps(a0s, a0);
-            _mm_store_ps(ris, ri);
-            _mm_store_ps(es, e);
-            auto lane = [&](int l) {
-                if (!(left >> l & 1)) return es[l];
-                float r = ris[l];
-                if (!(unbounded >> l & 1)) r = std::max(r, std::log(a0s[l] / azmax) / 1.5f);
-                r = std::min(r, 10.0f);
-                return std::exp(-1.5f * r);
-            };
-            // Put together in registers: a vector load of the single results would wait for them.
-            const float e0 = lane(0), e1 = lane(1), e2 = lane(2), e3 = lane(3);
-            e = _mm_setr_ps(e0, e1, e2, e3);
+        store4(shear + j, sh, n);
+        const F4 e = select4(at_cap, ve_cap, one);
+        const int left = ((1 << n) - 1) & ~known;
+        if (!left) {
+            store_viscosity(j, n, a0, e);
+            continue;
         }
-        const F4 a0e = _mm_mul_ps(a0, e), rest = _mm_sub_ps(one, e);
-        az_new = max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor);
-        dz_new = max4(_mm_mul_ps(c_dz, _mm_add_ps(_mm_mul_ps(dz_floor, rest), a0e)), dz_floor);
-    };
-
-    if (nk < 4) {
-        lanes(0, nk, (1 << nk) - 1, load4(az, nk));
-        store4(shear, sh, nk);
-        store4(az, az_new, nk);
-        store4(dz, dz_new, nk);
-    } else {
-        // The last interfaces go as the group ending at the last one; its AZ is read before any
-        // of its first lanes are replaced.
-        const int t = nk - 4;
-        const F4 az_last = _mm_loadu_ps(az + t);
-        int j = 0;
-        for (; j + 4 <= nk; j += 4) {
-            lanes(j, 4, 0xf, _mm_loadu_ps(az + j));
-            _mm_storeu_ps(shear + j, sh);
-            _mm_storeu_ps(az + j, az_new);
-            _mm_storeu_ps(dz + j, dz_new);
+        // The group waits for the E of its interfaces left, listed without branches.
+        _mm_storeu_ps(a0s + j, a0);
+        _mm_storeu_ps(ris + j, ri);
+        _mm_storeu_ps(es + j, e);
+        groups[n_groups++] = j;
+        for (int l = 0; l < 4; ++l) {
+            with_log[n_log] = j + l;
+            n_log += (left & ~unbounded) >> l & 1;
+            exp_only[n_exp] = j + l;
+            n_exp += (left & unbounded) >> l & 1;
         }
-        if (j < nk) {
-            // Its first lanes are done and keep the values of the group before, taken from the
-            // registers (a load overlapping that group's stores would wait for them).
-            const int done = j - t;
-            const F4 sh0 = sh, az0 = az_new, dz0 = dz_new;
-            lanes(t, 4, 0xf & ~((1 << done) - 1), az_last);
-            const F4 keep = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(done)));
-            _mm_storeu_ps(shear + t, select4(keep, last_lanes(sh0, done), sh));
-            _mm_storeu_ps(az + t, select4(keep, last_lanes(az0, done), az_new));
-            _mm_storeu_ps(dz + t, select4(keep, last_lanes(dz0, done), dz_new));
-        }
+    }
+    for (int m = 0; m < n_log; ++m) {
+        const int j = with_log[m];
+        float r = std::max(ris[j], std::log(a0s[j] / azmax) / 1.5f);
+        r = std::min(r, 10.0f);
+        es[j] = std::exp(-1.5f * r);
+    }
+    for (int m = 0; m < n_exp; ++m) {
+        const int j = exp_only[m];
+        es[j] = std::exp(-1.5f * std::min(ris[j], 10.0f));
+    }
+    for (int m = 0; m < n_groups; ++m) {
+        const int j = groups[m];
+        store_viscosity(j, std::min(4, nk - j), _mm_loadu_ps(a0s + j), _mm_loadu_ps(es + j));
     }
 
     if (km <= kt + 1 && s.KB(i) > km) {
@@ -332,6 +327,7 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
     const int iut = branch_first_column(s, jb, s.IU), idt = branch_last_column(s, jb, s.ID);
     const EddyViscosity form = eddy_viscosity_formulation(s.AZC(jw));
     static const float e_cap = capped_damping();
+    Y4Work work(form == EddyViscosity::Y4 ? s.KMX : 0);
 
     // The last segment takes the interface values of the face above it, before they become
     // segment values.
@@ -343,7 +339,7 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
     for (int i = iut; i <= idt - 1; ++i) {
         if (!s.ONE_LAYER(i)) {
             if (form == EddyViscosity::Y4)
-                y4_face_viscosity(s, jw, i, e_cap);
+                y4_face_viscosity(s, jw, i, e_cap, work);
             else
                 face_viscosity(s, form, jw, jb, i);
         }
