@@ -368,11 +368,13 @@ inline void pair_rows(__m128 x, __m128 y, __m128d r[4]) {
     r[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
 }
 
-// Layers k.. of the three sums of a block of faces (all have the layers down to common), four
+// Layers k.. of the three sums of a block of faces (all have the layers down to end), four
 // layers at a time, each pair of faces side by side in 2-double vectors: every element takes
-// the additions of its own face in its order. Returns the first layer left.
-template <int faces>
-int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
+// the additions of its own face in its order. Returns the first layer left. Below, the flow and
+// momentum sums only (below_area), on down to the deepest face's bottom (end): a face past its
+// bottom adds zeros there, which leave its sums as they are (see the zero terms below).
+template <int faces, bool below_area>
+int block_by_pairs(FaceSums* f, int k, int end, float dlt) {
     constexpr int pairs = faces / 2;
     __m128d area[pairs], flow[pairs], momentum[pairs];
     for (int p = 0; p < pairs; ++p) {
@@ -381,44 +383,60 @@ int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
         momentum[p] = _mm_set_pd(f[2 * p + 1].momentum, f[2 * p].momentum);
     }
     const __m128 d = _mm_set1_ps(dlt), zero = _mm_setzero_ps();
-    auto ld = [](const float* p) { return _mm_loadu_ps(p); };
     enum { Q, QN, JUMP, IN, OUT, QSS, ST, SB, ADMX, DM, HDG, GRAV, TERMS };
-    for (; k + 3 <= common; k += 4) {
+    for (; k + 3 <= end; k += 4) {
+        // The layers of each face down to its bottom; all of them above end of the area sum.
+        __m128 in_face[faces];
+        for (int j = 0; j < faces; ++j)
+            in_face[j] = below_area ? _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(k, k + 1, k + 2, k + 3),
+                                                                       _mm_set1_epi32(f[j].kb + 1)))
+                                    : _mm_castsi128_ps(_mm_set1_epi32(-1));
+        auto ld = [&](int j, const float* p) {
+            return below_area ? _mm_and_ps(in_face[j], _mm_loadu_ps(p)) : _mm_loadu_ps(p);
+        };
         // A term that is zero in every face and layer of these is left out: the flow and
         // momentum sums start at +0 and so are never -0, and adding or subtracting a zero (of
         // either sign) leaves any other value as it is.
         __m128 jump[faces];
         __m128 jump_set = zero, qss_set = zero, grav_set = zero;
         for (int j = 0; j < faces; ++j) {
-            jump[j] = _mm_mul_ps(_mm_sub_ps(ld(f[j].jr + k), ld(f[j].jl + k)), d);
+            jump[j] = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f[j].jr + k), _mm_loadu_ps(f[j].jl + k)), d);
+            if (below_area) jump[j] = _mm_and_ps(in_face[j], jump[j]);
             jump_set = _mm_or_ps(jump_set, _mm_cmpneq_ps(jump[j], zero));
-            qss_set = _mm_or_ps(qss_set, _mm_cmpneq_ps(ld(f[j].qss + k), zero));
-            grav_set = _mm_or_ps(grav_set, _mm_cmpneq_ps(ld(f[j].grav + k), zero));
+            qss_set = _mm_or_ps(qss_set, _mm_cmpneq_ps(ld(j, f[j].qss + k), zero));
+            grav_set = _mm_or_ps(grav_set, _mm_cmpneq_ps(ld(j, f[j].grav + k), zero));
         }
         const bool has_jump = _mm_movemask_ps(jump_set), has_qss = _mm_movemask_ps(qss_set),
                    has_grav = _mm_movemask_ps(grav_set);
         __m128d r[pairs][TERMS][4];
         for (int p = 0; p < pairs; ++p) {
-            const FaceSums &a = f[2 * p], &b = f[2 * p + 1];
-            pair_rows(ld(a.q + k), ld(b.q + k), r[p][Q]);
-            pair_rows(ld(a.qn + k), ld(b.qn + k), r[p][QN]);
-            if (has_jump) pair_rows(jump[2 * p], jump[2 * p + 1], r[p][JUMP]);
-            pair_rows(_mm_mul_ps(ld(a.ur + k), ld(a.ar + k)), _mm_mul_ps(ld(b.ur + k), ld(b.ar + k)), r[p][IN]);
-            pair_rows(_mm_mul_ps(ld(a.ul + k), ld(a.al + k)), _mm_mul_ps(ld(b.ul + k), ld(b.al + k)), r[p][OUT]);
-            if (has_qss) pair_rows(ld(a.qss + k), ld(b.qss + k), r[p][QSS]);
-            pair_rows(ld(a.st + k), ld(b.st + k), r[p][ST]);
-            pair_rows(ld(a.sb + k), ld(b.sb + k), r[p][SB]);
-            pair_rows(ld(a.admx + k), ld(b.admx + k), r[p][ADMX]);
-            pair_rows(ld(a.dm + k), ld(b.dm + k), r[p][DM]);
-            pair_rows(ld(a.hdg + k), ld(b.hdg + k), r[p][HDG]);
-            if (has_grav) pair_rows(ld(a.grav + k), ld(b.grav + k), r[p][GRAV]);
+            const int ja = 2 * p, jb = 2 * p + 1;
+            const FaceSums &a = f[ja], &b = f[jb];
+            if (!below_area) {
+                pair_rows(ld(ja, a.q + k), ld(jb, b.q + k), r[p][Q]);
+                pair_rows(ld(ja, a.qn + k), ld(jb, b.qn + k), r[p][QN]);
+            }
+            if (has_jump) pair_rows(jump[ja], jump[jb], r[p][JUMP]);
+            auto product = [&](int j, const float* x, const float* y) {
+                const __m128 v = _mm_mul_ps(_mm_loadu_ps(x), _mm_loadu_ps(y));
+                return below_area ? _mm_and_ps(in_face[j], v) : v;
+            };
+            pair_rows(product(ja, a.ur + k, a.ar + k), product(jb, b.ur + k, b.ar + k), r[p][IN]);
+            pair_rows(product(ja, a.ul + k, a.al + k), product(jb, b.ul + k, b.al + k), r[p][OUT]);
+            if (has_qss) pair_rows(ld(ja, a.qss + k), ld(jb, b.qss + k), r[p][QSS]);
+            pair_rows(ld(ja, a.st + k), ld(jb, b.st + k), r[p][ST]);
+            pair_rows(ld(ja, a.sb + k), ld(jb, b.sb + k), r[p][SB]);
+            pair_rows(ld(ja, a.admx + k), ld(jb, b.admx + k), r[p][ADMX]);
+            pair_rows(ld(ja, a.dm + k), ld(jb, b.dm + k), r[p][DM]);
+            pair_rows(ld(ja, a.hdg + k), ld(jb, b.hdg + k), r[p][HDG]);
+            if (has_grav) pair_rows(ld(ja, a.grav + k), ld(jb, b.grav + k), r[p][GRAV]);
         }
 #pragma GCC unroll 4
         for (int m = 0; m < 4; ++m) {
 #pragma GCC unroll 4
             for (int p = 0; p < pairs; ++p) {
                 const auto& t = r[p];
-                area[p] = _mm_add_pd(area[p], _mm_add_pd(t[QN][m], t[Q][m]));
+                if (!below_area) area[p] = _mm_add_pd(area[p], _mm_add_pd(t[QN][m], t[Q][m]));
                 if (has_jump) flow[p] = _mm_add_pd(flow[p], t[JUMP][m]);
                 flow[p] = _mm_add_pd(flow[p], t[IN][m]);
                 flow[p] = _mm_sub_pd(flow[p], t[OUT][m]);
@@ -471,8 +489,9 @@ void interior_face_sums(State& s, int i0, int i1) {
         add_momentum_layer(f, kt);
         return f;
     };
-    auto finish = [&](FaceSums& f, int i, int k) {
-        for (int kk = k; kk <= f.km; ++kk) add_area_layer(f, kk);
+    // The layers left: of the area sum from k_area, of the others from k.
+    auto finish = [&](FaceSums& f, int i, int k_area, int k) {
+        for (int kk = k_area; kk <= f.km; ++kk) add_area_layer(f, kk);
         for (; k <= f.kb; ++k) {
             add_flow_layer(f, k, dlt);
             add_momentum_layer(f, k);
@@ -485,18 +504,20 @@ void interior_face_sums(State& s, int i0, int i1) {
     int i = i0;
     for (; i + n - 1 <= i1; i += n) {
         FaceSums f[n];
-        int common = s.KMX;
+        int common = s.KMX, deepest = 0;
 #pragma GCC unroll 4
         for (int j = 0; j < n; ++j) {
             f[j] = face(i + j);
             common = std::min(common, f[j].km);
+            deepest = std::max(deepest, f[j].kb);
         }
-        const int k = block_by_pairs<n>(f, kt + 1, common, dlt);
-        for (int j = 0; j < n; ++j) finish(f[j], i + j, k);
+        const int k_area = block_by_pairs<n, false>(f, kt + 1, common, dlt);
+        const int k = block_by_pairs<n, true>(f, k_area, deepest, dlt);
+        for (int j = 0; j < n; ++j) finish(f[j], i + j, k_area, k);
     }
     for (; i <= i1; ++i) {
         FaceSums f = face(i);
-        finish(f, i, kt + 1);
+        finish(f, i, kt + 1, kt + 1);
     }
 }
 
