@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -130,12 +131,15 @@ inline F4 max4(F4 a, F4 b) { return _mm_max_ps(b, a); }
 inline F4 min4(F4 a, F4 b) { return _mm_min_ps(b, a); }
 inline F4 select4(F4 m, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
 
-// n (1..4) floats from p; lanes past n hold 1.0f, harmless in any arithmetic below.
+// n (1..4) floats from p; lanes past n hold 1.0f, harmless in any arithmetic below. The short
+// vectors are put together in registers (a vector load of single stores would wait for them).
 inline F4 load4(const float* p, int n) {
-    if (n >= 4) return _mm_loadu_ps(p);
-    alignas(16) float t[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (int j = 0; j < n; ++j) t[j] = p[j];
-    return _mm_load_ps(t);
+    switch (n) {
+    case 1: return _mm_setr_ps(p[0], 1.0f, 1.0f, 1.0f);
+    case 2: return _mm_setr_ps(p[0], p[1], 1.0f, 1.0f);
+    case 3: return _mm_setr_ps(p[0], p[1], p[2], 1.0f);
+    default: return _mm_loadu_ps(p);
+    }
 }
 inline void store4(float* p, F4 v, int n) {
     if (n >= 4) {
@@ -154,11 +158,22 @@ float capped_damping() {
     return std::exp(x);
 }
 
+// Work columns of the Y4 form for one face: A0, Ri and E of each interface, the interfaces whose
+// E needs the library (with the log first, or the exp alone) and the groups that wait for them.
+struct Y4Work {
+    std::vector<float> a0, ri, e;
+    std::vector<int> with_log, exp_only, groups;
+    explicit Y4Work(int kmx)
+        : a0(kmx + 4), ri(kmx + 4), e(kmx + 4), with_log(kmx + 4), exp_only(kmx + 4), groups(kmx + 4) {}
+};
+
 // The Y4 viscosity of face i, interfaces KT .. max(KBMIN-1, KT), the arithmetic of face_viscosity
 // lane by lane. Where Ri >= 10, the bounds leave it at the cap whatever the log, and E is e_cap.
 // Where Ri >= 0 and A0 <= AZMAX, log(A0/AZMAX)/1.5 <= 0 <= Ri, so the lower bound leaves Ri as it
 // is and its log is not taken; there, where Ri is zero (no density step), E is exp(-0) = 1 exactly.
-void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
+// Four interfaces at a time, A0, Ri and the E that is known; a group with an E left waits while
+// those are found one by one, then takes its AZ and DZ.
+void y4_face_viscosity(State& s, int jw, int i, float e_cap, Y4Work& w) {
     const int kt = s.KT, km = s.KBMIN(i);
     const int nk = std::max(km - 1, kt) - kt + 1;
     const float azmax = s.AZMAX(jw);
@@ -172,6 +187,12 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     float* __restrict az = &s.AZ(kt, i);
     float* __restrict dz = &s.DZ(kt, i);
     float* __restrict shear = &s.SHEAR(kt, i);
+    float* __restrict a0s = w.a0.data();
+    float* __restrict ris = w.ri.data();
+    float* __restrict es = w.e.data();
+    int* __restrict with_log = w.with_log.data();
+    int* __restrict exp_only = w.exp_only.data();
+    int* __restrict groups = w.groups.data();
     const float hkt = s.AVHKT(i), den_kt = 0.5f * (s.AVHKT(i) + s.AVHKT(i + 1));
 
     const F4 wshy = _mm_set1_ps(s.WSHY(i)), c_a0 = _mm_set1_ps(0.4f * s.HMAX2), g = _mm_set1_ps(State::G);
@@ -180,16 +201,22 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
     const F4 az_floor = _mm_set1_ps(AZ_FLOOR), dz_floor = _mm_set1_ps(DZ_FLOOR), c_dz = _mm_set1_ps(0.14f);
     const F4 vazmax = _mm_set1_ps(azmax), ve_cap = _mm_set1_ps(e_cap);
 
-    // Interfaces j .. j+3 (n of them valid; the log and exp only for the lanes in `wanted`).
-    F4 sh, az_new, dz_new;
-    auto lanes = [&](int j, int n, int wanted) __attribute__((always_inline)) {
+    // AZ and DZ of interfaces j .. j+n-1 from their A0 and E.
+    auto store_viscosity = [&](int j, int n, F4 a0, F4 e) __attribute__((always_inline)) {
+        const F4 a0e = _mm_mul_ps(a0, e), rest = _mm_sub_ps(one, e);
+        store4(az + j, max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor), n);
+        store4(dz + j, max4(_mm_mul_ps(c_dz, _mm_add_ps(_mm_mul_ps(dz_floor, rest), a0e)), dz_floor), n);
+    };
+    int n_log = 0, n_exp = 0, n_groups = 0;
+    for (int j = 0; j < nk; j += 4) {
+        const int n = std::min(4, nk - j);
         F4 hk = load4(avh + j, n), den = hk;
         if (j == 0) {  // the surface interface: the layer's own thickness, the face's mean for the shear
             hk = _mm_move_ss(hk, _mm_set_ss(hkt));
             den = _mm_move_ss(den, _mm_set_ss(den_kt));
         }
         const F4 du = _mm_div_ps(_mm_sub_ps(load4(u + j + 1, n), load4(u + j, n)), den);
-        sh = _mm_mul_ps(du, du);
+        const F4 sh = _mm_mul_ps(du, du);
         const F4 drho = _mm_add_ps(_mm_sub_ps(load4(rho0 + j + 1, n), load4(rho0 + j, n)),
                                    _mm_sub_ps(load4(rho1 + j + 1, n), load4(rho1 + j, n)));
         const F4 nn = _mm_div_ps(drho, _mm_mul_ps(two, hk));
@@ -200,49 +227,38 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap) {
         const int unbounded = bound_known ? _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(ri, zero), _mm_cmple_ps(a0, vazmax))) : 0;
         const F4 at_cap = _mm_cmpge_ps(ri, ten);
         const int known = _mm_movemask_ps(at_cap) | (unbounded & _mm_movemask_ps(_mm_cmpeq_ps(ri, zero)));
-        F4 e = select4(at_cap, ve_cap, one);
-        if (const int left = wanted & ~known) {
-            alignas(16) float a0s[4], ris[4], es[4];
-            _mm_store_ps(a0s, a0);
-            _mm_store_ps(ris, ri);
-            _mm_store_ps(es, e);
-            for (int l = 0; l < 4; ++l) {
-                if (!(left >> l & 1)) continue;
-                float r = ris[l];
-                if (!(unbounded >> l & 1)) r = std::max(r, std::log(a0s[l] / azmax) / 1.5f);
-                r = std::min(r, 10.0f);
-                es[l] = std::exp(-1.5f * r);
-            }
-            e = _mm_load_ps(es);
+        store4(shear + j, sh, n);
+        const F4 e = select4(at_cap, ve_cap, one);
+        const int left = ((1 << n) - 1) & ~known;
+        if (!left) {
+            store_viscosity(j, n, a0, e);
+            continue;
         }
-        const F4 a0e = _mm_mul_ps(a0, e), rest = _mm_sub_ps(one, e);
-        az_new = max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor);
-        dz_new = max4(_mm_mul_ps(c_dz, _mm_add_ps(_mm_mul_ps(dz_floor, rest), a0e)), dz_floor);
-    };
-
-    if (nk < 4) {
-        lanes(0, nk, (1 << nk) - 1);
-        store4(shear, sh, nk);
-        store4(az, az_new, nk);
-        store4(dz, dz_new, nk);
-    } else {
-        int j = 0;
-        for (; j + 4 <= nk; j += 4) {
-            lanes(j, 4, 0xf);
-            _mm_storeu_ps(shear + j, sh);
-            _mm_storeu_ps(az + j, az_new);
-            _mm_storeu_ps(dz + j, dz_new);
+        // The group waits for the E of its interfaces left, listed without branches.
+        _mm_storeu_ps(a0s + j, a0);
+        _mm_storeu_ps(ris + j, ri);
+        _mm_storeu_ps(es + j, e);
+        groups[n_groups++] = j;
+        for (int l = 0; l < 4; ++l) {
+            with_log[n_log] = j + l;
+            n_log += (left & ~unbounded) >> l & 1;
+            exp_only[n_exp] = j + l;
+            n_exp += (left & unbounded) >> l & 1;
         }
-        if (j < nk) {
-            // The last interfaces as the group ending at the last one; its first lanes are done
-            // (their AZ already replaced) and keep their values.
-            const int t = nk - 4, done = j - t;
-            lanes(t, 4, 0xf & ~((1 << done) - 1));
-            const F4 keep = _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(done)));
-            _mm_storeu_ps(shear + t, select4(keep, _mm_loadu_ps(shear + t), sh));
-            _mm_storeu_ps(az + t, select4(keep, _mm_loadu_ps(az + t), az_new));
-            _mm_storeu_ps(dz + t, select4(keep, _mm_loadu_ps(dz + t), dz_new));
-        }
+    }
+    for (int m = 0; m < n_log; ++m) {
+        const int j = with_log[m];
+        float r = std::max(ris[j], std::log(a0s[j] / azmax) / 1.5f);
+        r = std::min(r, 10.0f);
+        es[j] = std::exp(-1.5f * r);
+    }
+    for (int m = 0; m < n_exp; ++m) {
+        const int j = exp_only[m];
+        es[j] = std::exp(-1.5f * std::min(ris[j], 10.0f));
+    }
+    for (int m = 0; m < n_groups; ++m) {
+        const int j = groups[m];
+        store_viscosity(j, std::min(4, nk - j), _mm_loadu_ps(a0s + j), _mm_loadu_ps(es + j));
     }
 
     if (km <= kt + 1 && s.KB(i) > km) {
@@ -311,6 +327,7 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
     const int iut = branch_first_column(s, jb, s.IU), idt = branch_last_column(s, jb, s.ID);
     const EddyViscosity form = eddy_viscosity_formulation(s.AZC(jw));
     static const float e_cap = capped_damping();
+    Y4Work work(form == EddyViscosity::Y4 ? s.KMX : 0);
 
     // The last segment takes the interface values of the face above it, before they become
     // segment values.
@@ -322,7 +339,7 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
     for (int i = iut; i <= idt - 1; ++i) {
         if (!s.ONE_LAYER(i)) {
             if (form == EddyViscosity::Y4)
-                y4_face_viscosity(s, jw, i, e_cap);
+                y4_face_viscosity(s, jw, i, e_cap, work);
             else
                 face_viscosity(s, form, jw, jb, i);
         }

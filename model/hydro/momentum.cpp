@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -24,6 +27,16 @@ float drag(float w10) {
     if (w10 < 1.0f) return 0.0f;
     if (w10 < 15.0f) return 0.0005f * std::sqrt(w10);
     return 0.0026f;
+}
+
+// x^y, kept with the argument it was found for: the same argument gives the same power (for the
+// positive, non-integer exponents it is used with, -0 and +0 both give +0), a NaN never matches.
+float kept_power(float& arg, float& power, float x, float y) {
+    if (!(x == arg)) {
+        arg = x;
+        power = std::pow(x, y);
+    }
+    return power;
 }
 
 // Momentum and lateral inflow of the branches that start or end at segment i.
@@ -94,10 +107,18 @@ inline void over_layers(int k0, int k1, F f) {
     for (; k <= k1; ++k) f.template operator()<float>(k);
 }
 
-// p[k] is element (k, j) of a (KMX, n) array.
+// Column j of a (KMX, n) array by layer: c[k] is element (k, j) and c + k points at it.
+template <class T>
+struct Column {
+    T* first;  // element (1, j)
+    T& operator[](int k) const { return first[k - 1]; }
+    T* operator+(int k) const { return first + (k - 1); }
+    operator Column<const T>() const requires(!std::is_const_v<T>) { return {first}; }
+};
+
 template <class A>
 inline auto column(A& a, int j) {
-    return a.data() + static_cast<std::ptrdiff_t>(j - 1) * a.extent1() - 1;
+    return Column{a.data() + static_cast<std::ptrdiff_t>(j - 1) * a.extent1()};
 }
 
 // The part of a cell's wetted perimeter that the change of width to the cell below adds: the
@@ -110,7 +131,7 @@ inline V width_step(V upper, V lower) {
 
 // Cube root of a hydraulic radius below the surface layer for the Manning friction, kept per
 // cell with the radius it was found for: the radius changes only with the layers.
-float manning_root(float* radius, float* root, int k, float r) {
+float manning_root(Column<float> radius, Column<float> root, int k, float r) {
     std::uint32_t now, was;
     std::memcpy(&now, &r, sizeof now);
     std::memcpy(&was, &radius[k], sizeof was);
@@ -126,15 +147,15 @@ void shear_and_friction(State& s, int jw, int i) {
     const int kt = s.KT, km = s.KBMIN(i), kti = s.KTI(i);
     const bool one = s.ONE_LAYER(i), implicit = s.IMPLICIT_AZ(jw), manning = s.MANNING(jw);
     const float wshx = s.WSHX(i), fric = s.FRIC(i);
-    float* const st = column(s.ST, i);
-    float* const sb = column(s.SB, i);
-    const float* const br = column(s.BR, i);
-    const float* const u = column(s.U, i);
-    const float* const az = column(s.AZ, i);
-    const float* const decay = column(s.DECAY, i);
-    const float* const bhr = column(s.BHR, i);
-    const float* const h = column(s.H, jw);
-    const float* const avh = column(s.AVH, jw);
+    const auto st = column(s.ST, i);
+    const auto sb = column(s.SB, i);
+    const auto br = column(s.BR, i);
+    const auto u = column(s.U, i);
+    const auto az = column(s.AZ, i);
+    const auto decay = column(s.DECAY, i);
+    const auto bhr = column(s.BHR, i);
+    const auto h = column(s.H, jw);
+    const auto avh = column(s.AVH, jw);
 
     // Zero outside the layers kt..km-1 that are set below (km itself may only be added to).
     std::fill(sb + 1, sb + std::max(kt, 1), 0.0f);
@@ -182,8 +203,8 @@ void shear_and_friction(State& s, int jw, int i) {
             s.MANNING_RADIUS.allocate(s.KMX, s.IMX);
             s.MANNING_ROOT.allocate(s.KMX, s.IMX);
         }
-        float* const radius = column(s.MANNING_RADIUS, i);
-        float* const root = column(s.MANNING_ROOT, i);
+        const auto radius = column(s.MANNING_RADIUS, i);
+        const auto root = column(s.MANNING_ROOT, i);
         for (int k = kt + 1; k <= km - 1; ++k) {
             p = 2.0f * h[k] + width_step(br[k], br[k + 1]);
             f = g * fric * fric / manning_root(radius, root, k, bhr[k] / p);
@@ -214,33 +235,44 @@ void shear_and_friction(State& s, int jw, int i) {
     sb[km] += 0.5f * wshx * decay[km] * (br[km - 1] + br[km]);
 }
 
-// Horizontal advection and diffusion of momentum, and vertical advection, at the face i.
-void advection_and_diffusion(State& s, int jw, int i) {
-    const int kt = s.KT, km = s.KBMIN(i);
-    const float* const u = column(s.U, i);
-    const float* const ul_ = column(s.U, i - 1);
-    const float* const ur_ = column(s.U, i + 1);
-    const float* const bhr_ = column(s.BH, i + 1);
-    const float* const bhl_ = column(s.BH, i);
-    float* const admx = column(s.ADMX, i);
-    float* const dm = column(s.DM, i);
-    const float dlxr = s.DLXR(i), dlxl = s.DLX(i), dlxn = s.DLX(i + 1), ax = s.AX(jw);
-    auto layer = [&]<class V>(int k, V ar, V al) {
-        const V uk = load<V>(u + k), un = load<V>(ur_ + k), up = load<V>(ul_ + k);
-        const V ur = (uk + un) * 0.5f;
-        const V ul = (uk + up) * 0.5f;
+// The advective and diffusive fluxes of momentum through segment i+1, between the faces i and
+// i+1, layers KT..k_end (adv[k], diff[k]). Face i takes them as its right fluxes and face i+1 as
+// its left ones: both write them by the same operations on the same values.
+void segment_fluxes(const State& s, int i, int k_end, float* adv, float* diff) {
+    const int kt = s.KT;
+    const auto u = column(s.U, i);
+    const auto un = column(s.U, i + 1);
+    const auto bh = column(s.BH, i + 1);
+    const float dlx = s.DLX(i + 1);
+    auto layer = [&]<class V>(int k, V area) {
+        const V uk = load<V>(u + k), unk = load<V>(un + k);
+        const V ur = (uk + unk) * 0.5f;
         const V a = upwind(ur);
-        const V b = upwind(ul);
-        store(admx + k, (ar * ur * (a * uk + (1.0f - a) * un) - al * ul * (b * up + (1.0f - b) * uk)) / dlxr);
-        store(dm + k, ax * ((un - uk) * ar / dlxn - (uk - up) * al / dlxl) / dlxr);
+        store(adv + k, area * ur * (a * uk + (1.0f - a) * unk));
+        store(diff + k, (unk - uk) * area / dlx);
     };
-    layer.template operator()<float>(kt, s.BHKTOLD(i + 1), s.BHKTOLD(i));
-    over_layers(kt + 1, km, [&]<class V>(int k) { layer(k, load<V>(bhr_ + k), load<V>(bhl_ + k)); });
+    layer.template operator()<float>(kt, s.BHKTOLD(i + 1));
+    over_layers(kt + 1, k_end, [&]<class V>(int k) { layer(k, load<V>(bh + k)); });
+}
 
-    const float* const br = column(s.BR, i);
-    const float* const w = column(s.W, i);
-    const float* const wn = column(s.W, i + 1);
-    float* const admz = column(s.ADMZ, i);
+// Horizontal advection and diffusion of momentum at the face i from the fluxes through its two
+// segments, and vertical advection.
+void advection_and_diffusion(State& s, int jw, int i, const float* left_adv, const float* left_diff,
+                             const float* right_adv, const float* right_diff) {
+    const int kt = s.KT, km = s.KBMIN(i);
+    const auto u = column(s.U, i);
+    const auto admx = column(s.ADMX, i);
+    const auto dm = column(s.DM, i);
+    const float dlxr = s.DLXR(i), ax = s.AX(jw);
+    over_layers(kt, km, [&]<class V>(int k) {
+        store(admx + k, (load<V>(right_adv + k) - load<V>(left_adv + k)) / dlxr);
+        store(dm + k, ax * (load<V>(right_diff + k) - load<V>(left_diff + k)) / dlxr);
+    });
+
+    const auto br = column(s.BR, i);
+    const auto w = column(s.W, i);
+    const auto wn = column(s.W, i + 1);
+    const auto admz = column(s.ADMZ, i);
     over_layers(kt, s.KB(i) - 1, [&]<class V>(int k) {
         const V wk = 0.5f * (load<V>(w + k) + load<V>(wn + k));
         const V c = upwind(wk);
@@ -252,8 +284,8 @@ void advection_and_diffusion(State& s, int jw, int i) {
 // GRAV of the face i: the along-channel weight of its layers.
 void gravity(State& s, int i, float g, float sina) {
     const int kt = s.KT;
-    float* const grav = column(s.GRAV, i);
-    const float* const bhr = column(s.BHR, i);
+    const auto grav = column(s.GRAV, i);
+    const auto bhr = column(s.BHR, i);
     grav[kt] = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.HRKT1(i) * g * sina;
     over_layers(kt + 1, s.KB(i), [&]<class V>(int k) { store(grav + k, g * load<V>(bhr + k) * sina); });
 }
@@ -299,7 +331,7 @@ double head_momentum_sum(const State& s, int i, int kb) {
 // The columns and running sums of an interior face i: BHRHO (area), FLOW_SUM (flow) and MOM_SUM
 // (momentum). q and qn hold BH/RHO of the columns i and i+1.
 struct FaceSums {
-    const float *st, *sb, *admx, *dm, *hdg, *grav, *jr, *jl, *ur, *ul, *ar, *al, *qss, *q, *qn;
+    Column<const float> st, sb, admx, dm, hdg, grav, jr, jl, ur, ul, ar, al, qss, q, qn;
     int km, kb;
     double area, flow, momentum;
 };
@@ -336,11 +368,13 @@ inline void pair_rows(__m128 x, __m128 y, __m128d r[4]) {
     r[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
 }
 
-// Layers k.. of the three sums of a block of faces (all have the layers down to common), four
+// Layers k.. of the three sums of a block of faces (all have the layers down to end), four
 // layers at a time, each pair of faces side by side in 2-double vectors: every element takes
-// the additions of its own face in its order. Returns the first layer left.
-template <int faces>
-int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
+// the additions of its own face in its order. Returns the first layer left. Below, the flow and
+// momentum sums only (below_area), on down to the deepest face's bottom (end): a face past its
+// bottom adds zeros there, which leave its sums as they are (see the zero terms below).
+template <int faces, bool below_area>
+int block_by_pairs(FaceSums* f, int k, int end, float dlt) {
     constexpr int pairs = faces / 2;
     __m128d area[pairs], flow[pairs], momentum[pairs];
     for (int p = 0; p < pairs; ++p) {
@@ -348,43 +382,71 @@ int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
         flow[p] = _mm_set_pd(f[2 * p + 1].flow, f[2 * p].flow);
         momentum[p] = _mm_set_pd(f[2 * p + 1].momentum, f[2 * p].momentum);
     }
-    const __m128 d = _mm_set1_ps(dlt);
-    auto ld = [](const float* p) { return _mm_loadu_ps(p); };
+    const __m128 d = _mm_set1_ps(dlt), zero = _mm_setzero_ps();
     enum { Q, QN, JUMP, IN, OUT, QSS, ST, SB, ADMX, DM, HDG, GRAV, TERMS };
-    for (; k + 3 <= common; k += 4) {
+    for (; k + 3 <= end; k += 4) {
+        // The layers of each face down to its bottom; all of them above end of the area sum.
+        __m128 in_face[faces];
+        for (int j = 0; j < faces; ++j)
+            in_face[j] = below_area ? _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(k, k + 1, k + 2, k + 3),
+                                                                       _mm_set1_epi32(f[j].kb + 1)))
+                                    : _mm_castsi128_ps(_mm_set1_epi32(-1));
+        auto ld = [&](int j, const float* p) {
+            return below_area ? _mm_and_ps(in_face[j], _mm_loadu_ps(p)) : _mm_loadu_ps(p);
+        };
+        // A term that is zero in every face and layer of these is left out: the flow and
+        // momentum sums start at +0 and so are never -0, and adding or subtracting a zero (of
+        // either sign) leaves any other value as it is.
+        __m128 jump[faces];
+        __m128 jump_set = zero, qss_set = zero, grav_set = zero;
+        for (int j = 0; j < faces; ++j) {
+            jump[j] = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f[j].jr + k), _mm_loadu_ps(f[j].jl + k)), d);
+            if (below_area) jump[j] = _mm_and_ps(in_face[j], jump[j]);
+            jump_set = _mm_or_ps(jump_set, _mm_cmpneq_ps(jump[j], zero));
+            qss_set = _mm_or_ps(qss_set, _mm_cmpneq_ps(ld(j, f[j].qss + k), zero));
+            grav_set = _mm_or_ps(grav_set, _mm_cmpneq_ps(ld(j, f[j].grav + k), zero));
+        }
+        const bool has_jump = _mm_movemask_ps(jump_set), has_qss = _mm_movemask_ps(qss_set),
+                   has_grav = _mm_movemask_ps(grav_set);
         __m128d r[pairs][TERMS][4];
         for (int p = 0; p < pairs; ++p) {
-            const FaceSums &a = f[2 * p], &b = f[2 * p + 1];
-            pair_rows(ld(a.q + k), ld(b.q + k), r[p][Q]);
-            pair_rows(ld(a.qn + k), ld(b.qn + k), r[p][QN]);
-            pair_rows(_mm_mul_ps(_mm_sub_ps(ld(a.jr + k), ld(a.jl + k)), d),
-                      _mm_mul_ps(_mm_sub_ps(ld(b.jr + k), ld(b.jl + k)), d), r[p][JUMP]);
-            pair_rows(_mm_mul_ps(ld(a.ur + k), ld(a.ar + k)), _mm_mul_ps(ld(b.ur + k), ld(b.ar + k)), r[p][IN]);
-            pair_rows(_mm_mul_ps(ld(a.ul + k), ld(a.al + k)), _mm_mul_ps(ld(b.ul + k), ld(b.al + k)), r[p][OUT]);
-            pair_rows(ld(a.qss + k), ld(b.qss + k), r[p][QSS]);
-            pair_rows(ld(a.st + k), ld(b.st + k), r[p][ST]);
-            pair_rows(ld(a.sb + k), ld(b.sb + k), r[p][SB]);
-            pair_rows(ld(a.admx + k), ld(b.admx + k), r[p][ADMX]);
-            pair_rows(ld(a.dm + k), ld(b.dm + k), r[p][DM]);
-            pair_rows(ld(a.hdg + k), ld(b.hdg + k), r[p][HDG]);
-            pair_rows(ld(a.grav + k), ld(b.grav + k), r[p][GRAV]);
+            const int ja = 2 * p, jb = 2 * p + 1;
+            const FaceSums &a = f[ja], &b = f[jb];
+            if (!below_area) {
+                pair_rows(ld(ja, a.q + k), ld(jb, b.q + k), r[p][Q]);
+                pair_rows(ld(ja, a.qn + k), ld(jb, b.qn + k), r[p][QN]);
+            }
+            if (has_jump) pair_rows(jump[ja], jump[jb], r[p][JUMP]);
+            auto product = [&](int j, const float* x, const float* y) {
+                const __m128 v = _mm_mul_ps(_mm_loadu_ps(x), _mm_loadu_ps(y));
+                return below_area ? _mm_and_ps(in_face[j], v) : v;
+            };
+            pair_rows(product(ja, a.ur + k, a.ar + k), product(jb, b.ur + k, b.ar + k), r[p][IN]);
+            pair_rows(product(ja, a.ul + k, a.al + k), product(jb, b.ul + k, b.al + k), r[p][OUT]);
+            if (has_qss) pair_rows(ld(ja, a.qss + k), ld(jb, b.qss + k), r[p][QSS]);
+            pair_rows(ld(ja, a.st + k), ld(jb, b.st + k), r[p][ST]);
+            pair_rows(ld(ja, a.sb + k), ld(jb, b.sb + k), r[p][SB]);
+            pair_rows(ld(ja, a.admx + k), ld(jb, b.admx + k), r[p][ADMX]);
+            pair_rows(ld(ja, a.dm + k), ld(jb, b.dm + k), r[p][DM]);
+            pair_rows(ld(ja, a.hdg + k), ld(jb, b.hdg + k), r[p][HDG]);
+            if (has_grav) pair_rows(ld(ja, a.grav + k), ld(jb, b.grav + k), r[p][GRAV]);
         }
 #pragma GCC unroll 4
         for (int m = 0; m < 4; ++m) {
 #pragma GCC unroll 4
             for (int p = 0; p < pairs; ++p) {
                 const auto& t = r[p];
-                area[p] = _mm_add_pd(area[p], _mm_add_pd(t[QN][m], t[Q][m]));
-                flow[p] = _mm_add_pd(flow[p], t[JUMP][m]);
+                if (!below_area) area[p] = _mm_add_pd(area[p], _mm_add_pd(t[QN][m], t[Q][m]));
+                if (has_jump) flow[p] = _mm_add_pd(flow[p], t[JUMP][m]);
                 flow[p] = _mm_add_pd(flow[p], t[IN][m]);
                 flow[p] = _mm_sub_pd(flow[p], t[OUT][m]);
-                flow[p] = _mm_sub_pd(flow[p], t[QSS][m]);
+                if (has_qss) flow[p] = _mm_sub_pd(flow[p], t[QSS][m]);
                 momentum[p] = _mm_add_pd(momentum[p], t[ST][m]);
                 momentum[p] = _mm_sub_pd(momentum[p], t[SB][m]);
                 momentum[p] = _mm_sub_pd(momentum[p], t[ADMX][m]);
                 momentum[p] = _mm_add_pd(momentum[p], t[DM][m]);
                 momentum[p] = _mm_sub_pd(momentum[p], t[HDG][m]);
-                momentum[p] = _mm_add_pd(momentum[p], t[GRAV][m]);
+                if (has_grav) momentum[p] = _mm_add_pd(momentum[p], t[GRAV][m]);
             }
         }
     }
@@ -401,9 +463,9 @@ int block_by_pairs(FaceSums* f, int k, int common, float dlt) {
 
 // BH/RHO of the column j below the surface layer, kept for the faces on either side.
 void column_quotient(State& s, int j) {
-    float* const q = column(s.MOMENTUM_WORK, j);
-    const float* const bh = column(s.BH, j);
-    const float* const rho = column(s.RHO, j);
+    const auto q = column(s.MOMENTUM_WORK, j);
+    const auto bh = column(s.BH, j);
+    const auto rho = column(s.RHO, j);
     over_layers(s.KT + 1, s.KB(j), [&]<class V>(int k) { store(q + k, load<V>(bh + k) / load<V>(rho + k)); });
 }
 
@@ -427,8 +489,9 @@ void interior_face_sums(State& s, int i0, int i1) {
         add_momentum_layer(f, kt);
         return f;
     };
-    auto finish = [&](FaceSums& f, int i, int k) {
-        for (int kk = k; kk <= f.km; ++kk) add_area_layer(f, kk);
+    // The layers left: of the area sum from k_area, of the others from k.
+    auto finish = [&](FaceSums& f, int i, int k_area, int k) {
+        for (int kk = k_area; kk <= f.km; ++kk) add_area_layer(f, kk);
         for (; k <= f.kb; ++k) {
             add_flow_layer(f, k, dlt);
             add_momentum_layer(f, k);
@@ -441,18 +504,20 @@ void interior_face_sums(State& s, int i0, int i1) {
     int i = i0;
     for (; i + n - 1 <= i1; i += n) {
         FaceSums f[n];
-        int common = s.KMX;
+        int common = s.KMX, deepest = 0;
 #pragma GCC unroll 4
         for (int j = 0; j < n; ++j) {
             f[j] = face(i + j);
             common = std::min(common, f[j].km);
+            deepest = std::max(deepest, f[j].kb);
         }
-        const int k = block_by_pairs<n>(f, kt + 1, common, dlt);
-        for (int j = 0; j < n; ++j) finish(f[j], i + j, k);
+        const int k_area = block_by_pairs<n, false>(f, kt + 1, common, dlt);
+        const int k = block_by_pairs<n, true>(f, k_area, deepest, dlt);
+        for (int j = 0; j < n; ++j) finish(f[j], i + j, k_area, k);
     }
     for (; i <= i1; ++i) {
         FaceSums f = face(i);
-        finish(f, i, kt + 1);
+        finish(f, i, kt + 1, kt + 1);
     }
 }
 
@@ -480,6 +545,10 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.DECAY_EXPONENT.fill(std::numeric_limits<float>::quiet_NaN());
         s.DECAY_EXP.allocate(s.KMX, s.IMX);
     }
+    if (s.WAVE_POWERS.size() != 4 * static_cast<std::size_t>(s.IMX)) {
+        s.WAVE_POWERS.allocate(4, s.IMX);
+        s.WAVE_POWERS.fill(std::numeric_limits<float>::quiet_NaN());
+    }
     for (int i = iut; i <= idt - 1; ++i) {
         s.I = i;
         const float stress = s.W10(i) * s.W10(i) * s.CZ(i) * 1.25f / 1000.0f;
@@ -487,44 +556,60 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.WSHY(i) = std::fabs(std::sin(phi - s.PHI0(i))) * stress * s.WIND_ICE(i);
 
         s.WAVEP = 0.0f;
-        if (s.W10(i) != 0.0f) s.WAVEP = 0.0695f * std::pow(s.FETCH(i), 0.233f) * std::pow(s.W10(i), 0.534f);
+        if (s.W10(i) != 0.0f) {
+            float* const kept = &s.WAVE_POWERS(1, i);
+            s.WAVEP = 0.0695f * kept_power(kept[0], kept[1], s.FETCH(i), 0.233f) *
+                      kept_power(kept[2], kept[3], s.W10(i), 0.534f);
+        }
         const float a = -8.0f * State::PI * State::PI / (State::G * s.WAVEP * s.WAVEP + 1.0e-20f);
         // Below the depth where the exponent reaches its floor (everywhere once calm) the decay
         // is the floor's, exp(-30), found once.
         static const float floor_decay = std::exp(-30.0f);
         const int km = s.KBMIN(i);
-        float* const decay = column(s.DECAY, i);
-        const float* const depth = column(s.DEPTHB, i);
-        // The exponent, at least -30 (a NaN gives -30, as fmax does), then its exponential.
-        over_layers(kt, km, [&]<class V>(int k) {
-            const V x = a * load<V>(depth + k);
-            store(decay + k, select(x >= -30.0f, x, V{} - 30.0f));
-        });
-        // Exponents above the floor: each cell keeps its last exponent with its exponential, and
-        // a cell whose exponent is unchanged (the surface and the wind as they were) reuses it.
-        float* const last = column(s.DECAY_EXPONENT, i);
-        float* const last_exp = column(s.DECAY_EXP, i);
-        for (int k = kt; k <= km; ++k) {
-            const float x = decay[k];
+        const auto decay = column(s.DECAY, i);
+        const auto depth = column(s.DEPTHB, i);
+        // The exponent, at least -30 (a NaN gives -30, as fmax does), then its exponential. Above
+        // the floor each cell keeps its last exponent with its exponential, and a cell whose
+        // exponent is unchanged (the surface and the wind as they were) reuses it. Four layers
+        // where each is at the floor or unchanged take their values by a select.
+        const auto last = column(s.DECAY_EXPONENT, i);
+        const auto last_exp = column(s.DECAY_EXP, i);
+        auto cell = [&](int k, float x) {
             if (x == -30.0f) {
                 decay[k] = floor_decay;
-            } else {
-                if (!(x == last[k])) {
-                    last[k] = x;
-                    last_exp[k] = std::exp(x);
-                }
-                decay[k] = last_exp[k];
+                return;
             }
+            if (!(x == last[k])) {
+                last[k] = x;
+                last_exp[k] = std::exp(x);
+            }
+            decay[k] = last_exp[k];
+        };
+        int k = kt;
+        for (; k + 3 <= km; k += 4) {
+            const v4f ax = a * load<v4f>(depth + k);
+            const v4f x = select(ax >= -30.0f, ax, v4f{} - 30.0f);
+            const v4i floor = x == -30.0f;
+            const v4i known = floor | (x == load<v4f>(last + k));
+            if (_mm_movemask_ps(reinterpret_cast<__m128>(known)) == 0xf) {
+                store(decay + k, select(floor, v4f{} + floor_decay, load<v4f>(last_exp + k)));
+            } else {
+                for (int m = 0; m < 4; ++m) cell(k + m, x[m]);
+            }
+        }
+        for (; k <= km; ++k) {
+            const float ax = a * depth[k];
+            cell(k, select(ax >= -30.0f, ax, -30.0f));
         }
 
         junction_momentum(s, jw, jb, i);
 
         // The lateral inflow's shear: its velocity squared (pow(v, 2) as the product v*v).
         const float fi = 0.125f * s.FI(jw), dlx = s.DLX(i);
-        float* const shear = column(s.LAT_SHEAR, i);
-        const float* const rho = column(s.RHO, i);
-        const float* const qlat = column(s.QLAT, i);
-        const float* const h = column(s.H, jw);
+        const auto shear = column(s.LAT_SHEAR, i);
+        const auto rho = column(s.RHO, i);
+        const auto qlat = column(s.QLAT, i);
+        const auto h = column(s.H, jw);
         const float v = qlat[kt] / (dlx * s.HKTOLD(i));
         shear[kt] = fi * rho[kt] * (v * v);
         over_layers(kt + 1, km, [&]<class V>(int k) {
@@ -543,10 +628,21 @@ void MOMENTUM_TERMS(State& s) {
     // write, so each face is finished in one visit.
     // The interior faces go in blocks, their sums following their terms while the columns
     // are at hand.
+    // The fluxes through a segment serve the faces on either side: the right ones of a face are
+    // kept as the left ones of the next, down to the deeper of the two faces.
+    std::vector<float> fluxes(4 * (static_cast<std::size_t>(s.KMX) + 1));
+    float *left_adv = fluxes.data(), *left_diff = left_adv + s.KMX + 1;
+    float *right_adv = left_diff + s.KMX + 1, *right_diff = right_adv + s.KMX + 1;
+    int left_face = 0;
     auto terms = [&](int i) {
         if (iut <= i && i <= idt - 1) shear_and_friction(s, jw, i);
         if (iu <= i && i <= id - 1) {
-            advection_and_diffusion(s, jw, i);
+            if (left_face != i) segment_fluxes(s, i - 1, s.KBMIN(i), left_adv, left_diff);
+            segment_fluxes(s, i, std::max(s.KBMIN(i), s.KBMIN(i + 1)), right_adv, right_diff);
+            advection_and_diffusion(s, jw, i, left_adv, left_diff, right_adv, right_diff);
+            std::swap(left_adv, right_adv);
+            std::swap(left_diff, right_diff);
+            left_face = i + 1;
             column_quotient(s, i + 1);
         }
         gravity(s, i, g, sina);

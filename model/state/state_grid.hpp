@@ -54,6 +54,10 @@ struct GridState {
     // decay's exponent of each cell with its exponential.
     rt::Array2<float> MOMENTUM_WORK, MANNING_RADIUS, MANNING_ROOT, DECAY_EXPONENT, DECAY_EXP;
 
+    // (4,IMX) real, the wind terms' own, sized on first use: the fetch and the wind speed each face's
+    // wave period was last found for, and their two powers.
+    rt::Array2<float> WAVE_POWERS;
+
     // (KMX,NWB) real
     rt::Array2<float> TVP, SEDVP, H, AVH;
 
