@@ -10,9 +10,8 @@
 #include <cstring>
 #include <cmath>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
-
-#include <emmintrin.h>
 
 #include "model/state/state.hpp"
 
@@ -867,11 +866,55 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
 
 // ---- solution -------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the processor runs 256-bit AVX instructions; asked once. Their element-wise IEEE
+// arithmetic is the same as SSE2's, four doubles at a time, and their divisions take no longer
+// than two-lane ones, so the division-bound loops below run four layers at a time where they can.
+bool has_avx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+
+// Four consecutive floats as doubles.
+[[gnu::target("avx"), gnu::always_inline]] inline __m256d f4(const float* p) {
+    return _mm256_cvtps_pd(_mm_loadu_ps(p));
+}
+
+// The terms of the layers below the surface for HORIZONTAL_TRANSPORT, four at a time (elements
+// n .. n+3 of the columns, from n while n + 3 <= last), with the same operations in the same
+// order as the two-layer loop; returns the first element not done.
+[[gnu::target("avx")]] std::ptrdiff_t horizontal_layers_avx(
+    std::ptrdiff_t n, std::ptrdiff_t last, const float* __restrict src, const float* __restrict t,
+    const float* __restrict rate, const float* __restrict bh, const float* __restrict bhr,
+    const float* __restrict bhr_m, const float* __restrict bb, const double* __restrict adx,
+    const double* __restrict adx_m, const double* __restrict vflux, float* __restrict out, bool kinetics, double dlt,
+    double dlx, double explicit_share) {
+    const __m256d vdlt = _mm256_set1_pd(dlt), vdlx = _mm256_set1_pd(dlx), vshare = _mm256_set1_pd(explicit_share);
+    for (; n + 3 <= last; n += 4) {
+        const __m256d kin4 = kinetics ? _mm256_mul_pd(vdlt, f4(rate + n)) : _mm256_setzero_pd();
+        const __m256d b = f4(bh + n);
+        const __m256d face = _mm256_mul_pd(f4(bhr + n), _mm256_loadu_pd(adx + n));
+        const __m256d face_m = _mm256_mul_pd(f4(bhr_m + n), _mm256_loadu_pd(adx_m + n));
+        const __m256d below = _mm256_mul_pd(f4(bb + n), _mm256_loadu_pd(vflux + n));
+        const __m256d above = _mm256_mul_pd(f4(bb + n - 1), _mm256_loadu_pd(vflux + n - 1));
+        __m256d v = _mm256_div_pd(f4(src + n), vdlx);
+        v = _mm256_add_pd(v, _mm256_div_pd(_mm256_mul_pd(f4(t + n), b), vdlt));
+        v = _mm256_add_pd(v, _mm256_div_pd(_mm256_sub_pd(face, face_m), vdlx));
+        v = _mm256_add_pd(v, _mm256_mul_pd(vshare, _mm256_sub_pd(below, above)));
+        v = _mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(v, vdlt), b), kin4);
+        _mm_storeu_ps(out + n, _mm256_cvtpd_ps(v));
+    }
+    return n;
+}
+
+}  // namespace
+
 void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const auto &T = s.TR_OLD, &NEW = s.TR_NEW, &SRC = s.TR_SRC, &KIN = s.TR_KIN;
     const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
-    const bool kinetics = s.CONSTITUENTS;
+    const bool kinetics = s.CONSTITUENTS, avx = has_avx();
     for (int i = iu; i <= id; ++i) {
         const double dlx = s.DLX(i);
         double kin = kinetics ? dlt * KIN(kt, i) : 0.0;
@@ -907,6 +950,9 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
         };
         std::ptrdiff_t n = kt;
         const std::ptrdiff_t last = s.KB(i) - 1;
+        if (avx)
+            n = horizontal_layers_avx(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
+                                      dlx, explicit_share);
         for (; n + 1 <= last; n += 2) layers.template operator()<false>(n);
         if (n == last) layers.template operator()<true>(n);
     }
