@@ -366,12 +366,11 @@ struct FaceLanes<2> {
     [[gnu::always_inline]] static D abs(D v) { return abs2(v); }
     [[gnu::always_inline]] static bool all(L m) { return _mm_movemask_pd(_mm_castsi128_pd(__m128i(m))) == 3; }
 };
-template <>
-struct FaceLanes<4> {
-    using D = double __attribute__((vector_size(32)));
-    using L = long long __attribute__((vector_size(32)));
-    using F = float __attribute__((vector_size(16)));
-    static constexpr D iota{1.0, 2.0, 3.0, 4.0};
+// The loads of whole vectors of doubles D, from floats F or doubles.
+template <class DV, class FV>
+struct WideLoads {
+    using D = DV;
+    using F = FV;
     template <bool Tail>
     [[gnu::always_inline]] static D load(const float* p) {
         F f;
@@ -384,6 +383,12 @@ struct FaceLanes<4> {
         std::memcpy(&v, p, sizeof v);
         return v;
     }
+};
+template <>
+struct FaceLanes<4> : WideLoads<double __attribute__((vector_size(32))), float __attribute__((vector_size(16)))> {
+    using L = long long __attribute__((vector_size(32)));
+    static constexpr D iota{1.0, 2.0, 3.0, 4.0};
+    using WideLoads::load;
     template <bool Tail>
     [[gnu::always_inline]] static L load(const bool* p) {
         return L{-static_cast<long long>(p[0]), -static_cast<long long>(p[1]), -static_cast<long long>(p[2]),
@@ -397,6 +402,9 @@ struct FaceLanes<4> {
         return FaceLanes<2>::all(__builtin_shufflevector(m, m, 0, 1) & __builtin_shufflevector(m, m, 2, 3));
     }
 };
+// Eight lanes (AVX-512), for the loads of the layer loop.
+template <>
+struct FaceLanes<8> : WideLoads<double __attribute__((vector_size(64))), float __attribute__((vector_size(32)))> {};
 
 // Whether the processor runs 256-bit AVX instructions; asked once. Their element-wise IEEE
 // arithmetic is the same as SSE2's, four doubles at a time, and their divisions take no longer
@@ -404,6 +412,11 @@ struct FaceLanes<4> {
 bool has_avx() {
     static const bool avx = __builtin_cpu_supports("avx");
     return avx;
+}
+// The same for the 512-bit AVX-512 foundation instructions: eight doubles at a time.
+bool has_avx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
 }
 
 }  // namespace
@@ -967,36 +980,54 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
 
 namespace {
 
-// Four consecutive floats as doubles.
-[[gnu::target("avx"), gnu::always_inline]] inline __m256d f4(const float* p) {
-    return _mm256_cvtps_pd(_mm_loadu_ps(p));
-}
-
-// The terms of the layers below the surface for HORIZONTAL_TRANSPORT, four at a time (elements
-// n .. n+3 of the columns, from n while n + 3 <= last), with the same operations in the same
-// order as the two-layer loop; returns the first element not done.
-[[gnu::target("avx")]] std::ptrdiff_t horizontal_layers_avx(
+// The terms of the layers below the surface for HORIZONTAL_TRANSPORT, W at a time (elements
+// n .. n+W-1 of the columns, from n while n + W - 1 <= last), with the same operations in the
+// same order as the two-layer loop; returns the first element not done.
+template <int W>
+[[gnu::always_inline]] inline std::ptrdiff_t horizontal_layers(
     std::ptrdiff_t n, std::ptrdiff_t last, const float* __restrict src, const float* __restrict t,
     const float* __restrict rate, const float* __restrict bh, const float* __restrict bhr,
     const float* __restrict bhr_m, const float* __restrict bb, const double* __restrict adx,
     const double* __restrict adx_m, const double* __restrict vflux, float* __restrict out, bool kinetics, double dlt,
     double dlx, double explicit_share) {
-    const __m256d vdlt = _mm256_set1_pd(dlt), vdlx = _mm256_set1_pd(dlx), vshare = _mm256_set1_pd(explicit_share);
-    for (; n + 3 <= last; n += 4) {
-        const __m256d kin4 = kinetics ? _mm256_mul_pd(vdlt, f4(rate + n)) : _mm256_setzero_pd();
-        const __m256d b = f4(bh + n);
-        const __m256d face = _mm256_mul_pd(f4(bhr + n), _mm256_loadu_pd(adx + n));
-        const __m256d face_m = _mm256_mul_pd(f4(bhr_m + n), _mm256_loadu_pd(adx_m + n));
-        const __m256d below = _mm256_mul_pd(f4(bb + n), _mm256_loadu_pd(vflux + n));
-        const __m256d above = _mm256_mul_pd(f4(bb + n - 1), _mm256_loadu_pd(vflux + n - 1));
-        __m256d v = _mm256_div_pd(f4(src + n), vdlx);
-        v = _mm256_add_pd(v, _mm256_div_pd(_mm256_mul_pd(f4(t + n), b), vdlt));
-        v = _mm256_add_pd(v, _mm256_div_pd(_mm256_sub_pd(face, face_m), vdlx));
-        v = _mm256_add_pd(v, _mm256_mul_pd(vshare, _mm256_sub_pd(below, above)));
-        v = _mm256_add_pd(_mm256_div_pd(_mm256_mul_pd(v, vdlt), b), kin4);
-        _mm_storeu_ps(out + n, _mm256_cvtpd_ps(v));
+    using Ln = FaceLanes<W>;
+    using D = typename Ln::D;
+    auto ld = [](const auto* p) __attribute__((always_inline)) { return Ln::template load<false>(p); };
+    for (; n + W - 1 <= last; n += W) {
+        const D kin = kinetics ? dlt * ld(rate + n) : D{};
+        const D b = ld(bh + n);
+        const D face = ld(bhr + n) * ld(adx + n);
+        const D face_m = ld(bhr_m + n) * ld(adx_m + n);
+        const D below = ld(bb + n) * ld(vflux + n);
+        const D above = ld(bb + n - 1) * ld(vflux + n - 1);
+        const D v = (ld(src + n) / dlx + ld(t + n) * b / dlt + (face - face_m) / dlx + explicit_share * (below - above)) *
+                        dlt / b +
+                    kin;
+        const typename Ln::F f = __builtin_convertvector(v, typename Ln::F);
+        std::memcpy(out + n, &f, sizeof f);
     }
     return n;
+}
+
+// Four layers at a time with AVX, eight with AVX-512.
+[[gnu::target("avx")]] std::ptrdiff_t horizontal_layers_avx(std::ptrdiff_t n, std::ptrdiff_t last, const float* src,
+                                                          const float* t, const float* rate, const float* bh,
+                                                          const float* bhr, const float* bhr_m, const float* bb,
+                                                          const double* adx, const double* adx_m, const double* vflux,
+                                                          float* out, bool kinetics, double dlt, double dlx,
+                                                          double explicit_share) {
+    return horizontal_layers<4>(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt, dlx,
+                                explicit_share);
+}
+[[gnu::target("avx512f")]] std::ptrdiff_t horizontal_layers_avx512(std::ptrdiff_t n, std::ptrdiff_t last,
+                                                                 const float* src, const float* t, const float* rate,
+                                                                 const float* bh, const float* bhr, const float* bhr_m,
+                                                                 const float* bb, const double* adx,
+                                                                 const double* adx_m, const double* vflux, float* out,
+                                                                 bool kinetics, double dlt, double dlx,
+                                                                 double explicit_share) {
+    return horizontal_layers<8>(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt, dlx,
+                                explicit_share);
 }
 
 }  // namespace
@@ -1005,7 +1036,7 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const auto &T = s.TR_OLD, &NEW = s.TR_NEW, &SRC = s.TR_SRC, &KIN = s.TR_KIN;
     const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
-    const bool kinetics = s.CONSTITUENTS, avx = has_avx();
+    const bool kinetics = s.CONSTITUENTS, avx = has_avx(), avx512 = has_avx512();
     for (int i = iu; i <= id; ++i) {
         const double dlx = s.DLX(i);
         double kin = kinetics ? dlt * KIN(kt, i) : 0.0;
@@ -1041,6 +1072,9 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
         };
         std::ptrdiff_t n = kt;
         const std::ptrdiff_t last = s.KB(i) - 1;
+        if (avx512)
+            n = horizontal_layers_avx512(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics,
+                                         dlt, dlx, explicit_share);
         if (avx)
             n = horizontal_layers_avx(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
                                       dlx, explicit_share);
