@@ -346,8 +346,9 @@ template <bool Tail>
 }
 [[gnu::always_inline]] inline v2d abs2(v2d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
 
-// The four-lane functions are only inlined into functions built for AVX, so no call passes their
-// vectors; GCC's note on that ABI comes at the end of the file, so it stays off from here on.
+// The four-lane functions are only inlined into functions built for AVX, so no call passes or
+// returns their vectors (they take them by reference); GCC's note on returning them comes at the
+// end of the file, so it stays off from here on.
 #pragma GCC diagnostic ignored "-Wpsabi"
 // W doubles (2: SSE2, 4: AVX, in the functions built for it) and their lane masks, with the
 // loads and stores of the column kernel; the four-lane ones are not tails.
@@ -361,10 +362,10 @@ struct FaceLanes<2> {
     template <bool Tail, class P>
     [[gnu::always_inline]] static auto load(const P* p) { return load2<Tail>(p); }
     template <bool Tail>
-    [[gnu::always_inline]] static void store(double* p, D v) { store2<Tail>(p, v); }
+    [[gnu::always_inline]] static void store(double* p, const D& v) { store2<Tail>(p, v); }
     [[gnu::always_inline]] static D pair(const double* p) { return _mm_loadu_pd(p); }
-    [[gnu::always_inline]] static D abs(D v) { return abs2(v); }
-    [[gnu::always_inline]] static bool all(L m) { return _mm_movemask_pd(_mm_castsi128_pd(__m128i(m))) == 3; }
+    [[gnu::always_inline]] static D abs(const D& v) { return abs2(v); }
+    [[gnu::always_inline]] static bool all(const L& m) { return _mm_movemask_pd(_mm_castsi128_pd(__m128i(m))) == 3; }
 };
 // The loads of whole vectors of doubles D, from floats F or doubles.
 template <class DV, class FV>
@@ -395,10 +396,10 @@ struct FaceLanes<4> : WideLoads<double __attribute__((vector_size(32))), float _
                  -static_cast<long long>(p[3])};
     }
     template <bool Tail>
-    [[gnu::always_inline]] static void store(double* p, D v) { std::memcpy(p, &v, sizeof v); }
+    [[gnu::always_inline]] static void store(double* p, const D& v) { std::memcpy(p, &v, sizeof v); }
     [[gnu::always_inline]] static D pair(const double* p) { return D{} + p[0]; }
-    [[gnu::always_inline]] static D abs(D v) { return D(L(v) & 0x7fffffffffffffffll); }
-    [[gnu::always_inline]] static bool all(L m) {
+    [[gnu::always_inline]] static D abs(const D& v) { return D(L(v) & 0x7fffffffffffffffll); }
+    [[gnu::always_inline]] static bool all(const L& m) {
         return FaceLanes<2>::all(__builtin_shufflevector(m, m, 0, 1) & __builtin_shufflevector(m, m, 2, 3));
     }
 };
@@ -470,13 +471,13 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
         using v2l = typename FaceLanes<V>::L;
         using Ln = FaceLanes<V>;
         auto load2 = [](const auto* p) __attribute__((always_inline)) { return Ln::template load<Tail>(p); };
-        auto store2 = [](double* p, v2d v) __attribute__((always_inline)) { Ln::template store<Tail>(p, v); };
-        auto abs2 = [](v2d v) __attribute__((always_inline)) { return Ln::abs(v); };
+        auto store2 = [](double* p, const v2d& v) __attribute__((always_inline)) { Ln::template store<Tail>(p, v); };
+        auto abs2 = [](const v2d& v) __attribute__((always_inline)) { return Ln::abs(v); };
         const v2d kb_m = v2d{} + kb_m1, kb_pp = v2d{} + kb_pp1, zero{};
         const v2l last = v2l{} + last1;
         const v2d u = load2(u0 + n);
         const v2l positive = u >= 0.0;
-        auto by_dir = [&](v2d a, v2d b) __attribute__((always_inline)) {
+        auto by_dir = [&](const v2d& a, const v2d& b) __attribute__((always_inline)) {
             if constexpr (Dir == 1) return a;
             if constexpr (Dir == -1) return b;
             return positive ? a : b;
