@@ -10,9 +10,8 @@
 #include <cstring>
 #include <cmath>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
-
-#include <emmintrin.h>
 
 #include "model/state/state.hpp"
 
@@ -347,6 +346,80 @@ template <bool Tail>
 }
 [[gnu::always_inline]] inline v2d abs2(v2d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
 
+// The four-lane functions are only inlined into functions built for AVX, so no call passes or
+// returns their vectors (they take them by reference); GCC's note on returning them comes at the
+// end of the file, so it stays off from here on.
+#pragma GCC diagnostic ignored "-Wpsabi"
+// W doubles (2: SSE2, 4: AVX, in the functions built for it) and their lane masks, with the
+// loads and stores of the column kernel; the four-lane ones are not tails.
+template <int W>
+struct FaceLanes;
+template <>
+struct FaceLanes<2> {
+    using D = v2d;
+    using L = v2l;
+    static constexpr D iota{1.0, 2.0};
+    template <bool Tail, class P>
+    [[gnu::always_inline]] static auto load(const P* p) { return load2<Tail>(p); }
+    template <bool Tail>
+    [[gnu::always_inline]] static void store(double* p, const D& v) { store2<Tail>(p, v); }
+    [[gnu::always_inline]] static D pair(const double* p) { return _mm_loadu_pd(p); }
+    [[gnu::always_inline]] static D abs(const D& v) { return abs2(v); }
+    [[gnu::always_inline]] static bool all(const L& m) { return _mm_movemask_pd(_mm_castsi128_pd(__m128i(m))) == 3; }
+};
+// The loads of whole vectors of doubles D, from floats F or doubles.
+template <class DV, class FV>
+struct WideLoads {
+    using D = DV;
+    using F = FV;
+    template <bool Tail>
+    [[gnu::always_inline]] static D load(const float* p) {
+        F f;
+        std::memcpy(&f, p, sizeof f);
+        return __builtin_convertvector(f, D);
+    }
+    template <bool Tail>
+    [[gnu::always_inline]] static D load(const double* p) {
+        D v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+};
+template <>
+struct FaceLanes<4> : WideLoads<double __attribute__((vector_size(32))), float __attribute__((vector_size(16)))> {
+    using L = long long __attribute__((vector_size(32)));
+    static constexpr D iota{1.0, 2.0, 3.0, 4.0};
+    using WideLoads::load;
+    template <bool Tail>
+    [[gnu::always_inline]] static L load(const bool* p) {
+        return L{-static_cast<long long>(p[0]), -static_cast<long long>(p[1]), -static_cast<long long>(p[2]),
+                 -static_cast<long long>(p[3])};
+    }
+    template <bool Tail>
+    [[gnu::always_inline]] static void store(double* p, const D& v) { std::memcpy(p, &v, sizeof v); }
+    [[gnu::always_inline]] static D pair(const double* p) { return D{} + p[0]; }
+    [[gnu::always_inline]] static D abs(const D& v) { return D(L(v) & 0x7fffffffffffffffll); }
+    [[gnu::always_inline]] static bool all(const L& m) {
+        return FaceLanes<2>::all(__builtin_shufflevector(m, m, 0, 1) & __builtin_shufflevector(m, m, 2, 3));
+    }
+};
+// Eight lanes (AVX-512), for the loads of the layer loop.
+template <>
+struct FaceLanes<8> : WideLoads<double __attribute__((vector_size(64))), float __attribute__((vector_size(32)))> {};
+
+// Whether the processor runs 256-bit AVX instructions; asked once. Their element-wise IEEE
+// arithmetic is the same as SSE2's, four doubles at a time, and their divisions take no longer
+// than two-lane ones, so the division-bound loops run four faces or layers at a time with them.
+bool has_avx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+// The same for the 512-bit AVX-512 foundation instructions: eight doubles at a time.
+bool has_avx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    return avx512;
+}
+
 }  // namespace
 
 // One column of faces (i, i+1), layers kt..KB(i), two faces at a time in one pass: the stencil
@@ -354,9 +427,10 @@ template <bool Tail>
 // of the step stored; otherwise formed, and stored when Store), the limited face value and the
 // flux ADX. Every branch of the scalar rule is a per-lane select with the same comparisons, so
 // each face has the same arithmetic as one at a time.
-template <bool Reuse, bool Store, int Limiter, bool Weirs>
-void TransportScheme::horizontal_column(State& s, int i) {
+template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
+[[gnu::always_inline]] inline void TransportScheme::horizontal_column_lanes(State& s, int i) {
     constexpr bool Ultimate = Limiter != QUICKEST_FACES, UnitRatio = Limiter == ULTIMATE_UNIT_RATIOS;
+    (void)UnitRatio;
     const int kt = s.KT, kb = s.KB(i);
     const std::ptrdiff_t lt = s.TR_OLD.extent1(), lu = s.U.extent1();
     const float* t0 = s.TR_OLD.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
@@ -369,9 +443,8 @@ void TransportScheme::horizontal_column(State& s, int i) {
     const bool* weir_m = &s.INTERNAL_WEIR(1, i - 1);
     const bool* weir_0 = &s.INTERNAL_WEIR(1, i);
     const bool* weir_p = &s.INTERNAL_WEIR(1, i + 1);
-    const v2d kb_m = v2d{1.0, 1.0} * static_cast<double>(s.KB(i - 1));
-    const v2d kb_pp = v2d{1.0, 1.0} * static_cast<double>(i + 2 <= s.IMX ? s.KB(i + 2) : 0);
-    const v2l last = v2l{1, 1} * -static_cast<long long>(i == s.ID - 1);
+    const double kb_m1 = s.KB(i - 1), kb_pp1 = i + 2 <= s.IMX ? s.KB(i + 2) : 0;
+    const long long last1 = -static_cast<long long>(i == s.ID - 1);
     const float* dxc = &s.DXCELL(1, i);
     const float* hdxc = &HDXC(1, i);
     const double dlt = s.DLT, dlxr = s.DLXR(i);
@@ -385,7 +458,6 @@ void TransportScheme::horizontal_column(State& s, int i) {
     double* adv2 = &HADV2(1, i);
     double* adv3 = &HADV3(1, i);
     double* adx = &s.ADX(1, i);
-    const v2d zero{0.0, 0.0};
     const float dx_t = dxc[kt - 1], hc_t = hdxc[kt - 1];
     const double alpha_top = dlt * static_cast<double>(dx_t) / (static_cast<double>(hc_t) * static_cast<double>(hc_t));
     const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
@@ -393,56 +465,68 @@ void TransportScheme::horizontal_column(State& s, int i) {
 
     // Two faces with the sets at p0 and p1; Dir 1 or -1: one set, so one flow direction (toward
     // I+1 or I), each value read as its pair; Dir 0: the direction per face.
-    auto face = [&]<bool Tail, int Dir>(std::ptrdiff_t n, const double* p0, const double* p1)
+    auto face = [&]<int V, bool Tail, int Dir>(std::ptrdiff_t n, const double* p0, const double* p1)
                     __attribute__((always_inline)) {
-        const v2d u = load2<Tail>(u0 + n);
+        using v2d = typename FaceLanes<V>::D;
+        using v2l = typename FaceLanes<V>::L;
+        using Ln = FaceLanes<V>;
+        auto load2 = [](const auto* p) __attribute__((always_inline)) { return Ln::template load<Tail>(p); };
+        auto store2 = [](double* p, const v2d& v) __attribute__((always_inline)) { Ln::template store<Tail>(p, v); };
+        auto abs2 = [](const v2d& v) __attribute__((always_inline)) { return Ln::abs(v); };
+        const v2d kb_m = v2d{} + kb_m1, kb_pp = v2d{} + kb_pp1, zero{};
+        const v2l last = v2l{} + last1;
+        const v2d u = load2(u0 + n);
         const v2l positive = u >= 0.0;
-        auto by_dir = [&](v2d a, v2d b) __attribute__((always_inline)) {
+        auto by_dir = [&](const v2d& a, const v2d& b) __attribute__((always_inline)) {
             if constexpr (Dir == 1) return a;
             if constexpr (Dir == -1) return b;
             return positive ? a : b;
         };
         auto g = [&](int slot) __attribute__((always_inline)) {
-            if constexpr (Dir != 0) return v2d(_mm_loadu_pd(p0 + 2 * slot));
-            return v2d(_mm_loadh_pd(_mm_load_sd(p0 + 2 * slot), p1 + 2 * slot));
+            if constexpr (Dir != 0)
+                return Ln::pair(p0 + 2 * slot);
+            else
+                return v2d(_mm_loadh_pd(_mm_load_sd(p0 + 2 * slot), p1 + 2 * slot));
         };
 
         // Stencil in index order; the values the flow cannot bring are replaced.
-        const v2d ti = load2<Tail>(t0 + n), tip = load2<Tail>(tp + n);
-        const v2d k = v2d{1.0, 2.0} + static_cast<double>(n);
-        v2l cm = (k > kb_m) | (load2<Tail>(um + n) <= 0.0);
-        v2l cp = last | (k > kb_pp) | (load2<Tail>(up + n) >= 0.0);
-        v2d t_down = tip, t_far = cp ? tip : load2<Tail>(tpp + n);
+        const v2d ti = load2(t0 + n), tip = load2(tp + n);
+        const v2d k = Ln::iota + static_cast<double>(n);
+        v2l cm = (k > kb_m) | (load2(um + n) <= 0.0);
+        v2l cp = last | (k > kb_pp) | (load2(up + n) >= 0.0);
+        v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
         if constexpr (Weirs) {
-            const v2l w0 = load2<Tail>(weir_0 + n);
-            cm |= load2<Tail>(weir_m + n);
-            t_far = w0 ? ti : (load2<Tail>(weir_p + n) ? tip : t_far);
+            const v2l w0 = load2(weir_0 + n);
+            cm |= load2(weir_m + n);
+            t_far = w0 ? ti : (load2(weir_p + n) ? tip : t_far);
             t_down = w0 ? ti : tip;
         }
-        const v2d t1 = by_dir(cm ? ti : load2<Tail>(tm + n), ti);
+        const v2d t1 = by_dir(cm ? ti : load2(tm + n), ti);
         const v2d t2 = by_dir(ti, t_down);
         const v2d t3 = by_dir(t_down, t_far);
 
         v2d cour, d1, d2, d3, a1, a2, a3;
         if constexpr (Reuse) {
-            cour = load2<Tail>(hcour + n);
-            d1 = load2<Tail>(dif1 + n), d2 = load2<Tail>(dif2 + n), d3 = load2<Tail>(dif3 + n);
-            a1 = load2<Tail>(adv1 + n), a2 = load2<Tail>(adv2 + n), a3 = load2<Tail>(adv3 + n);
+            cour = load2(hcour + n);
+            d1 = load2(dif1 + n), d2 = load2(dif2 + n), d3 = load2(dif3 + n);
+            a1 = load2(adv1 + n), a2 = load2(adv2 + n), a3 = load2(adv3 + n);
         } else {
-            const v2d dx = load2<Tail>(dxc + n), hc = load2<Tail>(hdxc + n);
+            const v2d dx = load2(dxc + n), hc = load2(hdxc + n);
             cour = dlt * u / dlxr;
             // The diffusion number repeats down a column (same cell size and centre distance):
             // formed again only where the bits of either differ from the top face's.
             v2d alpha;
-            std::uint64_t dx_bits, hc_bits;
+            std::uint64_t dx_bits[V / 2], hc_bits[V / 2];
             if constexpr (Tail) {
-                dx_bits = std::bit_cast<std::uint32_t>(dxc[n]), hc_bits = std::bit_cast<std::uint32_t>(hdxc[n]);
-                dx_bits |= dx_bits << 32, hc_bits |= hc_bits << 32;
+                dx_bits[0] = std::bit_cast<std::uint32_t>(dxc[n]), hc_bits[0] = std::bit_cast<std::uint32_t>(hdxc[n]);
+                dx_bits[0] |= dx_bits[0] << 32, hc_bits[0] |= hc_bits[0] << 32;
             } else {
-                std::memcpy(&dx_bits, dxc + n, 8), std::memcpy(&hc_bits, hdxc + n, 8);
+                std::memcpy(dx_bits, dxc + n, 4 * V), std::memcpy(hc_bits, hdxc + n, 4 * V);
             }
-            if (dx_bits == dx_top && hc_bits == hc_top)
-                alpha = v2d{alpha_top, alpha_top};
+            bool repeats = dx_bits[0] == dx_top && hc_bits[0] == hc_top;
+            if constexpr (V == 4) repeats = repeats && dx_bits[1] == dx_top && hc_bits[1] == hc_top;
+            if (repeats)
+                alpha = v2d{} + alpha_top;
             else
                 alpha = dlt * dx / (hc * hc);
             const v2d q = 2.0 * g(HS_DX2) * (alpha - (1.0 - cour * cour) / 6.0);
@@ -451,9 +535,9 @@ void TransportScheme::horizontal_column(State& s, int i) {
             a3 = (q - cour * g(HS_SLP3) / 2.0) / g(HS_DEN3) + g(HS_L3);
             d1 = dx * g(HS_GRD1), d2 = dx * g(HS_GRD2), d3 = dx * g(HS_GRD3);
             if constexpr (Store) {
-                store2<Tail>(hcour + n, cour);
-                store2<Tail>(dif1 + n, d1), store2<Tail>(dif2 + n, d2), store2<Tail>(dif3 + n, d3);
-                store2<Tail>(adv1 + n, a1), store2<Tail>(adv2 + n, a2), store2<Tail>(adv3 + n, a3);
+                store2(hcour + n, cour);
+                store2(dif1 + n, d1), store2(dif2 + n, d2), store2(dif3 + n, d3);
+                store2(adv1 + n, a1), store2(adv2 + n, a2), store2(adv3 + n, a3);
             }
         }
 
@@ -472,7 +556,7 @@ void TransportScheme::horizontal_column(State& s, int i) {
             const v2l smooth = 0.6 * adel >= acurv, steep = acurv >= adel;
             v2d tf = smooth ? tfq : tu;
             // The bounds from the far-upstream value only where a face is neither (most are).
-            if (_mm_movemask_pd(_mm_castsi128_pd(__m128i(smooth | steep))) != 3) {
+            if (!Ln::all(smooth | steep)) {
                 const v2d ref = tuu + (tu - tuu) / abs2(cour);
                 const v2d vp = ref >= tu ? (td < ref ? td : ref) : td;
                 const v2d fp = (tu <= tfq) & (tfq <= vp) ? tfq : (tu + vp) / 2.0;
@@ -484,27 +568,49 @@ void TransportScheme::horizontal_column(State& s, int i) {
         } else {
             f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
         }
-        store2<Tail>(adx + n, f);
+        store2(adx + n, f);
     };
 
     std::ptrdiff_t n = kt - 1;
     auto set_of = [&](std::ptrdiff_t m) { return set + pick[2 * m + (u0[m] >= 0.0f ? 0 : 1)] * 2 * HSET_STRIDE; };
-    for (; n + 1 <= kb - 1; n += 2) {
-        const double *p0 = set_of(n), *p1 = set_of(n + 1);
+    auto two = [&](std::ptrdiff_t m) __attribute__((always_inline)) {
+        const double *p0 = set_of(m), *p1 = set_of(m + 1);
         if (p0 != p1)
-            face.template operator()<false, 0>(n, p0, p1);
-        else if (u0[n] >= 0.0f)
-            face.template operator()<false, 1>(n, p0, p1);
+            face.template operator()<2, false, 0>(m, p0, p1);
+        else if (u0[m] >= 0.0f)
+            face.template operator()<2, false, 1>(m, p0, p1);
         else
-            face.template operator()<false, -1>(n, p0, p1);
-    }
+            face.template operator()<2, false, -1>(m, p0, p1);
+    };
+    // Four faces of one set at a time, where the lanes allow.
+    if constexpr (W == 4)
+        for (; n + 3 <= kb - 1; n += 4) {
+            const double* p0 = set_of(n);
+            if (p0 != set_of(n + 1) || p0 != set_of(n + 2) || p0 != set_of(n + 3))
+                two(n), two(n + 2);
+            else if (u0[n] >= 0.0f)
+                face.template operator()<4, false, 1>(n, p0, p0);
+            else
+                face.template operator()<4, false, -1>(n, p0, p0);
+        }
+    for (; n + 1 <= kb - 1; n += 2) two(n);
     if (n == kb - 1) {
         const double* p0 = set_of(n);
         if (u0[n] >= 0.0f)
-            face.template operator()<true, 1>(n, p0, p0);
+            face.template operator()<2, true, 1>(n, p0, p0);
         else
-            face.template operator()<true, -1>(n, p0, p0);
+            face.template operator()<2, true, -1>(n, p0, p0);
     }
+}
+
+template <bool Reuse, bool Store, int Limiter, bool Weirs>
+void TransportScheme::horizontal_column(State& s, int i) {
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 2>(s, i);
+}
+
+template <bool Reuse, bool Store, int Limiter, bool Weirs>
+[[gnu::target("avx")]] void TransportScheme::horizontal_column_avx(State& s, int i) {
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 4>(s, i);
 }
 
 void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
@@ -519,6 +625,7 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
             }
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
+        const bool avx = has_avx();
         auto branch = [&]<bool Reuse, bool Store>() {
             for (int i = iu; i <= id - 1; ++i) {
                 // An internal weir in the column's faces or beside them.
@@ -528,15 +635,20 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
                 // Both directions' limiter ratios 1 (equal cells): no division by them.
                 const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
                 const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
+                auto column = [&]<int Limiter>() {
+                    if (avx)
+                        weirs ? horizontal_column_avx<Reuse, Store, Limiter, true>(s, i)
+                              : horizontal_column_avx<Reuse, Store, Limiter, false>(s, i);
+                    else
+                        weirs ? horizontal_column<Reuse, Store, Limiter, true>(s, i)
+                              : horizontal_column<Reuse, Store, Limiter, false>(s, i);
+                };
                 if (ultimate && unit)
-                    weirs ? horizontal_column<Reuse, Store, ULTIMATE_UNIT_RATIOS, true>(s, i)
-                          : horizontal_column<Reuse, Store, ULTIMATE_UNIT_RATIOS, false>(s, i);
+                    column.template operator()<ULTIMATE_UNIT_RATIOS>();
                 else if (ultimate)
-                    weirs ? horizontal_column<Reuse, Store, ULTIMATE_FACES, true>(s, i)
-                          : horizontal_column<Reuse, Store, ULTIMATE_FACES, false>(s, i);
+                    column.template operator()<ULTIMATE_FACES>();
                 else
-                    weirs ? horizontal_column<Reuse, Store, QUICKEST_FACES, true>(s, i)
-                          : horizontal_column<Reuse, Store, QUICKEST_FACES, false>(s, i);
+                    column.template operator()<QUICKEST_FACES>();
             }
         };
         if (reuse)
@@ -858,11 +970,65 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
 
 // ---- solution -------------------------------------------------------------------------------
 
+namespace {
+
+// The terms of the layers below the surface for HORIZONTAL_TRANSPORT, W at a time (elements
+// n .. n+W-1 of the columns, from n while n + W - 1 <= last), with the same operations in the
+// same order as the two-layer loop; returns the first element not done.
+template <int W>
+[[gnu::always_inline]] inline std::ptrdiff_t horizontal_layers(
+    std::ptrdiff_t n, std::ptrdiff_t last, const float* __restrict src, const float* __restrict t,
+    const float* __restrict rate, const float* __restrict bh, const float* __restrict bhr,
+    const float* __restrict bhr_m, const float* __restrict bb, const double* __restrict adx,
+    const double* __restrict adx_m, const double* __restrict vflux, float* __restrict out, bool kinetics, double dlt,
+    double dlx, double explicit_share) {
+    using Ln = FaceLanes<W>;
+    using D = typename Ln::D;
+    auto ld = [](const auto* p) __attribute__((always_inline)) { return Ln::template load<false>(p); };
+    for (; n + W - 1 <= last; n += W) {
+        const D kin = kinetics ? dlt * ld(rate + n) : D{};
+        const D b = ld(bh + n);
+        const D face = ld(bhr + n) * ld(adx + n);
+        const D face_m = ld(bhr_m + n) * ld(adx_m + n);
+        const D below = ld(bb + n) * ld(vflux + n);
+        const D above = ld(bb + n - 1) * ld(vflux + n - 1);
+        const D v = (ld(src + n) / dlx + ld(t + n) * b / dlt + (face - face_m) / dlx + explicit_share * (below - above)) *
+                        dlt / b +
+                    kin;
+        const typename Ln::F f = __builtin_convertvector(v, typename Ln::F);
+        std::memcpy(out + n, &f, sizeof f);
+    }
+    return n;
+}
+
+// Four layers at a time with AVX, eight with AVX-512.
+[[gnu::target("avx")]] std::ptrdiff_t horizontal_layers_avx(std::ptrdiff_t n, std::ptrdiff_t last, const float* src,
+                                                          const float* t, const float* rate, const float* bh,
+                                                          const float* bhr, const float* bhr_m, const float* bb,
+                                                          const double* adx, const double* adx_m, const double* vflux,
+                                                          float* out, bool kinetics, double dlt, double dlx,
+                                                          double explicit_share) {
+    return horizontal_layers<4>(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt, dlx,
+                                explicit_share);
+}
+[[gnu::target("avx512f")]] std::ptrdiff_t horizontal_layers_avx512(std::ptrdiff_t n, std::ptrdiff_t last,
+                                                                 const float* src, const float* t, const float* rate,
+                                                                 const float* bh, const float* bhr, const float* bhr_m,
+                                                                 const float* bb, const double* adx,
+                                                                 const double* adx_m, const double* vflux, float* out,
+                                                                 bool kinetics, double dlt, double dlx,
+                                                                 double explicit_share) {
+    return horizontal_layers<8>(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt, dlx,
+                                explicit_share);
+}
+
+}  // namespace
+
 void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const auto &T = s.TR_OLD, &NEW = s.TR_NEW, &SRC = s.TR_SRC, &KIN = s.TR_KIN;
     const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
-    const bool kinetics = s.CONSTITUENTS;
+    const bool kinetics = s.CONSTITUENTS, avx = has_avx(), avx512 = has_avx512();
     for (int i = iu; i <= id; ++i) {
         const double dlx = s.DLX(i);
         double kin = kinetics ? dlt * KIN(kt, i) : 0.0;
@@ -898,6 +1064,12 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
         };
         std::ptrdiff_t n = kt;
         const std::ptrdiff_t last = s.KB(i) - 1;
+        if (avx512)
+            n = horizontal_layers_avx512(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics,
+                                         dlt, dlx, explicit_share);
+        if (avx)
+            n = horizontal_layers_avx(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
+                                      dlx, explicit_share);
         for (; n + 1 <= last; n += 2) layers.template operator()<false>(n);
         if (n == last) layers.template operator()<true>(n);
     }

@@ -106,6 +106,12 @@ private:
     enum FaceLimiter { QUICKEST_FACES, ULTIMATE_FACES, ULTIMATE_UNIT_RATIOS };
     template <bool Reuse, bool Store, int Limiter, bool Weirs>
     void horizontal_column(State& s, int i);
+    // The same, built for AVX: four faces of one set at a time.
+    template <bool Reuse, bool Store, int Limiter, bool Weirs>
+    void horizontal_column_avx(State& s, int i);
+    // The column kernel with W lanes for the faces of one set (2 or 4).
+    template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
+    void horizontal_column_lanes(State& s, int i);
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate);
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
