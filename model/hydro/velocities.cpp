@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "model/hydro/density.hpp"
 #include "model/structures/waterbody.hpp"
@@ -221,7 +222,12 @@ public:
             bottom_[q] = l_[q] - kt_;
             last_[q] = n[q] - 1;
         }
-        if (M > 2) forward_rows(2, M);
+        if (M > 2) {
+            if (wide_)
+                forward_rows_wide(2, M);
+            else
+                forward_rows(2, M);
+        }
         for (int q = 0; q < B; ++q)
             for (int j = M; j < n[q]; ++j) scalar_row(q, j);
         // Back substitution: the longer faces from their last row to row M, then rows M-1 .. 0
@@ -234,7 +240,10 @@ public:
                 x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) /
                                                                  beta_[idx(j, q)]);
         }
-        back_rows(M - 1);
+        if (wide_)
+            back_rows_wide(M - 1);
+        else
+            back_rows(M - 1);
     }
 
 private:
@@ -426,12 +435,121 @@ private:
         }
     }
 
+    // The same rows four faces to a 32-byte register, where the processor has them: element-wise
+    // the same operations, so the same values, with half the division instructions.
+#define Y4_WIDE __attribute__((target("avx"), always_inline)) inline
+    struct Quad {
+        const float *bhr[4], *br[4], *az[4], *u[4];
+        double *cw, *bw, *gw;
+        __m256d cp, bp, gp, slo, azlo, bottom;
+    };
+
+    // Element j of the four columns, widened.
+    static Y4_WIDE __m256d lanes(const float* const* p, int j) {
+        return _mm256_cvtps_pd(_mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]));
+    }
+    // The 4-byte sums p[j] + p[j+1] of the four columns, widened.
+    static Y4_WIDE __m256d lane_sums(const float* const* p, int j) {
+        return _mm256_cvtps_pd(_mm_add_ps(_mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]),
+                                          _mm_set_ps(p[3][j + 1], p[2][j + 1], p[1][j + 1], p[0][j + 1])));
+    }
+
+    Y4_WIDE Quad quad(int g, int j0) {
+        const int kt = kt_;
+        Quad t;
+        for (int l = 0; l < 4; ++l) {
+            const int i = face_[4 * g + l];
+            t.bhr[l] = &s_.BHR(kt, i);
+            t.br[l] = &s_.BR(kt, i);
+            t.az[l] = &s_.AZ(kt, i);
+            t.u[l] = &s_.U(kt, i);
+        }
+        t.cw = c_.data() + 4 * g;
+        t.bw = beta_.data() + 4 * g;
+        t.gw = gamma_.data() + 4 * g;
+        t.bottom = _mm256_set_pd(bottom_[4 * g + 3], bottom_[4 * g + 2], bottom_[4 * g + 1], bottom_[4 * g]);
+        t.cp = _mm256_loadu_pd(t.cw + (j0 - 1) * B);
+        t.bp = _mm256_loadu_pd(t.bw + (j0 - 1) * B);
+        t.gp = _mm256_loadu_pd(t.gw + (j0 - 1) * B);
+        t.slo = lane_sums(t.br, j0 - 1);
+        t.azlo = lanes(t.az, j0 - 1);
+        return t;
+    }
+
+    // Row j of four faces: pair_row's operations.
+    static Y4_WIDE void quad_row(Quad& t, int j, __m256d ndlt, __m256d avh_lo, __m256d avh_up) {
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d ndb = _mm256_div_pd(ndlt, lanes(t.bhr, j));
+        const __m256d sup = lane_sums(t.br, j);
+        const __m256d azup = lanes(t.az, j);
+        const __m256d a = _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(ndb, t.slo), t.azlo), avh_lo);
+        const __m256d c = _mm256_andnot_pd(_mm256_cmp_pd(_mm256_set1_pd(j), t.bottom, _CMP_EQ_OQ),
+                                           _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(ndb, sup), azup), avh_up));
+        const __m256d d = _mm256_sub_pd(_mm256_sub_pd(one, a), c);
+        const __m256d r = lanes(t.u, j);
+        const __m256d beta = _mm256_sub_pd(d, _mm256_div_pd(_mm256_mul_pd(a, t.cp), t.bp));
+        const __m256d gamma = _mm256_div_pd(_mm256_sub_pd(r, _mm256_mul_pd(a, t.gp)), beta);
+        _mm256_storeu_pd(t.cw + j * B, c);
+        _mm256_storeu_pd(t.bw + j * B, beta);
+        _mm256_storeu_pd(t.gw + j * B, gamma);
+        t.cp = c;
+        t.bp = beta;
+        t.gp = gamma;
+        t.slo = sup;
+        t.azlo = azup;
+    }
+
+    __attribute__((target("avx"))) void forward_rows_wide(int j0, int j1) {
+        const __m256d ndlt = _mm256_set1_pd(-dlt_);
+        const double* avh2 = avh2_.data() + kt_;
+        for (int g = 0; g < B / 4; g += 2) {
+            Quad t0 = quad(g, j0), t1 = quad(g + 1, j0);
+            for (int j = j0; j < j1; ++j) {
+                const __m256d lo = _mm256_set1_pd(avh2[j - 1]), up = _mm256_set1_pd(avh2[j]);
+                quad_row(t0, j, ndlt, lo, up);
+                quad_row(t1, j, ndlt, lo, up);
+            }
+        }
+    }
+
+    // back_row's operations for faces 4g .. 4g+3.
+    Y4_WIDE void back_quad(int g, int j, __m256d& x) {
+        const std::size_t o = static_cast<std::size_t>(j) * B + 4 * g;
+        const __m256d gv = _mm256_loadu_pd(gamma_.data() + o);
+        const __m256d v = _mm256_sub_pd(
+            gv, _mm256_div_pd(_mm256_mul_pd(_mm256_loadu_pd(c_.data() + o), x), _mm256_loadu_pd(beta_.data() + o)));
+        const __m256d first = _mm256_cmp_pd(_mm256_set1_pd(j), last_qd_[g], _CMP_EQ_OQ);
+        const __m128 f = _mm256_cvtpd_ps(_mm256_or_pd(_mm256_and_pd(first, gv), _mm256_andnot_pd(first, v)));
+        x = _mm256_cvtps_pd(f);
+        alignas(16) float fs[4];
+        _mm_store_ps(fs, f);
+        for (int l = 0; l < 4; ++l)
+            if (j <= last_[4 * g + l]) xs_[4 * g + l][j] = fs[l];
+    }
+
+    __attribute__((target("avx"))) void back_rows_wide(int j0) {
+        for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
+        for (int g = 0; g < B / 4; ++g)
+            last_qd_[g] = _mm256_set_pd(last_[4 * g + 3], last_[4 * g + 2], last_[4 * g + 1], last_[4 * g]);
+        __m256d x0 = lanes(xs_, j0 + 1), x1 = lanes(xs_ + 4, j0 + 1), x2 = lanes(xs_ + 8, j0 + 1),
+                x3 = lanes(xs_ + 12, j0 + 1);
+        for (int j = j0; j >= 0; --j) {
+            back_quad(0, j, x0);
+            back_quad(1, j, x1);
+            back_quad(2, j, x2);
+            back_quad(3, j, x3);
+        }
+    }
+#undef Y4_WIDE
+
     State& s_;
+    const bool wide_ = __builtin_cpu_supports("avx");
     const int kt_, jw_;
     const double dlt_;
     int face_[B], l_[B], bottom_[B], last_[B];
     float* xs_[B];
     __m128d last_pd_[B / 2];
+    __m256d last_qd_[B / 4];
     double bkt_[B], r_[B];
     static thread_local std::vector<double> c_, beta_, gamma_, avh2_;
 };
