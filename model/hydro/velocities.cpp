@@ -161,9 +161,10 @@ void interior_face(State& s, int i) {
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
 // each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Sixteen faces
-// are solved side by side, two to a register, so that their divisions overlap; each face's
-// arithmetic is that of `tridiagonal`, in the same order (rows past a face's end, computed
-// alongside the longer faces, are never stored or read).
+// are solved side by side, two to a register (the interior rows four or eight, the back
+// substitution four, where the processor has the wider registers), so that their divisions
+// overlap; each face's arithmetic is that of `tridiagonal`, in the same order (rows past a face's
+// end, computed alongside the longer faces, are never stored or read).
 class ViscositySolve {
 public:
     static constexpr int B = 16;
@@ -223,7 +224,9 @@ public:
             last_[q] = n[q] - 1;
         }
         if (M > 2) {
-            if (wide_)
+            if (widest_)
+                forward_rows_widest(2, M);
+            else if (wide_)
                 forward_rows_wide(2, M);
             else
                 forward_rows(2, M);
@@ -512,6 +515,85 @@ private:
         }
     }
 
+    // The same rows eight faces to a 64-byte register, where the processor has them.
+#define Y4_WIDEST __attribute__((target("avx512f"), always_inline)) inline
+    struct Oct {
+        const float *bhr[8], *br[8], *az[8], *u[8];
+        double *cw, *bw, *gw;
+        __m512d cp, bp, gp, slo, azlo, bottom;
+    };
+
+    // (The conversions written with a full mask: the maskless form reads an undefined register.)
+    static Y4_WIDEST __m512d lanes8(const float* const* p, int j) {
+        return _mm512_maskz_cvtps_pd(0xFF, _mm256_set_ps(p[7][j], p[6][j], p[5][j], p[4][j], p[3][j], p[2][j], p[1][j], p[0][j]));
+    }
+    static Y4_WIDEST __m512d lane_sums8(const float* const* p, int j) {
+        return _mm512_maskz_cvtps_pd(
+            0xFF, _mm256_add_ps(_mm256_set_ps(p[7][j], p[6][j], p[5][j], p[4][j], p[3][j], p[2][j], p[1][j], p[0][j]),
+                          _mm256_set_ps(p[7][j + 1], p[6][j + 1], p[5][j + 1], p[4][j + 1], p[3][j + 1],
+                                        p[2][j + 1], p[1][j + 1], p[0][j + 1])));
+    }
+
+    Y4_WIDEST Oct oct(int g, int j0) {
+        const int kt = kt_;
+        Oct t;
+        for (int l = 0; l < 8; ++l) {
+            const int i = face_[8 * g + l];
+            t.bhr[l] = &s_.BHR(kt, i);
+            t.br[l] = &s_.BR(kt, i);
+            t.az[l] = &s_.AZ(kt, i);
+            t.u[l] = &s_.U(kt, i);
+        }
+        t.cw = c_.data() + 8 * g;
+        t.bw = beta_.data() + 8 * g;
+        t.gw = gamma_.data() + 8 * g;
+        const int* b = bottom_ + 8 * g;
+        t.bottom = _mm512_set_pd(b[7], b[6], b[5], b[4], b[3], b[2], b[1], b[0]);
+        t.cp = _mm512_loadu_pd(t.cw + (j0 - 1) * B);
+        t.bp = _mm512_loadu_pd(t.bw + (j0 - 1) * B);
+        t.gp = _mm512_loadu_pd(t.gw + (j0 - 1) * B);
+        t.slo = lane_sums8(t.br, j0 - 1);
+        t.azlo = lanes8(t.az, j0 - 1);
+        return t;
+    }
+
+    // Row j of eight faces: pair_row's operations; the upper coefficient is zeroed (+0) at the
+    // bottom layer by a mask.
+    static Y4_WIDEST void oct_row(Oct& t, int j, __m512d ndlt, __m512d avh_lo, __m512d avh_up) {
+        const __m512d one = _mm512_set1_pd(1.0);
+        const __m512d ndb = _mm512_div_pd(ndlt, lanes8(t.bhr, j));
+        const __m512d sup = lane_sums8(t.br, j);
+        const __m512d azup = lanes8(t.az, j);
+        const __m512d a = _mm512_div_pd(_mm512_mul_pd(_mm512_mul_pd(ndb, t.slo), t.azlo), avh_lo);
+        const __mmask8 bottom = _mm512_cmp_pd_mask(_mm512_set1_pd(j), t.bottom, _CMP_EQ_OQ);
+        const __m512d c = _mm512_maskz_mov_pd(static_cast<__mmask8>(~bottom),
+                                              _mm512_div_pd(_mm512_mul_pd(_mm512_mul_pd(ndb, sup), azup), avh_up));
+        const __m512d d = _mm512_sub_pd(_mm512_sub_pd(one, a), c);
+        const __m512d r = lanes8(t.u, j);
+        const __m512d beta = _mm512_sub_pd(d, _mm512_div_pd(_mm512_mul_pd(a, t.cp), t.bp));
+        const __m512d gamma = _mm512_div_pd(_mm512_sub_pd(r, _mm512_mul_pd(a, t.gp)), beta);
+        _mm512_storeu_pd(t.cw + j * B, c);
+        _mm512_storeu_pd(t.bw + j * B, beta);
+        _mm512_storeu_pd(t.gw + j * B, gamma);
+        t.cp = c;
+        t.bp = beta;
+        t.gp = gamma;
+        t.slo = sup;
+        t.azlo = azup;
+    }
+
+    __attribute__((target("avx512f"))) void forward_rows_widest(int j0, int j1) {
+        const __m512d ndlt = _mm512_set1_pd(-dlt_);
+        const double* avh2 = avh2_.data() + kt_;
+        Oct t0 = oct(0, j0), t1 = oct(1, j0);
+        for (int j = j0; j < j1; ++j) {
+            const __m512d lo = _mm512_set1_pd(avh2[j - 1]), up = _mm512_set1_pd(avh2[j]);
+            oct_row(t0, j, ndlt, lo, up);
+            oct_row(t1, j, ndlt, lo, up);
+        }
+    }
+#undef Y4_WIDEST
+
     // back_row's operations for faces 4g .. 4g+3.
     Y4_WIDE void back_quad(int g, int j, __m256d& x) {
         const std::size_t o = static_cast<std::size_t>(j) * B + 4 * g;
@@ -543,7 +625,7 @@ private:
 #undef Y4_WIDE
 
     State& s_;
-    const bool wide_ = __builtin_cpu_supports("avx");
+    const bool wide_ = __builtin_cpu_supports("avx"), widest_ = __builtin_cpu_supports("avx512f");
     const int kt_, jw_;
     const double dlt_;
     int face_[B], l_[B], bottom_[B], last_[B];
