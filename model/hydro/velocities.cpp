@@ -169,7 +169,11 @@ class ViscositySolve {
 public:
     static constexpr int B = 16;
 
-    explicit ViscositySolve(State& s) : s_(s), kt_(s.KT), jw_(s.JW), dlt_(s.DLT) {
+    // Two solvers (slots 0 and 1) have their own work arrays, so that one can keep its batch's
+    // eliminated rows while the other eliminates the next batch.
+    ViscositySolve(State& s, int slot)
+        : s_(s), kt_(s.KT), jw_(s.JW), dlt_(s.DLT), c_(work(slot).c), beta_(work(slot).beta),
+          gamma_(work(slot).gamma), avh2_(work(slot).avh2) {
         const std::size_t need = static_cast<std::size_t>(s.KMX + 1) * B;
         if (c_.size() < need) {
             c_.resize(need);
@@ -243,10 +247,46 @@ public:
                 x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) /
                                                                  beta_[idx(j, q)]);
         }
-        if (wide_)
-            back_rows_wide(M - 1);
-        else
-            back_rows(M - 1);
+        if (wide_) {
+            // Rows M-1 .. 0 of every face are left to back_rows_together or finish.
+            pending_ = M;
+            return;
+        }
+        back_rows(M - 1);
+    }
+
+    // Whether the batch solved last still waits for rows M-1 .. 0 of its back substitution.
+    bool pending() const { return pending_ > 0; }
+
+    // The waiting back substitution of one batch.
+    void finish() {
+        back_rows_wide(pending_ - 1);
+        pending_ = 0;
+    }
+
+    // The waiting back substitutions of two batches (faces of their own: neither reads what the
+    // other stores), row by row together where both have rows, so that the rows' divisions,
+    // each waiting on the row below, overlap.
+    __attribute__((target("avx"))) static void back_rows_together(ViscositySolve& a, ViscositySolve& b) {
+        ViscositySolve& hi = a.pending_ >= b.pending_ ? a : b;
+        ViscositySolve& lo = a.pending_ >= b.pending_ ? b : a;
+        __m256d x[4], y[4];
+        hi.back_start(hi.pending_ - 1, x);
+        int j = hi.pending_ - 1;
+        for (; j >= lo.pending_; --j)
+            for (int g = 0; g < 4; ++g) hi.back_quad(g, j, x[g]);
+        lo.back_start(j, y);
+        for (; j >= 0; --j) {
+            hi.back_quad(0, j, x[0]);
+            hi.back_quad(1, j, x[1]);
+            hi.back_quad(2, j, x[2]);
+            hi.back_quad(3, j, x[3]);
+            lo.back_quad(0, j, y[0]);
+            lo.back_quad(1, j, y[1]);
+            lo.back_quad(2, j, y[2]);
+            lo.back_quad(3, j, y[3]);
+        }
+        a.pending_ = b.pending_ = 0;
     }
 
 private:
@@ -609,17 +649,23 @@ private:
             if (j <= last_[4 * g + l]) xs_[4 * g + l][j] = fs[l];
     }
 
-    __attribute__((target("avx"))) void back_rows_wide(int j0) {
+    // The solution columns, the last rows, and x holding row j0+1 of the four quads.
+    Y4_WIDE void back_start(int j0, __m256d* x) {
         for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
-        for (int g = 0; g < B / 4; ++g)
+        for (int g = 0; g < B / 4; ++g) {
             last_qd_[g] = _mm256_set_pd(last_[4 * g + 3], last_[4 * g + 2], last_[4 * g + 1], last_[4 * g]);
-        __m256d x0 = lanes(xs_, j0 + 1), x1 = lanes(xs_ + 4, j0 + 1), x2 = lanes(xs_ + 8, j0 + 1),
-                x3 = lanes(xs_ + 12, j0 + 1);
+            x[g] = lanes(xs_ + 4 * g, j0 + 1);
+        }
+    }
+
+    __attribute__((target("avx"))) void back_rows_wide(int j0) {
+        __m256d x[4];
+        back_start(j0, x);
         for (int j = j0; j >= 0; --j) {
-            back_quad(0, j, x0);
-            back_quad(1, j, x1);
-            back_quad(2, j, x2);
-            back_quad(3, j, x3);
+            back_quad(0, j, x[0]);
+            back_quad(1, j, x[1]);
+            back_quad(2, j, x[2]);
+            back_quad(3, j, x[3]);
         }
     }
 #undef Y4_WIDE
@@ -633,26 +679,39 @@ private:
     __m128d last_pd_[B / 2];
     __m256d last_qd_[B / 4];
     double bkt_[B], r_[B];
-    static thread_local std::vector<double> c_, beta_, gamma_, avh2_;
+    int pending_ = 0;
+    struct Work {
+        std::vector<double> c, beta, gamma, avh2;
+    };
+    static Work& work(int slot) {
+        static thread_local Work w[2];
+        return w[slot];
+    }
+    std::vector<double>&c_, &beta_, &gamma_, &avh2_;
 };
-
-thread_local std::vector<double> ViscositySolve::c_, ViscositySolve::beta_, ViscositySolve::gamma_,
-    ViscositySolve::avh2_;
 
 void implicit_viscosity(State& s) {
     const int iu = s.IU, id = s.ID;
-    ViscositySolve solver(s);
+    // Batches alternate between two solvers; a batch whose back substitution waits is finished
+    // together with the next batch that waits too.
+    ViscositySolve first(s, 0), second(s, 1);
+    auto batch = [&](int count, const int* faces) {
+        ViscositySolve& solver = first.pending() ? second : first;
+        solver.solve(count, faces);
+        if (&solver == &second && second.pending()) ViscositySolve::back_rows_together(first, second);
+    };
     int faces[ViscositySolve::B];
     int count = 0;
     for (int i = iu; i <= id - 1; ++i) {
         if (s.ONE_LAYER(i)) continue;
         faces[count++] = i;
         if (count == ViscositySolve::B) {
-            solver.solve(count, faces);
+            batch(count, faces);
             count = 0;
         }
     }
-    if (count > 0) solver.solve(count, faces);
+    if (count > 0) batch(count, faces);
+    if (first.pending()) first.finish();
 }
 // Stage 18: the sums of column i for the continuity correction: the flow and the area of the
 // face's open layers KT..KBMIN(i), and the source flow of the column, layers KT..KB(i). Four
