@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "model/boundary/time_varying_data.hpp"
 #include "model/driver/fatal_ends.hpp"
@@ -62,6 +63,43 @@ void day_of_month_text(rt::Text<3>& text, int day) {
     char field[16];
     std::snprintf(field, sizeof field, "%3d", day);
     text.assign(std::string_view(field, 3));
+}
+
+// The columns of the layers below the surface that a column's step limits read, from layer KT+1
+// (w and bb from layer KT), and the column's terms.
+struct LayerLimitColumns {
+    const float *um, *u, *bhrm, *bhr, *w, *bb, *qss, *bh, *az, *hk;
+    float dlx, wave_term, tau1, tau2;
+    bool explicit_az;
+};
+
+// The limits of the n layers below the surface into lim, sixteen to a 64-byte register (the last
+// ones under a mask), where the processor has them: element-wise the operations of one layer.
+__attribute__((target("avx512f"))) void layer_limits_widest(const LayerLimitColumns& c, int n, float* __restrict lim) {
+    const __m512 vdlx = _mm512_set1_ps(c.dlx), half = _mm512_set1_ps(0.5f), vwave = _mm512_set1_ps(c.wave_term),
+                 vtau1 = _mm512_set1_ps(c.tau1), vtau2 = _mm512_set1_ps(c.tau2), tiny = _mm512_set1_ps(1.0E-20f),
+                 one = _mm512_set1_ps(1.0f), two = _mm512_set1_ps(2.0f);
+    for (int j = 0; j < n; j += 16) {
+        const __mmask16 m = n - j >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (n - j)) - 1u);
+        auto load = [m](const float* p) __attribute__((target("avx512f"), always_inline)) {
+            return _mm512_maskz_loadu_ps(m, p);
+        };
+        __m512 qv = _mm512_add_ps(_mm512_mul_ps(_mm512_abs_ps(load(c.um + j)), load(c.bhrm + j)),
+                                  _mm512_mul_ps(_mm512_abs_ps(load(c.u + j)), load(c.bhr + j)));
+        qv = _mm512_add_ps(qv, _mm512_mul_ps(vdlx, _mm512_add_ps(_mm512_mul_ps(_mm512_abs_ps(load(c.w + j)), load(c.bb + j)),
+                                                                 _mm512_mul_ps(_mm512_abs_ps(load(c.w + j + 1)),
+                                                                               load(c.bb + j + 1)))));
+        qv = _mm512_add_ps(qv, _mm512_abs_ps(load(c.qss + j)));
+        __m512 t2 = vtau2;
+        if (c.explicit_az) {
+            const __m512 hv = load(c.hk + j);
+            t2 = _mm512_maskz_div_ps(m, _mm512_mul_ps(two, load(c.az + j)), _mm512_mul_ps(hv, hv));
+        }
+        __m512 den = _mm512_maskz_div_ps(
+            m, _mm512_add_ps(_mm512_maskz_div_ps(m, _mm512_mul_ps(half, qv), load(c.bh + j)), vwave), vdlx);
+        den = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(den, vtau1), t2), tiny);
+        _mm512_mask_storeu_ps(lim + j, m, _mm512_maskz_div_ps(m, one, den));
+    }
 }
 
 }  // namespace
@@ -139,6 +177,7 @@ void hydrodynamic_pass(State& s) {
 
 bool time_step_limit(State& s) {
     static thread_local std::vector<float> limits;
+    static const bool widest = __builtin_cpu_supports("avx512f");
     bool negative = false;
     for (int jw = 1; jw <= s.NWB && !negative; ++jw) {
         s.JW = jw;
@@ -209,7 +248,11 @@ bool time_step_limit(State& s) {
                     return 1.0f / ((0.5f * qj / bh[j] + wave_term) / dlx + tau1 + tau2_j + 1.0E-20f);
                 };
                 int j = 0;
-                {
+                if (widest) {
+                    layer_limits_widest({um, u, bhrm, bhr, w, bb, qss, bh, az, hk, dlx, wave_term, tau1, tau2, explicit_az},
+                                        n, lim);
+                    j = n;
+                } else {
                     const __m128 sign = _mm_set1_ps(-0.0f), vdlx = _mm_set1_ps(dlx), half = _mm_set1_ps(0.5f),
                                  vwave = _mm_set1_ps(wave_term), vtau1 = _mm_set1_ps(tau1), vtau2 = _mm_set1_ps(tau2),
                                  tiny = _mm_set1_ps(1.0E-20f), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);

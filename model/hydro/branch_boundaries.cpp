@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include <xmmintrin.h>
+
 #include "model/hydro/density.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
@@ -200,6 +202,33 @@ void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
         float a3 = p3[kt - 1] = g * r3[kt - 1] * hc * cosa;
         const int kb = std::min(std::min(s.KB(i), s.KB(i + 1)), std::min(s.KB(i + 2), s.KB(i + 3)));
         int k = kt + 1;
+        // Four layers of the four columns at a time: the 4x4 block of densities is transposed so
+        // that one register holds a layer of the four columns, the sums go on layer by layer, and
+        // the block of pressures is transposed back.
+        if (k + 3 <= kb) {
+            const __m128 gv = _mm_set1_ps(g), cv = _mm_set1_ps(cosa);
+            __m128 acc = _mm_set_ps(a3, a2, a1, a0);
+            for (; k + 3 <= kb; k += 4) {
+                __m128 c0 = _mm_loadu_ps(r0 + k - 1), c1 = _mm_loadu_ps(r1 + k - 1), c2 = _mm_loadu_ps(r2 + k - 1),
+                       c3 = _mm_loadu_ps(r3 + k - 1);
+                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+                c0 = acc = _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gv, c0), _mm_set1_ps(h[k - 1])), cv));
+                c1 = acc = _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gv, c1), _mm_set1_ps(h[k])), cv));
+                c2 = acc = _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gv, c2), _mm_set1_ps(h[k + 1])), cv));
+                c3 = acc = _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gv, c3), _mm_set1_ps(h[k + 2])), cv));
+                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+                _mm_storeu_ps(p0 + k - 1, c0);
+                _mm_storeu_ps(p1 + k - 1, c1);
+                _mm_storeu_ps(p2 + k - 1, c2);
+                _mm_storeu_ps(p3 + k - 1, c3);
+            }
+            alignas(16) float sums[4];
+            _mm_store_ps(sums, acc);
+            a0 = sums[0];
+            a1 = sums[1];
+            a2 = sums[2];
+            a3 = sums[3];
+        }
         for (; k <= kb; ++k) {
             const float hk = h[k - 1];
             p0[k - 1] = a0 = a0 + g * r0[k - 1] * hk * cosa;

@@ -5,6 +5,7 @@
 #include "model/hydro/density.hpp"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,49 @@ float DENSITY(const State& s, float T, float DS, float SS) {
     return static_cast<float>(r + 999.0);
 }
 
+namespace {
+
+#define Y4_WIDEST __attribute__((target("avx512f"), always_inline)) inline
+Y4_WIDEST __m512d widen(__m256 v) { return _mm512_maskz_cvtps_pd(0xFF, v); }
+Y4_WIDEST __m256 narrow(__m512d v) { return _mm512_maskz_cvtpd_ps(0xFF, v); }
+Y4_WIDEST __m512d wide_double(float v) { return _mm512_set1_pd(static_cast<double>(v)); }
+#undef Y4_WIDEST
+
+// Cells k .. k1 of column_density's four-at-a-time loop eight at a time in a 64-byte register,
+// where the processor has them (the same operations, element-wise); returns the first cell left.
+// (The conversions carry a full mask: the maskless forms read an undefined register.)
+__attribute__((target("avx512f"))) int column_density_widest(const float* t, const float* ds, const float* ss, int k,
+                                                            int k1, bool susp, bool tds, float* rho) {
+    const __m512d p6 = wide_double(6.536332E-9f), p5 = wide_double(1.120083E-6f), p4 = wide_double(1.001685E-4f),
+                  p3 = wide_double(9.095290E-3f), p2 = wide_double(6.793952E-2f), p1 = wide_double(0.842594f),
+                  cs = wide_double(6.2E-4f), t0 = wide_double(8.221E-4f), t1 = wide_double(3.87E-6f),
+                  t2 = wide_double(4.99E-8f), base = _mm512_set1_pd(999.0);
+    const __m256 zero = _mm256_setzero_ps();
+    for (; k + 7 <= k1; k += 8) {
+        const __m512d x = widen(_mm256_loadu_ps(t + k - 1));
+        __m512d r = _mm512_sub_pd(_mm512_mul_pd(p6, x), p5);
+        r = _mm512_add_pd(_mm512_mul_pd(r, x), p4);
+        r = _mm512_sub_pd(_mm512_mul_pd(r, x), p3);
+        r = _mm512_add_pd(_mm512_mul_pd(r, x), p2);
+        r = _mm512_add_pd(_mm512_mul_pd(r, x), p1);
+        r = widen(narrow(r));
+        if (susp) {
+            const __m512d ssv = widen(_mm256_max_ps(zero, _mm256_loadu_ps(ss + k - 1)));
+            r = widen(narrow(_mm512_add_pd(r, _mm512_mul_pd(cs, ssv))));
+        }
+        if (tds) {
+            const __m512d dsv = widen(_mm256_max_ps(zero, _mm256_loadu_ps(ds + k - 1)));
+            const __m512d c =
+                _mm512_add_pd(_mm512_sub_pd(t0, _mm512_mul_pd(t1, x)), _mm512_mul_pd(_mm512_mul_pd(t2, x), x));
+            r = widen(narrow(_mm512_add_pd(r, _mm512_mul_pd(c, dsv))));
+        }
+        _mm256_storeu_ps(rho + k - 1, narrow(_mm512_add_pd(r, base)));
+    }
+    return k;
+}
+
+}  // namespace
+
 void column_density(const State& s, const float* t, const float* ds, const float* ss, int k0, int k1, float* rho) {
     const int jw = s.JW;
     const bool susp = s.SUSP_SOLIDS, tds = s.TDS_DENSITY(jw);
@@ -48,6 +92,8 @@ void column_density(const State& s, const float* t, const float* ds, const float
     // Four cells at a time, each in two halves of two doubles, with DENSITY's operations in its
     // order; the salinity term (a 1.5 power) stays cell by cell.
     if (!s.SALT_DENSITY(jw)) {
+        static const bool widest = __builtin_cpu_supports("avx512f");
+        if (widest) k = column_density_widest(t, ds, ss, k, k1, susp, tds, rho);
         auto d = [](float v) { return _mm_set1_pd(static_cast<double>(v)); };
         const __m128d p6 = d(6.536332E-9f), p5 = d(1.120083E-6f), p4 = d(1.001685E-4f), p3 = d(9.095290E-3f),
                       p2 = d(6.793952E-2f), p1 = d(0.842594f), cs = d(6.2E-4f), t0 = d(8.221E-4f),

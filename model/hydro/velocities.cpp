@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "model/hydro/density.hpp"
 #include "model/structures/waterbody.hpp"
@@ -160,14 +161,19 @@ void interior_face(State& s, int i) {
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
 // each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Sixteen faces
-// are solved side by side, two to a register, so that their divisions overlap; each face's
-// arithmetic is that of `tridiagonal`, in the same order (rows past a face's end, computed
-// alongside the longer faces, are never stored or read).
+// are solved side by side, two to a register (the interior rows four or eight, the back
+// substitution four, where the processor has the wider registers), so that their divisions
+// overlap; each face's arithmetic is that of `tridiagonal`, in the same order (rows past a face's
+// end, computed alongside the longer faces, are never stored or read).
 class ViscositySolve {
 public:
     static constexpr int B = 16;
 
-    explicit ViscositySolve(State& s) : s_(s), kt_(s.KT), jw_(s.JW), dlt_(s.DLT) {
+    // Two solvers (slots 0 and 1) have their own work arrays, so that one can keep its batch's
+    // eliminated rows while the other eliminates the next batch.
+    ViscositySolve(State& s, int slot)
+        : s_(s), kt_(s.KT), jw_(s.JW), dlt_(s.DLT), c_(work(slot).c), beta_(work(slot).beta),
+          gamma_(work(slot).gamma), avh2_(work(slot).avh2) {
         const std::size_t need = static_cast<std::size_t>(s.KMX + 1) * B;
         if (c_.size() < need) {
             c_.resize(need);
@@ -221,7 +227,14 @@ public:
             bottom_[q] = l_[q] - kt_;
             last_[q] = n[q] - 1;
         }
-        if (M > 2) forward_rows(2, M);
+        if (M > 2) {
+            if (widest_)
+                forward_rows_widest(2, M);
+            else if (wide_)
+                forward_rows_wide(2, M);
+            else
+                forward_rows(2, M);
+        }
         for (int q = 0; q < B; ++q)
             for (int j = M; j < n[q]; ++j) scalar_row(q, j);
         // Back substitution: the longer faces from their last row to row M, then rows M-1 .. 0
@@ -234,7 +247,46 @@ public:
                 x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) /
                                                                  beta_[idx(j, q)]);
         }
+        if (wide_) {
+            // Rows M-1 .. 0 of every face are left to back_rows_together or finish.
+            pending_ = M;
+            return;
+        }
         back_rows(M - 1);
+    }
+
+    // Whether the batch solved last still waits for rows M-1 .. 0 of its back substitution.
+    bool pending() const { return pending_ > 0; }
+
+    // The waiting back substitution of one batch.
+    void finish() {
+        back_rows_wide(pending_ - 1);
+        pending_ = 0;
+    }
+
+    // The waiting back substitutions of two batches (faces of their own: neither reads what the
+    // other stores), row by row together where both have rows, so that the rows' divisions,
+    // each waiting on the row below, overlap.
+    __attribute__((target("avx"))) static void back_rows_together(ViscositySolve& a, ViscositySolve& b) {
+        ViscositySolve& hi = a.pending_ >= b.pending_ ? a : b;
+        ViscositySolve& lo = a.pending_ >= b.pending_ ? b : a;
+        __m256d x[4], y[4];
+        hi.back_start(hi.pending_ - 1, x);
+        int j = hi.pending_ - 1;
+        for (; j >= lo.pending_; --j)
+            for (int g = 0; g < 4; ++g) hi.back_quad(g, j, x[g]);
+        lo.back_start(j, y);
+        for (; j >= 0; --j) {
+            hi.back_quad(0, j, x[0]);
+            hi.back_quad(1, j, x[1]);
+            hi.back_quad(2, j, x[2]);
+            hi.back_quad(3, j, x[3]);
+            lo.back_quad(0, j, y[0]);
+            lo.back_quad(1, j, y[1]);
+            lo.back_quad(2, j, y[2]);
+            lo.back_quad(3, j, y[3]);
+        }
+        a.pending_ = b.pending_ = 0;
     }
 
 private:
@@ -426,33 +478,240 @@ private:
         }
     }
 
+    // The same rows four faces to a 32-byte register, where the processor has them: element-wise
+    // the same operations, so the same values, with half the division instructions.
+#define Y4_WIDE __attribute__((target("avx"), always_inline)) inline
+    struct Quad {
+        const float *bhr[4], *br[4], *az[4], *u[4];
+        double *cw, *bw, *gw;
+        __m256d cp, bp, gp, slo, azlo, bottom;
+    };
+
+    // Element j of the four columns, widened.
+    static Y4_WIDE __m256d lanes(const float* const* p, int j) {
+        return _mm256_cvtps_pd(_mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]));
+    }
+    // The 4-byte sums p[j] + p[j+1] of the four columns, widened.
+    static Y4_WIDE __m256d lane_sums(const float* const* p, int j) {
+        return _mm256_cvtps_pd(_mm_add_ps(_mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]),
+                                          _mm_set_ps(p[3][j + 1], p[2][j + 1], p[1][j + 1], p[0][j + 1])));
+    }
+
+    Y4_WIDE Quad quad(int g, int j0) {
+        const int kt = kt_;
+        Quad t;
+        for (int l = 0; l < 4; ++l) {
+            const int i = face_[4 * g + l];
+            t.bhr[l] = &s_.BHR(kt, i);
+            t.br[l] = &s_.BR(kt, i);
+            t.az[l] = &s_.AZ(kt, i);
+            t.u[l] = &s_.U(kt, i);
+        }
+        t.cw = c_.data() + 4 * g;
+        t.bw = beta_.data() + 4 * g;
+        t.gw = gamma_.data() + 4 * g;
+        t.bottom = _mm256_set_pd(bottom_[4 * g + 3], bottom_[4 * g + 2], bottom_[4 * g + 1], bottom_[4 * g]);
+        t.cp = _mm256_loadu_pd(t.cw + (j0 - 1) * B);
+        t.bp = _mm256_loadu_pd(t.bw + (j0 - 1) * B);
+        t.gp = _mm256_loadu_pd(t.gw + (j0 - 1) * B);
+        t.slo = lane_sums(t.br, j0 - 1);
+        t.azlo = lanes(t.az, j0 - 1);
+        return t;
+    }
+
+    // Row j of four faces: pair_row's operations.
+    static Y4_WIDE void quad_row(Quad& t, int j, __m256d ndlt, __m256d avh_lo, __m256d avh_up) {
+        const __m256d one = _mm256_set1_pd(1.0);
+        const __m256d ndb = _mm256_div_pd(ndlt, lanes(t.bhr, j));
+        const __m256d sup = lane_sums(t.br, j);
+        const __m256d azup = lanes(t.az, j);
+        const __m256d a = _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(ndb, t.slo), t.azlo), avh_lo);
+        const __m256d c = _mm256_andnot_pd(_mm256_cmp_pd(_mm256_set1_pd(j), t.bottom, _CMP_EQ_OQ),
+                                           _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(ndb, sup), azup), avh_up));
+        const __m256d d = _mm256_sub_pd(_mm256_sub_pd(one, a), c);
+        const __m256d r = lanes(t.u, j);
+        const __m256d beta = _mm256_sub_pd(d, _mm256_div_pd(_mm256_mul_pd(a, t.cp), t.bp));
+        const __m256d gamma = _mm256_div_pd(_mm256_sub_pd(r, _mm256_mul_pd(a, t.gp)), beta);
+        _mm256_storeu_pd(t.cw + j * B, c);
+        _mm256_storeu_pd(t.bw + j * B, beta);
+        _mm256_storeu_pd(t.gw + j * B, gamma);
+        t.cp = c;
+        t.bp = beta;
+        t.gp = gamma;
+        t.slo = sup;
+        t.azlo = azup;
+    }
+
+    __attribute__((target("avx"))) void forward_rows_wide(int j0, int j1) {
+        const __m256d ndlt = _mm256_set1_pd(-dlt_);
+        const double* avh2 = avh2_.data() + kt_;
+        for (int g = 0; g < B / 4; g += 2) {
+            Quad t0 = quad(g, j0), t1 = quad(g + 1, j0);
+            for (int j = j0; j < j1; ++j) {
+                const __m256d lo = _mm256_set1_pd(avh2[j - 1]), up = _mm256_set1_pd(avh2[j]);
+                quad_row(t0, j, ndlt, lo, up);
+                quad_row(t1, j, ndlt, lo, up);
+            }
+        }
+    }
+
+    // The same rows eight faces to a 64-byte register, where the processor has them.
+#define Y4_WIDEST __attribute__((target("avx512f"), always_inline)) inline
+    struct Oct {
+        const float *bhr[8], *br[8], *az[8], *u[8];
+        double *cw, *bw, *gw;
+        __m512d cp, bp, gp, slo, azlo, bottom;
+    };
+
+    // (The conversions written with a full mask: the maskless form reads an undefined register.)
+    static Y4_WIDEST __m512d lanes8(const float* const* p, int j) {
+        return _mm512_maskz_cvtps_pd(0xFF, _mm256_set_ps(p[7][j], p[6][j], p[5][j], p[4][j], p[3][j], p[2][j], p[1][j], p[0][j]));
+    }
+    static Y4_WIDEST __m512d lane_sums8(const float* const* p, int j) {
+        return _mm512_maskz_cvtps_pd(
+            0xFF, _mm256_add_ps(_mm256_set_ps(p[7][j], p[6][j], p[5][j], p[4][j], p[3][j], p[2][j], p[1][j], p[0][j]),
+                          _mm256_set_ps(p[7][j + 1], p[6][j + 1], p[5][j + 1], p[4][j + 1], p[3][j + 1],
+                                        p[2][j + 1], p[1][j + 1], p[0][j + 1])));
+    }
+
+    Y4_WIDEST Oct oct(int g, int j0) {
+        const int kt = kt_;
+        Oct t;
+        for (int l = 0; l < 8; ++l) {
+            const int i = face_[8 * g + l];
+            t.bhr[l] = &s_.BHR(kt, i);
+            t.br[l] = &s_.BR(kt, i);
+            t.az[l] = &s_.AZ(kt, i);
+            t.u[l] = &s_.U(kt, i);
+        }
+        t.cw = c_.data() + 8 * g;
+        t.bw = beta_.data() + 8 * g;
+        t.gw = gamma_.data() + 8 * g;
+        const int* b = bottom_ + 8 * g;
+        t.bottom = _mm512_set_pd(b[7], b[6], b[5], b[4], b[3], b[2], b[1], b[0]);
+        t.cp = _mm512_loadu_pd(t.cw + (j0 - 1) * B);
+        t.bp = _mm512_loadu_pd(t.bw + (j0 - 1) * B);
+        t.gp = _mm512_loadu_pd(t.gw + (j0 - 1) * B);
+        t.slo = lane_sums8(t.br, j0 - 1);
+        t.azlo = lanes8(t.az, j0 - 1);
+        return t;
+    }
+
+    // Row j of eight faces: pair_row's operations; the upper coefficient is zeroed (+0) at the
+    // bottom layer by a mask.
+    static Y4_WIDEST void oct_row(Oct& t, int j, __m512d ndlt, __m512d avh_lo, __m512d avh_up) {
+        const __m512d one = _mm512_set1_pd(1.0);
+        const __m512d ndb = _mm512_div_pd(ndlt, lanes8(t.bhr, j));
+        const __m512d sup = lane_sums8(t.br, j);
+        const __m512d azup = lanes8(t.az, j);
+        const __m512d a = _mm512_div_pd(_mm512_mul_pd(_mm512_mul_pd(ndb, t.slo), t.azlo), avh_lo);
+        const __mmask8 bottom = _mm512_cmp_pd_mask(_mm512_set1_pd(j), t.bottom, _CMP_EQ_OQ);
+        const __m512d c = _mm512_maskz_mov_pd(static_cast<__mmask8>(~bottom),
+                                              _mm512_div_pd(_mm512_mul_pd(_mm512_mul_pd(ndb, sup), azup), avh_up));
+        const __m512d d = _mm512_sub_pd(_mm512_sub_pd(one, a), c);
+        const __m512d r = lanes8(t.u, j);
+        const __m512d beta = _mm512_sub_pd(d, _mm512_div_pd(_mm512_mul_pd(a, t.cp), t.bp));
+        const __m512d gamma = _mm512_div_pd(_mm512_sub_pd(r, _mm512_mul_pd(a, t.gp)), beta);
+        _mm512_storeu_pd(t.cw + j * B, c);
+        _mm512_storeu_pd(t.bw + j * B, beta);
+        _mm512_storeu_pd(t.gw + j * B, gamma);
+        t.cp = c;
+        t.bp = beta;
+        t.gp = gamma;
+        t.slo = sup;
+        t.azlo = azup;
+    }
+
+    __attribute__((target("avx512f"))) void forward_rows_widest(int j0, int j1) {
+        const __m512d ndlt = _mm512_set1_pd(-dlt_);
+        const double* avh2 = avh2_.data() + kt_;
+        Oct t0 = oct(0, j0), t1 = oct(1, j0);
+        for (int j = j0; j < j1; ++j) {
+            const __m512d lo = _mm512_set1_pd(avh2[j - 1]), up = _mm512_set1_pd(avh2[j]);
+            oct_row(t0, j, ndlt, lo, up);
+            oct_row(t1, j, ndlt, lo, up);
+        }
+    }
+#undef Y4_WIDEST
+
+    // back_row's operations for faces 4g .. 4g+3.
+    Y4_WIDE void back_quad(int g, int j, __m256d& x) {
+        const std::size_t o = static_cast<std::size_t>(j) * B + 4 * g;
+        const __m256d gv = _mm256_loadu_pd(gamma_.data() + o);
+        const __m256d v = _mm256_sub_pd(
+            gv, _mm256_div_pd(_mm256_mul_pd(_mm256_loadu_pd(c_.data() + o), x), _mm256_loadu_pd(beta_.data() + o)));
+        const __m256d first = _mm256_cmp_pd(_mm256_set1_pd(j), last_qd_[g], _CMP_EQ_OQ);
+        const __m128 f = _mm256_cvtpd_ps(_mm256_or_pd(_mm256_and_pd(first, gv), _mm256_andnot_pd(first, v)));
+        x = _mm256_cvtps_pd(f);
+        alignas(16) float fs[4];
+        _mm_store_ps(fs, f);
+        for (int l = 0; l < 4; ++l)
+            if (j <= last_[4 * g + l]) xs_[4 * g + l][j] = fs[l];
+    }
+
+    // The solution columns, the last rows, and x holding row j0+1 of the four quads.
+    Y4_WIDE void back_start(int j0, __m256d* x) {
+        for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
+        for (int g = 0; g < B / 4; ++g) {
+            last_qd_[g] = _mm256_set_pd(last_[4 * g + 3], last_[4 * g + 2], last_[4 * g + 1], last_[4 * g]);
+            x[g] = lanes(xs_ + 4 * g, j0 + 1);
+        }
+    }
+
+    __attribute__((target("avx"))) void back_rows_wide(int j0) {
+        __m256d x[4];
+        back_start(j0, x);
+        for (int j = j0; j >= 0; --j) {
+            back_quad(0, j, x[0]);
+            back_quad(1, j, x[1]);
+            back_quad(2, j, x[2]);
+            back_quad(3, j, x[3]);
+        }
+    }
+#undef Y4_WIDE
+
     State& s_;
+    const bool wide_ = __builtin_cpu_supports("avx"), widest_ = __builtin_cpu_supports("avx512f");
     const int kt_, jw_;
     const double dlt_;
     int face_[B], l_[B], bottom_[B], last_[B];
     float* xs_[B];
     __m128d last_pd_[B / 2];
+    __m256d last_qd_[B / 4];
     double bkt_[B], r_[B];
-    static thread_local std::vector<double> c_, beta_, gamma_, avh2_;
+    int pending_ = 0;
+    struct Work {
+        std::vector<double> c, beta, gamma, avh2;
+    };
+    static Work& work(int slot) {
+        static thread_local Work w[2];
+        return w[slot];
+    }
+    std::vector<double>&c_, &beta_, &gamma_, &avh2_;
 };
-
-thread_local std::vector<double> ViscositySolve::c_, ViscositySolve::beta_, ViscositySolve::gamma_,
-    ViscositySolve::avh2_;
 
 void implicit_viscosity(State& s) {
     const int iu = s.IU, id = s.ID;
-    ViscositySolve solver(s);
+    // Batches alternate between two solvers; a batch whose back substitution waits is finished
+    // together with the next batch that waits too.
+    ViscositySolve first(s, 0), second(s, 1);
+    auto batch = [&](int count, const int* faces) {
+        ViscositySolve& solver = first.pending() ? second : first;
+        solver.solve(count, faces);
+        if (&solver == &second && second.pending()) ViscositySolve::back_rows_together(first, second);
+    };
     int faces[ViscositySolve::B];
     int count = 0;
     for (int i = iu; i <= id - 1; ++i) {
         if (s.ONE_LAYER(i)) continue;
         faces[count++] = i;
         if (count == ViscositySolve::B) {
-            solver.solve(count, faces);
+            batch(count, faces);
             count = 0;
         }
     }
-    if (count > 0) solver.solve(count, faces);
+    if (count > 0) batch(count, faces);
+    if (first.pending()) first.finish();
 }
 // Stage 18: the sums of column i for the continuity correction: the flow and the area of the
 // face's open layers KT..KBMIN(i), and the source flow of the column, layers KT..KB(i). Four
