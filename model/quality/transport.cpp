@@ -759,11 +759,100 @@ using LaneMask = long long __attribute__((vector_size(16)));
     return 0.6 * adel >= acurv ? tfq : v;
 }
 
+// vertical_limited_values four lanes at a time (AVX), every operation element-wise the same.
+using Lanes4 = FaceLanes<4>::D;
+using LaneMask4 = FaceLanes<4>::L;
+[[gnu::always_inline]] inline Lanes4 vertical_limited_values4(const Lanes4& t1, const Lanes4& t2, const Lanes4& t3,
+                                                              const Lanes4& r, const Lanes4& rinv, const Lanes4& c1,
+                                                              const Lanes4& c2, const Lanes4& c3, const Lanes4& cour,
+                                                              const LaneMask4& positive, const Lanes4& tfq) {
+    const Lanes4 zero{};
+    const Lanes4 tu = t2;
+    const Lanes4 td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+    const Lanes4 sgn = positive ? Lanes4{} + 1.0 : Lanes4{} - 1.0;
+    const Lanes4 del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
+    const Lanes4 adel = FaceLanes<4>::abs(del);
+    const Lanes4 acurv = FaceLanes<4>::abs(c1 * t1 + c2 * t2 + c3 * t3);
+    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
+    const LaneMask4 quick = acurv <= 0.6 * adel;
+    const LaneMask4 upwind = adel <= acurv;
+    if (FaceLanes<4>::all(quick | upwind)) return quick ? tfq : tu;
+    const Lanes4 ref = tuu + (tu - tuu) / FaceLanes<4>::abs(cour);
+    const Lanes4 vp = ref >= tu ? (td < ref ? td : ref) : td;
+    const Lanes4 up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
+    const Lanes4 vn = ref <= tu ? (ref < td ? td : ref) : td;
+    const Lanes4 un = ((vn <= tfq) & (tfq <= tu)) ? tfq : (tfq <= zero ? zero : (tu + vn) / 2.0);
+    Lanes4 v = del > zero ? up : un;
+    v = cour == zero ? zero : v;
+    v = acurv >= adel ? tu : v;
+    return 0.6 * adel >= acurv ? tfq : v;
+}
+
+// The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1, with
+// the same operations per interface as its two-lane loop; returns the first interface not done.
+template <bool Ultimate, bool Form, bool Keep>
+[[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
+    const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
+    const float* __restrict t0, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
+    double* __restrict adv1, double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
+    using Row = TransportScheme::VerticalRow;
+    using Ln = FaceLanes<4>;
+    const Lanes4 zero{};
+    std::ptrdiff_t n = n0;
+    for (; n + 3 <= n1; n += 4) {
+        const Row& r0 = rows[2 * n + (w0[n] >= 0.0f ? 0 : 1)];
+        const Row& r1 = rows[2 * n + (w0[n + 1] >= 0.0f ? 2 : 3)];
+        const Row& r2 = rows[2 * n + (w0[n + 2] >= 0.0f ? 4 : 5)];
+        const Row& r3 = rows[2 * n + (w0[n + 3] >= 0.0f ? 6 : 7)];
+        auto get = [&](double Row::*f) __attribute__((always_inline)) {
+            return Lanes4{r0.*f, r1.*f, r2.*f, r3.*f};
+        };
+        const Lanes4 w = Ln::load<false>(w0 + n);
+        const LaneMask4 positive = w >= zero;
+        Lanes4 cour, a1, a2, a3;
+        if constexpr (Form) {
+            const Lanes4 dzc = get(&Row::dzc);
+            cour = dlt * w / dzc;
+            const Lanes4 alpha = dlt * Ln::load<false>(dzq + n) / (dzc * dzc);
+            const Lanes4 q = 2.0 * get(&Row::dx2) * (alpha - (1.0 - cour * cour) / 6.0);
+            a1 = (q - cour * get(&Row::slp1) / 2.0) / get(&Row::den1) + get(&Row::l1);
+            a2 = (q - cour * get(&Row::slp2) / 2.0) / get(&Row::den2) + get(&Row::l2);
+            a3 = (q - cour * get(&Row::slp3) / 2.0) / get(&Row::den3) + get(&Row::l3);
+            if constexpr (Keep) {
+                Ln::store<false>(vcour + n, cour);
+                Ln::store<false>(adv1 + n, a1);
+                Ln::store<false>(adv2 + n, a2);
+                Ln::store<false>(adv3 + n, a3);
+            }
+        } else {
+            cour = Ln::load<false>(vcour + n), a1 = Ln::load<false>(adv1 + n);
+            a2 = Ln::load<false>(adv2 + n), a3 = Ln::load<false>(adv3 + n);
+        }
+        const Lanes4 tm = Ln::load<false>(t0 + n - 1);
+        const Lanes4 tk = Ln::load<false>(t0 + n);
+        const Lanes4 tp = Ln::load<false>(t0 + n + 1);
+        const Lanes4 tpp = Ln::load<false>(t0 + n + 2);
+        const Lanes4 t1 = positive ? tm : tk;
+        const Lanes4 t2 = positive ? tk : tp;
+        const Lanes4 t3 = positive ? tp : tpp;
+        const Lanes4 tfq = a1 * t1 + a2 * t2 + a3 * t3;
+        Lanes4 tf;
+        if constexpr (Ultimate) {
+            tf = vertical_limited_values4(t1, t2, t3, get(&Row::rat), get(&Row::rinv), get(&Row::crv1),
+                                          get(&Row::crv2), get(&Row::crv3), cour, positive, tfq);
+        } else {
+            tf = tfq;
+        }
+        Ln::store<false>(flux + n, -w * tf);
+    }
+    return n;
+}
+
 // The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column whose stencils are all the
-// regular ones (neither of the two top interfaces nor the bottom one): two interfaces at a time
-// without branches, each reading the row of its flow direction (vertical_rows). With Form the
-// Courant numbers and face weights are formed as vertical_weights forms them (and kept in
-// cour, adv1..adv3 when Keep); otherwise they are read from there.
+// regular ones (neither of the two top interfaces nor the bottom one): four interfaces at a time
+// with AVX, then two at a time, without branches, each reading the row of its flow direction
+// (vertical_rows). With Form the Courant numbers and face weights are formed as vertical_weights
+// forms them (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
 template <bool Ultimate, bool Form, bool Keep>
 void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0,
                               std::ptrdiff_t n1, double dlt, const float* __restrict t0, const float* __restrict w0,
@@ -772,6 +861,9 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
     using Row = TransportScheme::VerticalRow;
     const Lanes zero{0.0, 0.0};
     std::ptrdiff_t n = n0;
+    if (has_avx())
+        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep>(rows, n, n1, dlt, t0, w0, dzq, vcour, adv1, adv2,
+                                                               adv3, flux);
     for (; n + 1 <= n1; n += 2) {
         const Row& r0 = rows[2 * n + (w0[n] >= 0.0f ? 0 : 1)];
         const Row& r1 = rows[2 * n + (w0[n + 1] >= 0.0f ? 2 : 3)];
