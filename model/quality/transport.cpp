@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <memory>
+#include <utility>
 
 #include "model/state/state.hpp"
 
@@ -718,106 +719,151 @@ void TransportScheme::vertical_rows(const State& s, int first, int last, bool ul
 
 namespace {
 
-// Two 8-byte lanes, and a lane mask (all ones or all zeros).
+// Two 8-byte lanes.
 using Lanes = double __attribute__((vector_size(16)));
-using LaneMask = long long __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline Lanes lanes(const double* p) { return Lanes{p[0], p[1]}; }
 [[gnu::always_inline]] inline Lanes lanes(const float* p) {
     return Lanes{static_cast<double>(p[0]), static_cast<double>(p[1])};
 }
-[[gnu::always_inline]] inline Lanes lanes_abs(Lanes x) {
-    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(x) & LaneMask{INT64_MAX, INT64_MAX});
-}
 
-// vertical_limited_value in two lanes, every operation element-wise the same.
-[[gnu::always_inline]] inline Lanes vertical_limited_values(Lanes t1, Lanes t2, Lanes t3, Lanes r, Lanes rinv,
-                                                            Lanes c1, Lanes c2, Lanes c3, Lanes cour,
-                                                            LaneMask positive, Lanes tfq) {
-    const Lanes zero{0.0, 0.0};
-    const Lanes tu = t2;
-    const Lanes td = positive ? t3 : t1, tuu = positive ? t1 : t3;
-    const Lanes sgn = positive ? Lanes{1.0, 1.0} : Lanes{-1.0, -1.0};
-    const Lanes del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
-    const Lanes adel = lanes_abs(del);
-    const Lanes acurv = lanes_abs(c1 * t1 + c2 * t2 + c3 * t3);
-    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed (the
-    // test on the compare instructions' masks directly: GCC widens vector booleans lane by lane).
-    const __m128d quick = _mm_cmple_pd(reinterpret_cast<__m128d>(acurv), reinterpret_cast<__m128d>(0.6 * adel));
-    const __m128d upwind = _mm_cmple_pd(reinterpret_cast<__m128d>(adel), reinterpret_cast<__m128d>(acurv));
-    if (_mm_movemask_pd(_mm_or_pd(quick, upwind)) == 3)
-        return reinterpret_cast<Lanes>(_mm_or_pd(_mm_and_pd(quick, reinterpret_cast<__m128d>(tfq)),
+// vertical_limited_value W lanes at a time (FaceLanes<W>: 2 with SSE2, 4 with AVX), every
+// operation element-wise the same.
+template <int W>
+[[gnu::always_inline]] inline typename FaceLanes<W>::D vertical_limited_values(
+    const typename FaceLanes<W>::D& t1, const typename FaceLanes<W>::D& t2, const typename FaceLanes<W>::D& t3,
+    const typename FaceLanes<W>::D& r, const typename FaceLanes<W>::D& rinv, const typename FaceLanes<W>::D& c1,
+    const typename FaceLanes<W>::D& c2, const typename FaceLanes<W>::D& c3, const typename FaceLanes<W>::D& cour,
+    const typename FaceLanes<W>::L& positive, const typename FaceLanes<W>::D& tfq) {
+    using Ln = FaceLanes<W>;
+    using D = typename Ln::D;
+    using L = typename Ln::L;
+    const D zero{};
+    const D tu = t2;
+    const D td = positive ? t3 : t1, tuu = positive ? t1 : t3;
+    const D sgn = positive ? D{} + 1.0 : D{} - 1.0;
+    const D del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
+    const D adel = Ln::abs(del);
+    const D acurv = Ln::abs(c1 * t1 + c2 * t2 + c3 * t3);
+    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed (with
+    // two lanes the test on the compare instructions' masks directly: GCC widens vector booleans
+    // lane by lane).
+    if constexpr (W == 2) {
+        const __m128d quick = _mm_cmple_pd(reinterpret_cast<__m128d>(acurv), reinterpret_cast<__m128d>(0.6 * adel));
+        const __m128d upwind = _mm_cmple_pd(reinterpret_cast<__m128d>(adel), reinterpret_cast<__m128d>(acurv));
+        if (_mm_movemask_pd(_mm_or_pd(quick, upwind)) == 3)
+            return reinterpret_cast<D>(_mm_or_pd(_mm_and_pd(quick, reinterpret_cast<__m128d>(tfq)),
                                                  _mm_andnot_pd(quick, reinterpret_cast<__m128d>(tu))));
-    const Lanes ref = tuu + (tu - tuu) / lanes_abs(cour);
-    const Lanes vp = ref >= tu ? (td < ref ? td : ref) : td;
-    const Lanes up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
-    const Lanes vn = ref <= tu ? (ref < td ? td : ref) : td;
-    const Lanes un = ((vn <= tfq) & (tfq <= tu)) ? tfq : (tfq <= zero ? zero : (tu + vn) / 2.0);
-    Lanes v = del > zero ? up : un;
+    } else {
+        const L quick = acurv <= 0.6 * adel;
+        const L upwind = adel <= acurv;
+        if (Ln::all(quick | upwind)) return quick ? tfq : tu;
+    }
+    const D ref = tuu + (tu - tuu) / Ln::abs(cour);
+    const D vp = ref >= tu ? (td < ref ? td : ref) : td;
+    const D up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
+    const D vn = ref <= tu ? (ref < td ? td : ref) : td;
+    const D un = ((vn <= tfq) & (tfq <= tu)) ? tfq : (tfq <= zero ? zero : (tu + vn) / 2.0);
+    D v = del > zero ? up : un;
     v = cour == zero ? zero : v;
     v = acurv >= adel ? tu : v;
     return 0.6 * adel >= acurv ? tfq : v;
 }
 
+// The fluxes of the W interfaces n..n+W-1 of vertical_interior_fluxes side by side, each with
+// the operations of one interface at a time.
+template <int W, bool Ultimate, bool Form, bool Keep>
+[[gnu::always_inline]] inline void vertical_interfaces(const TransportScheme::VerticalRow* __restrict rows,
+                                                       std::ptrdiff_t n, double dlt, const float* __restrict t0,
+                                                       const float* __restrict w0, const float* __restrict dzq,
+                                                       double* __restrict vcour, double* __restrict adv1,
+                                                       double* __restrict adv2, double* __restrict adv3,
+                                                       double* __restrict flux) {
+    using Row = TransportScheme::VerticalRow;
+    using Ln = FaceLanes<W>;
+    using D = typename Ln::D;
+    using L = typename Ln::L;
+    // Each interface's row for its flow direction.
+    const Row* r[W];
+    for (int j = 0; j < W; ++j) r[j] = &rows[2 * (n + j) + (w0[n + j] >= 0.0f ? 0 : 1)];
+    auto get = [&](double Row::*f) __attribute__((always_inline)) {
+        return [&]<std::size_t... J>(std::index_sequence<J...>) __attribute__((always_inline)) {
+            return D{(r[J]->*f)...};
+        }(std::make_index_sequence<W>{});
+    };
+    auto load = [](const auto* p) __attribute__((always_inline)) { return Ln::template load<false>(p); };
+    auto store = [](double* p, const D& v) __attribute__((always_inline)) { Ln::template store<false>(p, v); };
+    const D w = load(w0 + n);
+    const L positive = w >= D{};
+    D cour, a1, a2, a3;
+    if constexpr (Form) {
+        const D dzc = get(&Row::dzc);
+        cour = dlt * w / dzc;
+        const D alpha = dlt * load(dzq + n) / (dzc * dzc);
+        const D q = 2.0 * get(&Row::dx2) * (alpha - (1.0 - cour * cour) / 6.0);
+        a1 = (q - cour * get(&Row::slp1) / 2.0) / get(&Row::den1) + get(&Row::l1);
+        a2 = (q - cour * get(&Row::slp2) / 2.0) / get(&Row::den2) + get(&Row::l2);
+        a3 = (q - cour * get(&Row::slp3) / 2.0) / get(&Row::den3) + get(&Row::l3);
+        if constexpr (Keep) store(vcour + n, cour), store(adv1 + n, a1), store(adv2 + n, a2), store(adv3 + n, a3);
+    } else {
+        cour = load(vcour + n), a1 = load(adv1 + n), a2 = load(adv2 + n), a3 = load(adv3 + n);
+    }
+    // The values t0[n-1..n+W+1]; with two lanes the five from one unaligned load and one scalar load.
+    D tm, tk, tp, tpp;
+    if constexpr (W == 2) {
+        const __m128 v = _mm_loadu_ps(t0 + n - 1);
+        const __m128 v3 = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        tm = reinterpret_cast<D>(_mm_cvtps_pd(v));
+        tk = reinterpret_cast<D>(_mm_cvtps_pd(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1))));
+        tp = reinterpret_cast<D>(_mm_cvtps_pd(_mm_movehl_ps(v, v)));
+        tpp = reinterpret_cast<D>(_mm_cvtps_pd(_mm_unpacklo_ps(v3, _mm_load_ss(t0 + n + 3))));
+    } else {
+        tm = load(t0 + n - 1), tk = load(t0 + n), tp = load(t0 + n + 1), tpp = load(t0 + n + 2);
+    }
+    const D t1 = positive ? tm : tk;
+    const D t2 = positive ? tk : tp;
+    const D t3 = positive ? tp : tpp;
+    const D tfq = a1 * t1 + a2 * t2 + a3 * t3;
+    D tf;
+    if constexpr (Ultimate) {
+        tf = vertical_limited_values<W>(t1, t2, t3, get(&Row::rat), get(&Row::rinv), get(&Row::crv1),
+                                        get(&Row::crv2), get(&Row::crv3), cour, positive, tfq);
+    } else {
+        tf = tfq;
+    }
+    store(flux + n, -w * tf);
+}
+
+// The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1;
+// returns the first interface not done.
+template <bool Ultimate, bool Form, bool Keep>
+[[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
+    const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
+    const float* __restrict t0, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
+    double* __restrict adv1, double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
+    std::ptrdiff_t n = n0;
+    for (; n + 3 <= n1; n += 4)
+        vertical_interfaces<4, Ultimate, Form, Keep>(rows, n, dlt, t0, w0, dzq, vcour, adv1, adv2, adv3, flux);
+    return n;
+}
+
 // The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column whose stencils are all the
-// regular ones (neither of the two top interfaces nor the bottom one): two interfaces at a time
-// without branches, each reading the row of its flow direction (vertical_rows). With Form the
-// Courant numbers and face weights are formed as vertical_weights forms them (and kept in
-// cour, adv1..adv3 when Keep); otherwise they are read from there.
+// regular ones (neither of the two top interfaces nor the bottom one): four interfaces at a time
+// with AVX, then two at a time, without branches, each reading the row of its flow direction
+// (vertical_rows). With Form the Courant numbers and face weights are formed as vertical_weights
+// forms them (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
 template <bool Ultimate, bool Form, bool Keep>
 void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0,
                               std::ptrdiff_t n1, double dlt, const float* __restrict t0, const float* __restrict w0,
                               const float* __restrict dzq, double* __restrict vcour, double* __restrict adv1,
                               double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
     using Row = TransportScheme::VerticalRow;
-    const Lanes zero{0.0, 0.0};
     std::ptrdiff_t n = n0;
-    for (; n + 1 <= n1; n += 2) {
-        const Row& r0 = rows[2 * n + (w0[n] >= 0.0f ? 0 : 1)];
-        const Row& r1 = rows[2 * n + (w0[n + 1] >= 0.0f ? 2 : 3)];
-        auto get = [&](double Row::*f) { return Lanes{r0.*f, r1.*f}; };
-        const Lanes w = lanes(w0 + n);
-        const LaneMask positive = w >= zero;
-        Lanes cour, a1, a2, a3;
-        if constexpr (Form) {
-            const Lanes dzc = get(&Row::dzc);
-            cour = dlt * w / dzc;
-            const Lanes alpha = dlt * lanes(dzq + n) / (dzc * dzc);
-            const Lanes q = 2.0 * get(&Row::dx2) * (alpha - (1.0 - cour * cour) / 6.0);
-            a1 = (q - cour * get(&Row::slp1) / 2.0) / get(&Row::den1) + get(&Row::l1);
-            a2 = (q - cour * get(&Row::slp2) / 2.0) / get(&Row::den2) + get(&Row::l2);
-            a3 = (q - cour * get(&Row::slp3) / 2.0) / get(&Row::den3) + get(&Row::l3);
-            if constexpr (Keep) {
-                vcour[n] = cour[0], vcour[n + 1] = cour[1];
-                adv1[n] = a1[0], adv1[n + 1] = a1[1];
-                adv2[n] = a2[0], adv2[n + 1] = a2[1];
-                adv3[n] = a3[0], adv3[n + 1] = a3[1];
-            }
-        } else {
-            cour = lanes(vcour + n), a1 = lanes(adv1 + n), a2 = lanes(adv2 + n), a3 = lanes(adv3 + n);
-        }
-        // The five values t0[n-1..n+3] from one unaligned load and one scalar load.
-        const __m128 v = _mm_loadu_ps(t0 + n - 1);
-        const __m128 v3 = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
-        const Lanes tm = reinterpret_cast<Lanes>(_mm_cvtps_pd(v));
-        const Lanes tk = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1))));
-        const Lanes tp = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_movehl_ps(v, v)));
-        const Lanes tpp = reinterpret_cast<Lanes>(_mm_cvtps_pd(_mm_unpacklo_ps(v3, _mm_load_ss(t0 + n + 3))));
-        const Lanes t1 = positive ? tm : tk;
-        const Lanes t2 = positive ? tk : tp;
-        const Lanes t3 = positive ? tp : tpp;
-        const Lanes tfq = a1 * t1 + a2 * t2 + a3 * t3;
-        Lanes tf;
-        if constexpr (Ultimate) {
-            tf = vertical_limited_values(t1, t2, t3, get(&Row::rat), get(&Row::rinv), get(&Row::crv1),
-                                         get(&Row::crv2), get(&Row::crv3), cour, positive, tfq);
-        } else {
-            tf = tfq;
-        }
-        const Lanes fl = -w * tf;
-        flux[n] = fl[0];
-        flux[n + 1] = fl[1];
-    }
+    if (has_avx())
+        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep>(rows, n, n1, dlt, t0, w0, dzq, vcour, adv1, adv2,
+                                                               adv3, flux);
+    for (; n + 1 <= n1; n += 2)
+        vertical_interfaces<2, Ultimate, Form, Keep>(rows, n, dlt, t0, w0, dzq, vcour, adv1, adv2, adv3, flux);
     for (; n <= n1; ++n) {
         const double w = w0[n];
         const bool positive = w >= 0.0;
