@@ -29,6 +29,7 @@
 #include "model/setup/control_file.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
+#include "model/state/processor.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
 #include "model/structures/pipes.hpp"
@@ -177,7 +178,7 @@ void hydrodynamic_pass(State& s) {
 
 bool time_step_limit(State& s) {
     static thread_local std::vector<float> limits;
-    static const bool widest = __builtin_cpu_supports("avx512f");
+    const bool widest = has_avx512();
     bool negative = false;
     for (int jw = 1; jw <= s.NWB && !negative; ++jw) {
         s.JW = jw;

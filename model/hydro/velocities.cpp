@@ -12,6 +12,7 @@
 
 #include "model/hydro/density.hpp"
 #include "model/structures/waterbody.hpp"
+#include "model/state/processor.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -671,7 +672,7 @@ private:
 #undef Y4_WIDE
 
     State& s_;
-    const bool wide_ = __builtin_cpu_supports("avx"), widest_ = __builtin_cpu_supports("avx512f");
+    const bool wide_ = has_avx(), widest_ = has_avx512();
     const int kt_, jw_;
     const double dlt_;
     int face_[B], l_[B], bottom_[B], last_[B];

@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "model/state/processor.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -408,18 +409,6 @@ struct FaceLanes<4> : WideLoads<double __attribute__((vector_size(32))), float _
 template <>
 struct FaceLanes<8> : WideLoads<double __attribute__((vector_size(64))), float __attribute__((vector_size(32)))> {};
 
-// Whether the processor runs 256-bit AVX instructions; asked once. Their element-wise IEEE
-// arithmetic is the same as SSE2's, four doubles at a time, and their divisions take no longer
-// than two-lane ones, so the division-bound loops run four faces or layers at a time with them.
-bool has_avx() {
-    static const bool avx = __builtin_cpu_supports("avx");
-    return avx;
-}
-// The same for the 512-bit AVX-512 foundation instructions: eight doubles at a time.
-bool has_avx512() {
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
-    return avx512;
-}
 
 }  // namespace
 
