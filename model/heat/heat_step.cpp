@@ -11,6 +11,7 @@
 #include "model/heat/shading.hpp"
 #include "model/quality/transport.hpp"
 #include "model/state/branch_walk.hpp"
+#include "model/state/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 
@@ -78,13 +79,6 @@ BranchHeatWork& branch_heat_work() {
     return w;
 }
 
-typedef float v4sf __attribute__((vector_size(16)));
-typedef float v4u __attribute__((vector_size(16), aligned(4), may_alias));  // at any float
-
-inline v4sf load4(const float* p) { return *reinterpret_cast<const v4u*>(p); }
-inline void store4(float* p, v4sf v) { *reinterpret_cast<v4u*>(p) = v; }
-
-inline v4sf splat(float x) { return v4sf{x, x, x, x}; }
 
 // The light extinction coefficients of layers k0..k1 of segment i into gamma[k-1], as extinction
 // gives them, four layers at a time.
@@ -93,13 +87,13 @@ void column_extinction(const State& s, int k0, int k1, int i, float* gamma) {
     const float* lpom = &s.LPOM(1, i);
     const float* rpom = &s.RPOM(1, i);
     const bool algae_and_solids = !s.READ_EXTINCTION(jw);
-    const v4sf water = splat(s.EXH2O(jw)), om = splat(s.EXOM(jw)), exss = splat(s.EXSS(jw));
+    const v4f water = splat4(s.EXH2O(jw)), om = splat4(s.EXOM(jw)), exss = splat4(s.EXSS(jw));
     int k = k0;
     for (; k + 3 <= k1; k += 4) {
-        v4sf g = water + om * (load4(lpom + k - 1) + load4(rpom + k - 1));
+        v4f g = water + om * (load4(lpom + k - 1) + load4(rpom + k - 1));
         if (algae_and_solids) {
-            for (int ja = 1; ja <= s.NAL; ++ja) g += splat(s.EXA(ja)) * load4(&s.ALG(1, i, ja) + k - 1);
-            v4sf ss = splat(0.0f);
+            for (int ja = 1; ja <= s.NAL; ++ja) g += splat4(s.EXA(ja)) * load4(&s.ALG(1, i, ja) + k - 1);
+            v4f ss = splat4(0.0f);
             for (int js = 1; js <= s.NSS; ++js) ss += load4(&s.SS(1, i, js) + k - 1);
             g += exss * ss;
         }
@@ -221,16 +215,16 @@ void branch_segment_heat(State& s) {
             for (int k = kt + 1; k <= kbmin; ++k) gatt[(k - 1) * LANES + j] = a[k - 1];
         }
         float* q = layer_of(d);
-        const v4sf one = {1.0f, 1.0f, 1.0f, 1.0f};
-        const v4sf ts = {tsedf, tsedf, tsedf, tsedf};
-        v4sf in0 = load4(&w.in[d]), in1 = load4(&w.in[d + 4]);
-        v4sf bk0 = load4(width + kt * LANES), bk1 = load4(width + kt * LANES + 4);
+        const v4f one = {1.0f, 1.0f, 1.0f, 1.0f};
+        const v4f ts = {tsedf, tsedf, tsedf, tsedf};
+        v4f in0 = load4(&w.in[d]), in1 = load4(&w.in[d + 4]);
+        v4f bk0 = load4(width + kt * LANES), bk1 = load4(width + kt * LANES + 4);
         int k = kt + 1;
         for (; k < kbmin; ++k) {
             const float* wk = width + k * LANES;  // B(k+1) of the lanes
             const float* ak = gatt + (k - 1) * LANES;
-            const v4sf b0 = load4(wk), b1 = load4(wk + 4);
-            const v4sf out0 = in0 * load4(ak), out1 = in1 * load4(ak + 4);
+            const v4f b0 = load4(wk), b1 = load4(wk + 4);
+            const v4f out0 = in0 * load4(ak), out1 = in1 * load4(ak + 4);
             store4(q + (k - 1) * LANES, (in0 - out0) + out0 * (one - b0 / bk0) * ts);
             store4(q + (k - 1) * LANES + 4, (in1 - out1) + out1 * (one - b1 / bk1) * ts);
             in0 = out0 * b0 / bk0;
@@ -281,7 +275,7 @@ void branch_segment_heat(State& s) {
         }
         bedq[kt - 1] = c * (ts - t1[kt - 1]) * (btop - b[kt]) * dlx;
         int k = kt + 1;
-        const v4sf cv = {c, c, c, c}, tsv = {ts, ts, ts, ts}, dlxv = {dlx, dlx, dlx, dlx};
+        const v4f cv = {c, c, c, c}, tsv = {ts, ts, ts, ts}, dlxv = {dlx, dlx, dlx, dlx};
         for (; k + 3 <= kb - 1; k += 4)
             store4(bedq + k - 1, cv * (tsv - load4(t1 + k - 1)) * (load4(b + k - 1) - load4(b + k)) * dlxv);
         for (; k <= kb - 1; ++k) bedq[k - 1] = c * (ts - t1[k - 1]) * (b[k - 1] - b[k]) * dlx;

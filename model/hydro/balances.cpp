@@ -8,6 +8,7 @@
 
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
+#include "model/state/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
 #include "runtime/format/format.hpp"
@@ -33,8 +34,6 @@ void next_concentrations(const float* c2, int n, float* c1, float* kin, float* s
     }
 }
 
-typedef double v2df __attribute__((vector_size(16)));
-
 // The mass held in branch jb and the sources added to the run's sum CMBRT, for the 2*H (H is 1
 // or 2) constituents cn[0..2H-1] side by side: lane l of pair h holds constituent cn[2h+l], and
 // each constituent's two sums run in the order of its cells, as they would alone. The sources of
@@ -42,12 +41,12 @@ typedef double v2df __attribute__((vector_size(16)));
 template <int H>
 void mass_sums(State& s, int jb, int kt, double dlt, const int* cn) {
     const int c0 = cn[0], c1 = cn[1], c2 = H == 2 ? cn[2] : cn[0], c3 = H == 2 ? cn[3] : cn[1];
-    v2df held0 = {0.0, 0.0}, held1 = held0;
-    v2df added0 = {s.CMBRT(c0, jb), s.CMBRT(c1, jb)}, added1 = {s.CMBRT(c2, jb), s.CMBRT(c3, jb)};
-    const v2df dt = {dlt, dlt};
+    v2d held0 = {0.0, 0.0}, held1 = held0;
+    v2d added0 = {s.CMBRT(c0, jb), s.CMBRT(c1, jb)}, added1 = {s.CMBRT(c2, jb), s.CMBRT(c3, jb)};
+    const v2d dt = {dlt, dlt};
     for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
         const double d = s.DLX(i);
-        const v2df dlx = {d, d};
+        const v2d dlx = {d, d};
         const float *m0 = &s.C2(1, i, c0), *m1 = &s.C2(1, i, c1), *m2 = &s.C2(1, i, c2), *m3 = &s.C2(1, i, c3);
         const float *q0 = &s.CSRC(1, i, c0), *q1 = &s.CSRC(1, i, c1), *q2 = &s.CSRC(1, i, c2),
                     *q3 = &s.CSRC(1, i, c3);
@@ -57,12 +56,12 @@ void mass_sums(State& s, int jb, int kt, double dlt, const int* cn) {
         const int kb = s.KB(i);
         for (int k = kt; k <= kb; ++k) {
             const float area = k == kt ? s.BHKT(i) : bh[k - 1];
-            const v2df a = {area, area};
-            held0 += dlx * v2df{m0[k - 1], m1[k - 1]} * a;
-            added0 += (dlx * v2df{q0[k - 1], q1[k - 1]} * a + v2df{e0[k - 1], e1[k - 1]}) * dt;
+            const v2d a = {area, area};
+            held0 += dlx * v2d{m0[k - 1], m1[k - 1]} * a;
+            added0 += (dlx * v2d{q0[k - 1], q1[k - 1]} * a + v2d{e0[k - 1], e1[k - 1]}) * dt;
             if constexpr (H == 2) {
-                held1 += dlx * v2df{m2[k - 1], m3[k - 1]} * a;
-                added1 += (dlx * v2df{q2[k - 1], q3[k - 1]} * a + v2df{e2[k - 1], e3[k - 1]}) * dt;
+                held1 += dlx * v2d{m2[k - 1], m3[k - 1]} * a;
+                added1 += (dlx * v2d{q2[k - 1], q3[k - 1]} * a + v2d{e2[k - 1], e3[k - 1]}) * dt;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 
 #include "model/hydro/density.hpp"
+#include "model/state/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 
@@ -243,7 +244,6 @@ void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
         down(i, kt + 1);
     }
 
-    typedef float v4sf __attribute__((vector_size(16), aligned(4), may_alias));
     for (int f = iut; f <= idt - 1; ++f) {
         const float* pa = &s.PHYD(1, f);
         const float* pb = &s.PHYD(1, f + 1);
@@ -253,11 +253,11 @@ void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
         hdg[kt - 1] = 0.5f * (s.BKT(f) + s.BKT(f + 1)) * pg * (h[kt - 1] * pb[kt - 1] - h[kt - 1] * pa[kt - 1]);
         const int kb = s.KBMIN(f);
         int k = kt + 1;
-        const v4sf pgv = {pg, pg, pg, pg};
+        const v4f pgv = splat4(pg);
         for (; k + 3 <= kb; k += 4) {
-            const v4sf up = *reinterpret_cast<const v4sf*>(pb + k - 2) - *reinterpret_cast<const v4sf*>(pa + k - 2);
-            const v4sf at = *reinterpret_cast<const v4sf*>(pb + k - 1) - *reinterpret_cast<const v4sf*>(pa + k - 1);
-            *reinterpret_cast<v4sf*>(hdg + k - 1) = pgv * *reinterpret_cast<const v4sf*>(bhr + k - 1) * (up + at);
+            const v4f up = load4(pb + k - 2) - load4(pa + k - 2);
+            const v4f at = load4(pb + k - 1) - load4(pa + k - 1);
+            store4(hdg + k - 1, pgv * load4(bhr + k - 1) * (up + at));
         }
         for (; k <= kb; ++k) hdg[k - 1] = pg * bhr[k - 1] * ((pb[k - 2] - pa[k - 2]) + (pb[k - 1] - pa[k - 1]));
     }

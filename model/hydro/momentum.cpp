@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 
 #include "model/hydro/branch_boundaries.hpp"
+#include "model/state/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 
@@ -77,10 +78,7 @@ void junction_momentum(State& s, int jw, int jb, int i) {
 }
 
 // Column k-loops run four layers at a time on 4-float vectors (the same operations on each
-// lane as on a float) and finish the remainder one layer at a time.
-using v4f = float __attribute__((vector_size(16)));
-using v4i = int __attribute__((vector_size(16)));
-
+// lane as on a float, model/state/lanes.hpp) and finish the remainder one layer at a time.
 template <class V>
 inline V load(const float* p) {
     V v;
@@ -88,7 +86,7 @@ inline V load(const float* p) {
     return v;
 }
 inline void store(float* p, float v) { *p = v; }
-inline void store(float* p, v4f v) { std::memcpy(p, &v, sizeof v); }
+inline void store(float* p, v4f v) { store4(p, v); }
 inline float select(bool m, float a, float b) { return m ? a : b; }
 inline v4f select(v4i m, v4f a, v4f b) { return m ? a : b; }
 inline float magnitude(float x) { return std::fabs(x); }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "model/state/lanes.hpp"
 #include "model/state/processor.hpp"
 #include "model/state/state.hpp"
 
@@ -318,9 +319,9 @@ struct FacePlanes {
 
 namespace {
 
-// SSE2 pairs of doubles and their lane masks (GCC vector extensions: element-wise operators,
-// comparisons giving all-ones or zero lanes, ?: selecting per lane).
-using v2d = double __attribute__((vector_size(16)));
+// SSE2 pairs of doubles (v2d, model/state/lanes.hpp) and their lane masks (GCC vector
+// extensions: element-wise operators, comparisons giving all-ones or zero lanes, ?: selecting
+// per lane).
 using v2l = long long __attribute__((vector_size(16)));
 
 // Two consecutive floats as doubles; a tail pair repeats the first (nothing read past it).
@@ -708,12 +709,9 @@ void TransportScheme::vertical_rows(const State& s, int first, int last, bool ul
 
 namespace {
 
-// Two 8-byte lanes.
-using Lanes = double __attribute__((vector_size(16)));
-
-[[gnu::always_inline]] inline Lanes lanes(const double* p) { return Lanes{p[0], p[1]}; }
-[[gnu::always_inline]] inline Lanes lanes(const float* p) {
-    return Lanes{static_cast<double>(p[0]), static_cast<double>(p[1])};
+[[gnu::always_inline]] inline v2d lanes(const double* p) { return v2d{p[0], p[1]}; }
+[[gnu::always_inline]] inline v2d lanes(const float* p) {
+    return v2d{static_cast<double>(p[0]), static_cast<double>(p[1])};
 }
 
 // vertical_limited_value W lanes at a time (FaceLanes<W>: 2 with SSE2, 4 with AVX), every
@@ -1140,12 +1138,12 @@ void TransportScheme::VERTICAL_TRANSPORT(State& s) {
         double dm = dt, am = at, bm = bb[nt];
         int n = kt;
         for (; n + 1 <= kb - 2; n += 2) {
-            const Lanes d = lanes(dz + n) / lanes(avh + n), a = h * lanes(w + n), b = lanes(bb + n);
-            const Lanes c = dlt / lanes(bh + n);
-            const Lanes dp{dm, d[0]}, ap{am, a[0]}, bp{bm, b[0]};
-            const Lanes l = -(dp + ap) * bp * c;
-            const Lanes u = (a - d) * b * c;
-            const Lanes g = 1.0 + ((d + a) * b + (dp - ap) * bp) * c;
+            const v2d d = lanes(dz + n) / lanes(avh + n), a = h * lanes(w + n), b = lanes(bb + n);
+            const v2d c = dlt / lanes(bh + n);
+            const v2d dp{dm, d[0]}, ap{am, a[0]}, bp{bm, b[0]};
+            const v2d l = -(dp + ap) * bp * c;
+            const v2d u = (a - d) * b * c;
+            const v2d g = 1.0 + ((d + a) * b + (dp - ap) * bp) * c;
             lo[n] = l[0], lo[n + 1] = l[1];
             upr[n] = u[0], upr[n + 1] = u[1];
             dg[n] = g[0], dg[n + 1] = g[1];
@@ -1198,14 +1196,14 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
     const double* __restrict up = TRIUP.data();
     const double* __restrict dg = TRIDG.data();
     auto gather = [&](const double* __restrict a, int p, std::ptrdiff_t n, double pad) {
-        return Lanes{a[off[2 * p] + n], 2 * p + 1 < N ? a[off[2 * p + 1] + n] : pad};
+        return v2d{a[off[2 * p] + n], 2 * p + 1 < N ? a[off[2 * p + 1] + n] : pad};
     };
     auto load = [&](int p, std::ptrdiff_t n) {
-        return Lanes{static_cast<double>(x[2 * p][n]), 2 * p + 1 < N ? static_cast<double>(x[2 * p + 1][n]) : 0.0};
+        return v2d{static_cast<double>(x[2 * p][n]), 2 * p + 1 < N ? static_cast<double>(x[2 * p + 1][n]) : 0.0};
     };
-    auto store = [&](double* a, Lanes v) { __builtin_memcpy(a, &v, sizeof(Lanes)); };
+    auto store = [&](double* a, v2d v) { __builtin_memcpy(a, &v, sizeof(v2d)); };
 
-    Lanes r[P], d[P];
+    v2d r[P], d[P];
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p) {
         r[p] = load(p, n0);
@@ -1216,7 +1214,7 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
             d[p] = gather(dg, p, n0, 1.0);
             store(dgr + 2 * p, d[p]);
             if constexpr (Store) {
-                store(kept + 2 * p, Lanes{0.0, 0.0});
+                store(kept + 2 * p, v2d{0.0, 0.0});
                 store(kept + 2 * NP + 2 * p, gather(up, p, n0, 0.0));
             }
         }
@@ -1226,7 +1224,7 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
         const std::ptrdiff_t n = n0 + m;
 #pragma GCC unroll 4
         for (int p = 0; p < P; ++p) {
-            Lanes mm;
+            v2d mm;
             if constexpr (Reuse) {
                 mm = lanes(kept + m * 3 * NP + 2 * p);
             } else {
@@ -1242,22 +1240,22 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
             store(rhs + m * NP + 2 * p, r[p]);
         }
     }
-    auto put = [&](int p, std::ptrdiff_t n, Lanes v) {
+    auto put = [&](int p, std::ptrdiff_t n, v2d v) {
         // The value rounded to a float, widened again for the row above (explicit conversions:
         // GCC may fold the round trip of the element-wise casts away).
         const __m128 f = _mm_cvtpd_ps(reinterpret_cast<__m128d>(v));
         x[2 * p][n] = _mm_cvtss_f32(f);
         if (2 * p + 1 < N) x[2 * p + 1][n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
-        return reinterpret_cast<Lanes>(_mm_cvtps_pd(f));
+        return reinterpret_cast<v2d>(_mm_cvtps_pd(f));
     };
-    Lanes xp[P];
+    v2d xp[P];
 #pragma GCC unroll 4
     for (int p = 0; p < P; ++p) xp[p] = put(p, n0 + rows - 1, r[p] / lanes(dgr + (rows - 1) * dstep + 2 * p));
     for (std::ptrdiff_t m = rows - 2; m >= 0; --m) {
         const std::ptrdiff_t n = n0 + m;
 #pragma GCC unroll 4
         for (int p = 0; p < P; ++p) {
-            const Lanes u = Reuse ? lanes(kept + m * 3 * NP + 2 * NP + 2 * p) : gather(up, p, n, 0.0);
+            const v2d u = Reuse ? lanes(kept + m * 3 * NP + 2 * NP + 2 * p) : gather(up, p, n, 0.0);
             xp[p] = put(p, n, (lanes(rhs + m * NP + 2 * p) - u * xp[p]) / lanes(dgr + m * dstep + 2 * p));
         }
     }
