@@ -24,7 +24,5 @@ void tridiagonal(int n, const double* a, const double* d, const double* c, const
 
 extern template void tridiagonal<double>(int, const double*, const double*, const double*, const double*, double*,
                                          double*, double*);
-extern template void tridiagonal<float>(int, const double*, const double*, const double*, const double*, double*,
-                                        double*, float*);
 
 }  // namespace y4

@@ -834,11 +834,11 @@ template <bool Ultimate, bool Form, bool Keep>
     return n;
 }
 
-// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column whose stencils are all the
-// regular ones (neither of the two top interfaces nor the bottom one): four interfaces at a time
-// with AVX, then two at a time, without branches, each reading the row of its flow direction
-// (vertical_rows). With Form the Courant numbers and face weights are formed as vertical_weights
-// forms them (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
+// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over its padded copy (every
+// interface with the regular stencil): four interfaces at a time with AVX, then two at a time,
+// without branches, each reading the row of its flow direction (vertical_rows, the two top
+// interfaces' rows made by the column). With Form the Courant numbers and face weights are formed
+// here (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
 template <bool Ultimate, bool Form, bool Keep>
 void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0,
                               std::ptrdiff_t n1, double dlt, const float* __restrict t0, const float* __restrict w0,
