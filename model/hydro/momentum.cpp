@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -197,10 +196,6 @@ void shear_and_friction(State& s, int jw, int i) {
 
     // Layers kt+1..km-1, each with the shear at the top of the layer below added.
     if (manning) {
-        if (s.MANNING_ROOT.size() != s.U.size()) {
-            s.MANNING_RADIUS.allocate(s.KMX, s.IMX);
-            s.MANNING_ROOT.allocate(s.KMX, s.IMX);
-        }
         const auto radius = column(s.MANNING_RADIUS, i);
         const auto root = column(s.MANNING_ROOT, i);
         for (int k = kt + 1; k <= km - 1; ++k) {
@@ -538,15 +533,6 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.CZ(i) = drag(s.W10(i));
     }
 
-    if (s.DECAY_EXP.size() != s.DECAY.size()) {
-        s.DECAY_EXPONENT.allocate(s.KMX, s.IMX);
-        s.DECAY_EXPONENT.fill(std::numeric_limits<float>::quiet_NaN());
-        s.DECAY_EXP.allocate(s.KMX, s.IMX);
-    }
-    if (s.WAVE_POWERS.size() != 4 * static_cast<std::size_t>(s.IMX)) {
-        s.WAVE_POWERS.allocate(4, s.IMX);
-        s.WAVE_POWERS.fill(std::numeric_limits<float>::quiet_NaN());
-    }
     for (int i = iut; i <= idt - 1; ++i) {
         s.I = i;
         const float stress = s.W10(i) * s.W10(i) * s.CZ(i) * 1.25f / 1000.0f;
@@ -645,7 +631,6 @@ void MOMENTUM_TERMS(State& s) {
         }
         gravity(s, i, g, sina);
     };
-    if (s.MOMENTUM_WORK.size() != s.U.size()) s.MOMENTUM_WORK.allocate(s.KMX, s.IMX);
     terms(iu - 1);
     if (iu <= id - 1) column_quotient(s, iu);
     int i = iu;

@@ -85,7 +85,7 @@ TransportScheme::TransportScheme(const State& s) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0), nwb = std::max(s.NWB, 0);
     for (auto* a : {&HRAT, &HCRV1, &HCRV2, &HCRV3}) a->allocate(imx);
     HRATINV.allocate(imx);
-    COLUMN.allocate(kmx, 7);
+    VTOP.allocate(10, imx);
     HDXC.allocate(kmx, imx);
     for (auto* a : {&VDZC, &VRAT, &VCRV1, &VCRV2, &VCRV3}) a->allocate(kmx, nwb);
     for (auto* a : {&TRIUP, &TRILO, &TRIDG, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
@@ -987,7 +987,6 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
         vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
-        if (store && VTOP.extent2() < s.IMX) VTOP.allocate(10, s.IMX);
         for (int i = iu; i <= id; ++i) {
             if (reuse)
                 vertical_column<true, false>(s, i, ultimate);

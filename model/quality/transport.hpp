@@ -65,8 +65,6 @@ public:
 
     // The implicit vertical system of each segment (upper, lower, diagonal).
     rt::Array2<double> TRIUP, TRILO, TRIDG;
-    // The face weights of one column when they are not kept, (KMX,7).
-    rt::Array2<double> COLUMN;
 
 private:
     // The pass whose face weights, gradients and elimination multipliers are kept, per branch

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -74,6 +75,13 @@ void allocate_grid(State& s) {
         alloc(*a, s.IMX, s.NBR);
     for (auto* a : {&s.ADX})
         alloc(*a, s.KMX, s.IMX);
+    // The momentum's work column and its kept values, keyed by their arguments; the decay
+    // exponents and wave powers start as NaN, which matches no argument.
+    for (auto* a : {&s.MOMENTUM_WORK, &s.MANNING_RADIUS, &s.MANNING_ROOT, &s.DECAY_EXPONENT, &s.DECAY_EXP})
+        alloc(*a, s.KMX, s.IMX);
+    alloc(s.WAVE_POWERS, 4, s.IMX);
+    s.DECAY_EXPONENT.fill(std::numeric_limits<float>::quiet_NaN());
+    s.WAVE_POWERS.fill(std::numeric_limits<float>::quiet_NaN());
     for (auto* a : {&s.INTERNAL_WEIR})
         alloc(*a, s.KMX, s.IMX);
     for (auto* a : {&s.DO_AEROBIC, &s.DO_ANOXIC, &s.DO_PRESENT, &s.SED, &s.B, &s.EL, &s.DZ, &s.DZQ,

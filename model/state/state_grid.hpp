@@ -49,12 +49,12 @@ struct GridState {
                       W_SAVE, AZ_SAVE, T2, TSRCE, QSS, BB, BR, BH, BHR, VOL, DECAY, DEPTHB, DEPTHM,
                       FRAC_P_SOLIDS, FRAC_P_FE, LAT_SHEAR, ADMXJ, QLAT;
 
-    // (KMX,IMX) real, the momentum terms' own, sized on first use: BH/RHO of each column; the cube
+    // (KMX,IMX) real, the momentum terms' own: BH/RHO of each column; the cube
     // root of each cell's hydraulic radius for the Manning friction with that radius; the wind
     // decay's exponent of each cell with its exponential.
     rt::Array2<float> MOMENTUM_WORK, MANNING_RADIUS, MANNING_ROOT, DECAY_EXPONENT, DECAY_EXP;
 
-    // (4,IMX) real, the wind terms' own, sized on first use: the fetch and the wind speed each face's
+    // (4,IMX) real, the wind terms' own: the fetch and the wind speed each face's
     // wave period was last found for, and their two powers.
     rt::Array2<float> WAVE_POWERS;
 
