@@ -148,8 +148,9 @@ void pipe_upstream_end(PreState& s, int jp) {
 
 void pipe_downstream_end(PreState& s, int jp) {
     const int i = s.IDPI(jp);
-    const int jb = s.JBDPI(jp);
-    const bool boundary = i < 2 || i >= s.IMX || (jb >= 1 && jb <= s.NBR && (i == s.US(jb) - 1 || i == s.DS(jb) + 1));
+    // The branch holding the segment never has it as its own boundary segment: a segment that no
+    // branch holds (one between two branches) is the boundary segment this row is after.
+    const bool boundary = i < 2 || i >= s.IMX || s.JBDPI(jp) == 0;
     if (boundary)
         report(s, E, Layout::INTS, {"Downstream segment [IDPI=", i, "] is located in a boundary segment for pipe ", jp});
     make_rows(s, kPipeDownstreamTop, jp);

@@ -107,14 +107,17 @@ void crest_and_upstream_layers(PreState& s, int jsp) {
                 s.KB(i), "] for spillway ", jsp});
 }
 
-// The grid at a placement segment: its top and the bottom of its active cells, when it has them.
+// The grid at a placement segment: its top and, short of the grid's last segment, the bottom of
+// its active cells EL(KB(I+1), I), when it has them.
 struct Placement {
     float top = 0.0f, bottom = 0.0f;
+    bool has_bottom = false;  // a next segment to take KB from
     bool readable = false;
 };
 Placement placement_at(const PreState& s, int i) {
     Placement p;
-    p.readable = grid_top(s, i, p.top) && bottom_by_next(s, i, p.bottom);
+    p.has_bottom = i < s.IMX;
+    p.readable = grid_top(s, i, p.top) && (!p.has_bottom || bottom_by_next(s, i, p.bottom));
     return p;
 }
 
@@ -126,12 +129,15 @@ struct PlacementMessage {
 
 // The seven placement rows of one side of a spillway, in their order: the top above the grid,
 // below the bottom active cell, below the crest; the bottom above the grid, below the bottom
-// active cell, above the crest; the top below the bottom.
+// active cell, above the crest; the top below the bottom. The rows against the bottom active cell
+// read KB(I+1): at the grid's last segment, where the upstream side is still checked, only those
+// two are left out.
 struct PlacementSide {
     IArr1 PreState::*segment;
     RArr1 PreState::*top;
     RArr1 PreState::*bottom;
     std::string_view segment_label;
+    bool at_last_segment;  // the side is checked when its segment is IMX
     PlacementMessage rows[7];
 };
 
@@ -140,6 +146,7 @@ const PlacementSide kUpstreamPlacement{
     &PreState::ETUSP,
     &PreState::EBUSP,
     "Upstream segment [IUSP=",
+    true,
     {{"Upstream inflow placement top elevation [ETUSP=", "] > grid top elevationfor spillway "},
      {"Upstream inflow placement top elevation [ETUSP=", "] < elevation of the bottom active cell for spillway "},
      {"Upstream inflow placement top elevation [ETUSP=", "] < spillway ", " elevation"},
@@ -153,6 +160,7 @@ const PlacementSide kDownstreamPlacement{
     &PreState::ETDSP,
     &PreState::EBDSP,
     "Downstream segment [IDSP=",
+    false,
     {{"Downstream inflow placement top elevation [ETDSP=", "] > grid top elevation for spillway "},
      {"Downstream inflow placement top elevation [ETDSP=", "] < bottom active cell elevation for spillway "},
      {"Downstream inflow placement top elevation [ETDSP=", "] < spillway elevation for spillway "},
@@ -163,14 +171,16 @@ const PlacementSide kDownstreamPlacement{
 
 void placement(PreState& s, const PlacementSide& side, int jsp) {
     const int i = (s.*side.segment)(jsp);
-    if (i < 1 || i >= s.IMX) return;  // reported by the segment rows
+    const int last = side.at_last_segment ? s.IMX : s.IMX - 1;
+    if (i < 1 || i > last) return;  // reported by the segment rows
     const Placement g = placement_at(s, i);
     if (!g.readable) {
         report_outside_grid(s, side.segment_label, i, "spillway ", jsp);
         return;
     }
     const float et = (s.*side.top)(jsp), eb = (s.*side.bottom)(jsp), esp = s.ESP(jsp);
-    const bool fired[7] = {et > g.top, et < g.bottom, et < esp, eb > g.top, eb < g.bottom, eb > esp, et < eb};
+    const bool fired[7] = {et > g.top, g.has_bottom && et < g.bottom, et < esp, eb > g.top, g.has_bottom && eb < g.bottom,
+                           eb > esp, et < eb};
     const float value[7] = {et, et, et, eb, eb, eb, et};
     for (int r = 0; r < 7; ++r) {
         if (!fired[r]) continue;

@@ -72,6 +72,15 @@ void time_controls(PreState& s) {
     make_rows_for_each(s, kTimestepLimitation, s.NWB);
 }
 
+// A branch's head segments (codes as absolute values) lie in the grid: the head is taken from
+// that segment.
+void head_segments(PreState& s) {
+    for (int jb = 1; jb <= s.NBR; ++jb) {
+        if (s.UHS(jb) > s.IMX) report_outside_grid(s, "Upstream head segment [UHS=", s.UHS(jb), "branch ", jb);
+        if (s.DHS(jb) > s.IMX) report_outside_grid(s, "Downstream head segment [DHS=", s.DHS(jb), "branch ", jb);
+    }
+}
+
 // Row 17: the downstream branch lies among the waterbody's branches.
 void downstream_branches(PreState& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
@@ -110,6 +119,7 @@ void check_time_and_initial_conditions(PreState& s) {
 
     heading(s, "  channel slope");
     make_rows_for_each(s, kChannel, s.NBR);
+    head_segments(s);
     downstream_branches(s);
 
     heading(s, "  initial conditions");

@@ -55,6 +55,12 @@ TEST(ControlChecks, TimeChannelInitialConditionsAndWaterbodyType) {
         {"layer counts", [](PreState& s) { s.NL(1) = 0; s.NL(2) = 4; },
          {"Minimum number of layers for segment to be active [NL=0] <= 0"},
          {"Minimum number of layers for segment to be active [NL=4] > 3"}},
+        {"head segments beyond the grid: an internal flow and an internal head",
+         [](PreState& s) { s.UHS(1) = -99; s.DHS(2) = 13; },
+         {"Upstream head segment [UHS=99] is outside of computational grid for branch 1",
+          "Downstream head segment [DHS=13] is outside of computational grid for branch 2",
+          "Number of outlet structures [NSTR=1] > 0 for branch 2, but this branch has an internal head or flow "
+          "downstream boundary"}},
         {"downstream branch outside the waterbody", [](PreState& s) { s.JBDN(1) = 3; },
          {"Downstream branch [JBDN=3] is not located in waterbody 1"}},
 
@@ -174,6 +180,8 @@ TEST(ControlChecks, OutletStructuresAndPipes) {
         {"a pipe from the last segment", [](PreState& s) { s.IUPI(1) = 12; },
          {"Upstream segment [IUPI=12] is located in a boundary segment for pipe 1",
           "Upstream segment [IUPI=12] is outside of computational grid for pipe 1"}},
+        {"a pipe into the segment between the branches", [](PreState& s) { s.IDPI(1) = 7; },
+         {"Downstream segment [IDPI=7] is located in a boundary segment for pipe 1"}},
         {"a pipe inside one branch", [](PreState& s) { s.IDPI(1) = 3; }, {},
          {"Upstream [IUPI=5] and downstream [IDPI=3] segments are in same branch for pipe 1"}},
         {"a pipe without a downstream segment in no branch",
@@ -201,6 +209,16 @@ TEST(ControlChecks, Spillways) {
          [](PreState& s) { s.IDSP(1) = 12; s.PUSPC(1) = " SPECIFY"; s.ETUSP(1) = 107.0f; s.EBUSP(1) = 102.0f; },
          {"Downstream segment [IDSP=12] is located in a boundary segment for spillway 1",
           "Downstream segment [IDSP=12] is located in a boundary segment for spillway 1"}},
+        {"upstream segment at IMX: the placement rows but those against the bottom active cell",
+         [](PreState& s) {
+             s.IUSP(1) = 12;
+             s.IDSP(1) = 10;
+             s.PUSPC(1) = " SPECIFY";
+             s.ETUSP(1) = 109.0f;
+             s.EBUSP(1) = 90.0f;
+         },
+         {"Upstream segment [IUSP=12] is located in a boundary segment for spillway 1",
+          "Upstream inflow placement top elevation [ETUSP=109.000] > grid top elevationfor spillway 1"}},
         {"both segments in one branch", [](PreState& s) { s.IDSP(1) = 5; },
          {"Upstream [IUSP=4] and downstream [IDSP=5] are in same branch for spillway 1"}},
         {"top layer 1: no blank before the number", [](PreState& s) { s.KTUSP(1) = 1; },
