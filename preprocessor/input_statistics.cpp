@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "preprocessor/findings.hpp"
 #include "preprocessor/setup_checks.hpp"
 
 namespace pre {
@@ -62,11 +61,9 @@ void ConstituentStatistics::end(int records_read) {
 
 void compute_flow_totals(PreState& s) {
     const float DUR = s.TMEND - s.TMSTRT;
+    // A run of no duration has no period to average over: the averages stay 0.0, and the report's
+    // water balance says why (no finding: the time checks have none for it).
     s.FLOW_AVERAGES_UNDEFINED = DUR == 0.0f;
-    if (s.FLOW_AVERAGES_UNDEFINED)
-        report_warning(s, s.layouts.REALS,
-                       {"Simulation period [TMEND-TMSTRT=", DUR,
-                        "] = 0 days: the inflow and outflow averages are not defined and are left at 0"});
     auto average = [&](float sum) { return s.FLOW_AVERAGES_UNDEFINED ? 0.0f : sum / DUR; };
 
     for (int jw = 1; jw <= s.NWB; ++jw) {

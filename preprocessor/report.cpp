@@ -6,7 +6,20 @@
 
 namespace pre {
 
+namespace {
+// True when the layout's first item, inside its opening parentheses, is ":".
+bool colon_led(std::string_view format) {
+    for (char c : format) {
+        if (c != '(' && c != ' ') return c == ':';
+    }
+    return false;
+}
+}  // namespace
+
 void report(PreState& s, std::string_view format, std::span<const rt::OutItem> items) {
+    // A layout that starts with ":" writes nothing when it has no items (no tributaries, no
+    // withdrawals); the engine, like the model's records, would write one empty line.
+    if (items.empty() && colon_led(format)) return;
     auto it = s.REPORT_FORMATS.find(format);
     if (it == s.REPORT_FORMATS.end()) it = s.REPORT_FORMATS.emplace(std::string(format), rt::Format(format)).first;
     s.units.write(REPORT_UNIT, it->second, items);

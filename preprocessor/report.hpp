@@ -18,7 +18,8 @@ namespace pre {
 
 using ReportItems = std::vector<rt::OutItem>;
 
-// Writes one record of the report with the format text, parsed once per text and kept.
+// Writes one record of the report with the format text, parsed once per text and kept; a layout
+// that starts with ":" writes nothing when it has no items.
 void report(PreState& s, std::string_view format, std::span<const rt::OutItem> items);
 inline void report(PreState& s, std::string_view format, std::initializer_list<rt::OutItem> items) {
     report(s, format, std::span<const rt::OutItem>(items.begin(), items.size()));

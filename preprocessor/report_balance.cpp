@@ -42,6 +42,10 @@ void report_statistics(PreState& s) {
 
 void report_water_balance(PreState& s) {
     report(s, "(/1X,A)", {"Water Balance Summary"});
+    if (s.FLOW_AVERAGES_UNDEFINED)
+        report(s, "(3X,A,F0.3,A)",
+               {"Simulation period [TMEND-TMSTRT=", s.TMEND - s.TMSTRT,
+                "] = 0 days: the inflow and outflow averages are not defined and are left at 0"});
     for (int jw = 1; jw <= s.NWB; ++jw) {
         report(s, "(3X,'Waterbody ',I0/T7,'total inflows',T25,'total outflows'/T5,'average  maximum',T24,'average  maximum'/T4,F8.2,T13,F8.2,T23,F8.2,T32,F8.2/)",
                {jw, s.QINW_AVG(jw), s.QINW_MAX(jw), s.QOUTW_AVG(jw), s.QOUTW_MAX(jw)});

@@ -144,8 +144,9 @@ TEST(InputStatistics, ConstituentMinimumMaximumAndAverage) {
     }
 }
 
-// A run of no duration has no period to average over: one warning, and every average stays 0.0.
-TEST(InputStatistics, ZeroDurationLeavesTheAveragesAtZeroWithAWarning) {
+// A run of no duration has no period to average over: every average stays 0.0, with no finding
+// (the report's water balance says why).
+TEST(InputStatistics, ZeroDurationLeavesTheAveragesAtZero) {
     InputState st;
     st.s.TMSTRT = 10.0f;
     st.s.TMEND = 10.0f;
@@ -156,8 +157,8 @@ TEST(InputStatistics, ZeroDurationLeavesTheAveragesAtZeroWithAWarning) {
     st.file("q.npt", {fields({0, 5}), fields({10, 7}), fields({20, 9})});
     pre::check_branch_files(st.s, 1, 1);
     pre::compute_flow_totals(st.s);
-    EXPECT_EQ(st.warnings(), Lines{"Simulation period [TMEND-TMSTRT=0.000] = 0 days: the inflow and outflow "
-                                   "averages are not defined and are left at 0"});
+    EXPECT_EQ(st.warnings(), Lines{});
+    EXPECT_EQ(st.s.NWRN, 0);
     EXPECT_TRUE(st.s.FLOW_AVERAGES_UNDEFINED);
     EXPECT_EQ(st.s.QIN_MAX(1), 9.0f);
     for (float avg : {st.s.QIN_AVG(1), st.s.PRE_AVG(1), st.s.QINB_AVG(1), st.s.QINW_AVG(1)}) EXPECT_EQ(avg, 0.0f);

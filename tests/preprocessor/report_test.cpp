@@ -185,6 +185,20 @@ TEST(Report, StatisticsStandTwiceOrNotAtAll) {
     EXPECT_EQ(without.count("  Temperature, deg C"), 1);
 }
 
+// A run of no duration has no flow averages: the water balance says so and shows them as 0.00;
+// it is no finding.
+TEST(Report, ZeroDurationIsNotedInTheWaterBalanceNotCounted) {
+    std::vector<std::string> control = report_fixture_lines();
+    ASSERT_TRUE(replace_line(control, "           100.0   103.5    2001", "           100.0   100.0    2001"));
+    ReportRun run(control);
+    const int balance = run.find(" Water Balance Summary");
+    ASSERT_GT(balance, 0);
+    EXPECT_EQ(run.line(balance + 1), "   Simulation period [TMEND-TMSTRT=0.000] = 0 days: the inflow and outflow averages "
+                                     "are not defined and are left at 0");
+    EXPECT_EQ(run.line(balance + 5), "       0.00     6.00      0.00     4.00");
+    EXPECT_EQ(testing_support::read_file(run.dir / "pre.wrn").find("Simulation period"), std::string::npos);
+}
+
 TEST(Report, WithoutAPrinterTheReportHoldsNoEscapeAndStartsWithItsTitle) {
     std::vector<std::string> control = report_fixture_lines();
     ASSERT_TRUE(replace_line(control, "             III", "                "));
@@ -258,6 +272,11 @@ TEST(Report, ExampleReportHasEverySectionAndConsistentNumbers) {
         EXPECT_GE(k, at) << "section " << section;
         if (k >= 0) at = k;
     }
+    // No tributaries and no withdrawals: their ":"-led layouts write no line at all.
+    EXPECT_EQ(lines[static_cast<std::size_t>(find(" Meteorlogical Parameters") - 1)],
+              "     Structure 1           [STRIC] = OFF");
+    EXPECT_EQ(lines[static_cast<std::size_t>(find(" Output Filenames") - 1)].rfind("     Downstream head concentrations", 0),
+              0u);
     // Constituents are off: no constituent sections, no statistics; one branch: no branch tables.
     EXPECT_EQ(find(" Constituents [CCC]"), -1);
     EXPECT_EQ(find("  Inflow Constituent Statistics"), -1);
