@@ -22,7 +22,8 @@ constexpr std::string_view kBelowGrid = "Initial water surface elevation below g
 [[noreturn]] void stop(std::string_view what) { throw rt::Stop(std::string(what), FATAL_STATUS); }
 }  // namespace
 
-void CARD_ERROR(PreState& s, int echo_unit, int error_unit, const K8& label, std::string_view message) {
+void CARD_ERROR(PreState& s, int echo_unit, int error_unit, const K8& label, std::string_view message,
+                std::string_view cause) {
     std::array<rt::Text<70>, 5> echo;  // blank
     if (s.units.is_open(echo_unit)) {
         for (int k = 0; k < 5; ++k) s.units.backspace(echo_unit);
@@ -45,12 +46,15 @@ void CARD_ERROR(PreState& s, int echo_unit, int error_unit, const K8& label, std
     const std::array<rt::OutItem, 6> items{message, echo[0], echo[1], echo[2], echo[3], echo[4]};
     const std::string label_line = std::string(CARD_HEADER_TEXT) + label.str();
     const rt::Format label_layout("(/A/)");
+    const rt::Format cause_layout("(A)");
     if (s.units.is_open(error_unit)) {
         s.units.write(error_unit, block, items);
         s.units.write(error_unit, label_layout, {label_line});
+        if (!cause.empty()) s.units.write(error_unit, cause_layout, {cause});
     }
     s.screen.write(block, items);
     s.screen.write(label_layout, {label_line});
+    if (!cause.empty()) s.screen.write(cause_layout, {cause});
     s.units.close(error_unit, rt::Disposition::Keep);
     stop("card error");
 }

@@ -26,11 +26,11 @@ enum class FatalExit {
 };
 
 // Echoes the last five records of echo_unit under message to error_unit and the screen, then the
-// label; closes error_unit (kept) and ends the run. Never returns and counts nothing. The echo
-// stops at the first record it cannot read (blank lines for the rest); the report is always
-// written whole.
+// label and, when one is given, the cause found (a count larger than its array, named); closes
+// error_unit (kept) and ends the run. Never returns and counts nothing. The echo stops at the
+// first record it cannot read (blank lines for the rest); the report is always written whole.
 [[noreturn]] void CARD_ERROR(PreState& s, int echo_unit, int error_unit, const K8& label,
-                             std::string_view message);
+                             std::string_view message, std::string_view cause = {});
 
 // Takes the fatal exit: writes its message where it belongs and ends the run.
 [[noreturn]] void FATAL_STOP(PreState& s, FatalExit exit, int index = 0);

@@ -39,6 +39,10 @@ std::string card_format(const Card& card) {
 }
 
 [[noreturn]] void card_error(PreState& s) { FATAL_STOP(s, FatalExit::CardError); }
+// The card error of a count larger than its array: the report names the count.
+[[noreturn]] void count_error(PreState& s, std::string_view what) {
+    CARD_ERROR(s, s.CON, ERROR_UNIT, s.CARD_HEADER, CARD_ERROR_MESSAGE, what);
+}
 
 // The largest count of a dimension card, the largest grid and the most values a grid of
 // constituents may hold: beyond them the arrays sized from the cards would not fit in memory.
@@ -89,6 +93,20 @@ void check_dimension_counts(PreState& s, const Card& card) {
 
 }  // namespace
 
+std::string past_limit(std::string_view name, int count, std::string_view limit_name, int limit) {
+    if (count <= limit) return {};
+    return std::string(name) + " = " + std::to_string(count) + " exceeds its limit " + std::string(limit_name) + " = " +
+           std::to_string(limit);
+}
+
+std::string past_limit_in_any(const PreState& s, const IArr1& count, std::string_view name,
+                              std::string_view limit_name, int limit) {
+    for (int jw = 1; jw <= s.NWB; ++jw)
+        if (count(jw) > limit)
+            return past_limit(std::string(name) + "(" + std::to_string(jw) + ")", count(jw), limit_name, limit);
+    return {};
+}
+
 std::vector<std::span<const Card>> card_tables() { return {cards_1_to_58(), cards_59_to_179()}; }
 
 void read_card(PreState& s, const Card& card) {
@@ -121,7 +139,10 @@ void read_card(PreState& s, const Card& card) {
         }
     }
 
-    if (card.counts_fit && !card.counts_fit(s)) card_error(s);
+    if (card.count_too_large) {
+        const std::string what = card.count_too_large(s);
+        if (!what.empty()) count_error(s, what);
+    }
 }
 
 void READ_CARDS(PreState& s, CardStage stage) {

@@ -6,7 +6,8 @@
 //      line into CARD_HEADER, then the card's values (for a table card only its first row);
 //   3. the label test: CARD_HEADER against the entry's label, all 8 characters;
 //   4. a table card's rows 2 to r, one read each with the row layout;
-//   5. the entry's count test: a count read by this card that is larger than the array it sizes.
+//   5. the entry's count test: a count read by this card that is larger than the array it sizes,
+//      named after the card error's report.
 // A malformed field or a failed test takes the card error (the dimension cards excepted: a
 // malformed field there is the input library's error); an end of the file inside a card is the
 // input library's end-of-file error. Tables are listed in card order by card_tables(); a later
@@ -84,11 +85,18 @@ struct Card {
     int (*rows)(const PreState&) = nullptr;
     void (*row_items)(PreState&, int row, Items&) = nullptr;
     std::string_view row_layout = {};
-    // Counts read by this card that size later cards: false when one is larger than its array.
-    bool (*counts_fit)(const PreState&) = nullptr;
+    // Counts read by this card that size later cards: the first one larger than its array, named
+    // with its limit ("NDLT = 11 exceeds its limit NDAY = 10"); empty when every count fits.
+    std::string (*count_too_large)(const PreState&) = nullptr;
     int skipped_lines = 1;        // lines ignored before the label line (two for the title card)
     bool library_errors = false;  // dimension cards: a malformed field is the input library's error
 };
+
+// "NAME = count exceeds its limit LIMIT = limit" when count is larger than limit; empty otherwise.
+std::string past_limit(std::string_view name, int count, std::string_view limit_name, int limit);
+// The first waterbody's count(JW) larger than limit, as past_limit names it with "NAME(JW)".
+std::string past_limit_in_any(const PreState& s, const IArr1& count, std::string_view name,
+                              std::string_view limit_name, int limit);
 
 // The card tables in card order: cards 1 to 58, then cards 59 to 179.
 std::vector<std::span<const Card>> card_tables();

@@ -21,12 +21,18 @@ int branch_rows(const PreState& s) { return s.NBR; }
 
 // NWD values fill arrays of NWDT = NWD + NGT + NSP + NPI + NPU, NTR values arrays of NTRT (likewise):
 // only negative structure counts can make those too short.
-bool withdrawals_and_tributaries_fit(const PreState& s) { return s.NGT + s.NSP + s.NPI + s.NPU >= 0; }
-bool timestep_lists_fit(const PreState& s) { return s.NDLT <= std::max(s.NDAY, 0); }
-bool structures_fit(const PreState& s) {
+std::string withdrawals_and_tributaries_too_large(const PreState& s) {
+    const int structures = s.NGT + s.NSP + s.NPI + s.NPU;
+    if (structures >= 0) return {};
+    return "NWD = " + std::to_string(s.NWD) + " and NTR = " + std::to_string(s.NTR) +
+           " exceed their arrays: NGT + NSP + NPI + NPU = " + std::to_string(structures) + " is negative";
+}
+std::string timestep_count_too_large(const PreState& s) { return past_limit("NDLT", s.NDLT, "NDAY", std::max(s.NDAY, 0)); }
+std::string structure_count_too_large(const PreState& s) {
     for (int jb = 1; jb <= s.NBR; ++jb)
-        if (s.NSTR(jb) > std::max(s.NST, 0)) return false;
-    return true;
+        if (s.NSTR(jb) > std::max(s.NST, 0))
+            return past_limit("NSTR(" + std::to_string(jb) + ")", s.NSTR(jb), "NST", std::max(s.NST, 0));
+    return {};
 }
 
 const Card kCards[] = {
@@ -39,7 +45,7 @@ const Card kCards[] = {
      nullptr, nullptr, {}, nullptr, 1, true},
     {3, "IN/OUTFL", "(8X,10I8)", {},
      [](PreState& s, Items& it) { it.add(s.NTR, s.NST, s.NIW, s.NWD, s.NGT, s.NSP, s.NPI, s.NPU); },
-     nullptr, nullptr, {}, withdrawals_and_tributaries_fit, 1, true},
+     nullptr, nullptr, {}, withdrawals_and_tributaries_too_large, 1, true},
     {4, "CONSTITU", "(8X,10I8)", {},
      [](PreState& s, Items& it) { it.add(s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD); },
      nullptr, nullptr, {}, nullptr, 1, true},
@@ -52,7 +58,7 @@ const Card kCards[] = {
      [](PreState& s, Items& it) { it.add(s.TMSTRT, s.TMEND, s.YEAR); }},
     {7, "DLT CON ", "8X,I8,F8.0", {},
      [](PreState& s, Items& it) { it.add(s.NDLT, s.DLTMIN); },
-     nullptr, nullptr, {}, timestep_lists_fit},
+     nullptr, nullptr, {}, timestep_count_too_large},
     {8, "DLT DATE", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.DLTD, s.NDLT); }},
     {9, "DLT MAX ", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.DLTMAX, s.NDLT); }},
     {10, "DLT FRN ", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.DLTF, s.NDLT); }},
@@ -114,7 +120,7 @@ const Card kCards[] = {
     // ---- inflow/outflow: outlet structures ---------------------------------------------------
     {23, "N STRUC ", "(8X,I8)", "  inflow/outflow cards",
      [](PreState& s, Items& it) { it.list(s.NSTR, s.NBR); },
-     nullptr, nullptr, {}, structures_fit},
+     nullptr, nullptr, {}, structure_count_too_large},
     {24, "STR INT ", "(8X,9A8)", {}, nullptr, branch_rows,
      [](PreState& s, int jb, Items& it) { it.column(s.STRIC, jb, s.NSTR(jb)); }, "(:8X,9A8)"},
     {25, "STR TOP ", "(:8X,9I8)", {}, nullptr, branch_rows,

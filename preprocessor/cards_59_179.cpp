@@ -43,27 +43,37 @@ int epiphyton_rows(const PreState& s) { return std::max(s.NEP, 1); }
 int days(const PreState& s) { return std::max(s.NDAY, 0); }
 int segments(const PreState& s) { return std::max(s.IMX, 0); }
 
-bool each_waterbody(const PreState& s, const IArr1& count, int limit) {
-    for (int jw = 1; jw <= s.NWB; ++jw)
-        if (count(jw) > limit) return false;
-    return true;
+// The first of two tests that names a count.
+std::string either(std::string a, std::string b) { return a.empty() ? b : a; }
+// A waterbody's date count against NDAY, and its segment count against IMX.
+std::string dates_too_large(const PreState& s, const IArr1& count, std::string_view name) {
+    return past_limit_in_any(s, count, name, "NDAY", days(s));
 }
-bool snapshot_counts_fit(const PreState& s) {
-    return each_waterbody(s, s.NSNP, days(s)) && each_waterbody(s, s.NISNP, segments(s));
+std::string segments_too_large(const PreState& s, const IArr1& count, std::string_view name) {
+    return past_limit_in_any(s, count, name, "IMX", segments(s));
 }
-bool screen_counts_fit(const PreState& s) { return each_waterbody(s, s.NSCR, days(s)); }
-bool profile_counts_fit(const PreState& s) {
-    return each_waterbody(s, s.NPRF, days(s)) && each_waterbody(s, s.NIPRF, segments(s));
+
+std::string snapshot_counts_too_large(const PreState& s) {
+    return either(dates_too_large(s, s.NSNP, "NSNP"), segments_too_large(s, s.NISNP, "NISNP"));
 }
-bool spreadsheet_counts_fit(const PreState& s) {
-    return each_waterbody(s, s.NSPR, days(s)) && each_waterbody(s, s.NISPR, segments(s));
+std::string screen_counts_too_large(const PreState& s) { return dates_too_large(s, s.NSCR, "NSCR"); }
+std::string profile_counts_too_large(const PreState& s) {
+    return either(dates_too_large(s, s.NPRF, "NPRF"), segments_too_large(s, s.NIPRF, "NIPRF"));
 }
-bool vector_counts_fit(const PreState& s) { return each_waterbody(s, s.NVPL, days(s)); }
-bool contour_counts_fit(const PreState& s) { return each_waterbody(s, s.NCPL, days(s)); }
-bool flux_counts_fit(const PreState& s) { return each_waterbody(s, s.NFLX, days(s)); }
-bool time_series_counts_fit(const PreState& s) { return s.NTSR <= days(s) && s.NITSR <= s.ITSR.size(); }
-bool withdrawal_counts_fit(const PreState& s) { return s.NWDO <= days(s) && s.NIWDO <= days(s); }
-bool restart_counts_fit(const PreState& s) { return s.NRSO <= days(s); }
+std::string spreadsheet_counts_too_large(const PreState& s) {
+    return either(dates_too_large(s, s.NSPR, "NSPR"), segments_too_large(s, s.NISPR, "NISPR"));
+}
+std::string vector_counts_too_large(const PreState& s) { return dates_too_large(s, s.NVPL, "NVPL"); }
+std::string contour_counts_too_large(const PreState& s) { return dates_too_large(s, s.NCPL, "NCPL"); }
+std::string flux_counts_too_large(const PreState& s) { return dates_too_large(s, s.NFLX, "NFLX"); }
+std::string time_series_counts_too_large(const PreState& s) {
+    return either(past_limit("NTSR", s.NTSR, "NDAY", days(s)),
+                  past_limit("NITSR", s.NITSR, "IMX x KMX", static_cast<int>(s.ITSR.size())));
+}
+std::string withdrawal_counts_too_large(const PreState& s) {
+    return either(past_limit("NWDO", s.NWDO, "NDAY", days(s)), past_limit("NIWDO", s.NIWDO, "NDAY", days(s)));
+}
+std::string restart_counts_too_large(const PreState& s) { return past_limit("NRSO", s.NRSO, "NDAY", days(s)); }
 
 const Card kCards[] = {
     // ---- output control ----------------------------------------------------------------------
@@ -73,7 +83,7 @@ const Card kCards[] = {
 
     {61, "SNP PRIN", "(:8X,A8,2I8)", {},
      [](PreState& s, Items& it) { per(s.NWB, [&](int jw) { it.add(s.SNPC(jw), s.NSNP(jw), s.NISNP(jw)); }); },
-     nullptr, nullptr, {}, snapshot_counts_fit},
+     nullptr, nullptr, {}, snapshot_counts_too_large},
     {62, "SNP DATE", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
      [](PreState& s, int jw, Items& it) { it.column(s.SNPD, jw, s.NSNP(jw)); }, "(:8X,9F8.0)"},
     {63, "SNP FREQ", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
@@ -83,7 +93,7 @@ const Card kCards[] = {
 
     {65, "SCR PRIN", "(8X,A8,I8)", {},
      [](PreState& s, Items& it) { per(s.NWB, [&](int jw) { it.add(s.SCRC(jw), s.NSCR(jw)); }); },
-     nullptr, nullptr, {}, screen_counts_fit},
+     nullptr, nullptr, {}, screen_counts_too_large},
     {66, "SCR DATE", "(8X,9F8.0)", {}, nullptr, waterbody_rows,
      [](PreState& s, int jw, Items& it) { it.column(s.SCRD, jw, s.NSCR(jw)); }, "(:8X,9F8.0)"},
     {67, "SCR FREQ", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
@@ -91,7 +101,7 @@ const Card kCards[] = {
 
     {68, "PRF PLOT", "(8X,A8,2I8)", {},
      [](PreState& s, Items& it) { per(s.NWB, [&](int jw) { it.add(s.PRFC(jw), s.NPRF(jw), s.NIPRF(jw)); }); },
-     nullptr, nullptr, {}, profile_counts_fit},
+     nullptr, nullptr, {}, profile_counts_too_large},
     {69, "PRF DATE", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
      [](PreState& s, int jw, Items& it) { it.column(s.PRFD, jw, s.NPRF(jw)); }, "(:8X,9F8.0)"},
     {70, "PRF FREQ", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
@@ -101,7 +111,7 @@ const Card kCards[] = {
 
     {72, "SPR PLOT", "(8X,A8,2I8)", {},
      [](PreState& s, Items& it) { per(s.NWB, [&](int jw) { it.add(s.SPRC(jw), s.NSPR(jw), s.NISPR(jw)); }); },
-     nullptr, nullptr, {}, spreadsheet_counts_fit},
+     nullptr, nullptr, {}, spreadsheet_counts_too_large},
     {73, "SPR DATE", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
      [](PreState& s, int jw, Items& it) { it.column(s.SPRD, jw, s.NSPR(jw)); }, "(:8X,9F8.0)"},
     {74, "SPR FREQ", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
@@ -111,7 +121,7 @@ const Card kCards[] = {
 
     {76, "VPL PLOT", "(:8X,A8,I8)", {},
      [](PreState& s, Items& it) { per(s.NWB, [&](int jw) { it.add(s.VPLC(jw), s.NVPL(jw)); }); },
-     nullptr, nullptr, {}, vector_counts_fit},
+     nullptr, nullptr, {}, vector_counts_too_large},
     {77, "VPL DATE", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
      [](PreState& s, int jw, Items& it) { it.column(s.VPLD, jw, s.NVPL(jw)); }, "(:8X,9F8.0)"},
     {78, "VPL FREQ", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
@@ -119,7 +129,7 @@ const Card kCards[] = {
 
     {79, "CPL PLOT", "(8X,A8,I8)", {},
      [](PreState& s, Items& it) { per(s.NWB, [&](int jw) { it.add(s.CPLC(jw), s.NCPL(jw)); }); },
-     nullptr, nullptr, {}, contour_counts_fit},
+     nullptr, nullptr, {}, contour_counts_too_large},
     {80, "CPL DATE", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
      [](PreState& s, int jw, Items& it) { it.column(s.CPLD, jw, s.NCPL(jw)); }, "(:8X,9F8.0)"},
     {81, "CPL FREQ", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
@@ -127,27 +137,27 @@ const Card kCards[] = {
 
     {82, "FLUXES  ", "(8X,A8,I8)", {},
      [](PreState& s, Items& it) { per(s.NWB, [&](int jw) { it.add(s.FLXC(jw), s.NFLX(jw)); }); },
-     nullptr, nullptr, {}, flux_counts_fit},
+     nullptr, nullptr, {}, flux_counts_too_large},
     {83, "FLX DATE", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
      [](PreState& s, int jw, Items& it) { it.column(s.FLXD, jw, s.NFLX(jw)); }, "(:8X,9F8.0)"},
     {84, "FLX FREQ", "(:8X,9F8.0)", {}, nullptr, waterbody_rows,
      [](PreState& s, int jw, Items& it) { it.column(s.FLXF, jw, s.NFLX(jw)); }, "(:8X,9F8.0)"},
 
     {85, "TSR PLOT", "(8X,A8,2I8)", {}, [](PreState& s, Items& it) { it.add(s.TSRC, s.NTSR, s.NITSR); },
-     nullptr, nullptr, {}, time_series_counts_fit},
+     nullptr, nullptr, {}, time_series_counts_too_large},
     {86, "TSR DATE", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.TSRD, s.NTSR); }},
     {87, "TSR FREQ", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.TSRF, s.NTSR); }},
     {88, "TSR SEG ", "(:8X,9I8)", {}, [](PreState& s, Items& it) { it.list(s.ITSR, s.NITSR); }},
     {89, "TSR LAYE", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.ETSR, s.NITSR); }},
 
     {90, "WITH OUT", "8X,A8,2I8", {}, [](PreState& s, Items& it) { it.add(s.WDOC, s.NWDO, s.NIWDO); },
-     nullptr, nullptr, {}, withdrawal_counts_fit},
+     nullptr, nullptr, {}, withdrawal_counts_too_large},
     {91, "WITH DAT", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.WDOD, s.NWDO); }},
     {92, "WITH FRE", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.WDOF, s.NWDO); }},
     {93, "WITH SEG", "(:8X,9I8)", {}, [](PreState& s, Items& it) { it.list(s.IWDO, s.NIWDO); }},
 
     {94, "RESTART ", "8X,A8,I8,A8", {}, [](PreState& s, Items& it) { it.add(s.RSOC, s.NRSO, s.RSIC); },
-     nullptr, nullptr, {}, restart_counts_fit},
+     nullptr, nullptr, {}, restart_counts_too_large},
     {95, "RSO DATE", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.RSOD, s.NRSO); }},
     {96, "RSO FREQ", "(:8X,9F8.0)", {}, [](PreState& s, Items& it) { it.list(s.RSOF, s.NRSO); }},
 

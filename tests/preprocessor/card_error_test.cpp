@@ -22,13 +22,16 @@ namespace {
 
 const std::string kMessage = "Either illegal value or incorrect card somewhere in the following cards";
 
-// The nine records of pre.err after a card error.
-std::vector<std::string> card_error_records(const std::vector<std::string>& echo, const std::string& label) {
+// The nine records of pre.err after a card error, and a tenth naming a count too large for its
+// array when there is one.
+std::vector<std::string> card_error_records(const std::vector<std::string>& echo, const std::string& label,
+                                            const std::string& cause = {}) {
     std::vector<std::string> r{kMessage};
     for (const auto& e : echo) r.push_back(pad70(e));
     r.push_back("");
     r.push_back("Last value of card header was " + label);
     r.push_back("");
+    if (!cause.empty()) r.push_back(cause);
     return r;
 }
 
@@ -49,6 +52,7 @@ struct Broken {
     std::function<void(Lines&)> edit;
     std::function<int(const Lines&)> last;  // number of the last echoed line of the edited file
     std::string label;                      // the 8 characters of the label line
+    std::string cause = {};                 // the count too large, named
 };
 
 int after(const Lines& l, const std::string& label, int offset) { return line_of(l, label) + offset; }
@@ -70,12 +74,13 @@ TEST(CardError, BrokenControlFilesEndInTheCardErrorReport) {
          [](Lines& l) { l.erase(l.begin() + line_of(l, "STR INT") + 1); },  // the blank row of branch 2
          [](const Lines& l) { return after(l, "STR TOP", 2); }, "BR1     "},
         {"a timestep count larger than its lists", replace("DLT CON", 1, "              11     1.0"),
-         [](const Lines& l) { return after(l, "DLT CON", 1); }, "DLT CON "},
+         [](const Lines& l) { return after(l, "DLT CON", 1); }, "DLT CON ", "NDLT = 11 exceeds its limit NDAY = 10"},
         {"a structure count larger than NST", replace("N STRUC", 1, "BR1            3"),
-         [](const Lines& l) { return after(l, "N STRUC", 2); }, "N STRUC "},
+         [](const Lines& l) { return after(l, "N STRUC", 2); }, "N STRUC ", "NSTR(1) = 3 exceeds its limit NST = 2"},
         {"a negative structure count that would shorten the withdrawal arrays",
          replace("IN/OUTFL", 1, "               1       2       1       1      -2       1       0       0"),
-         [](const Lines& l) { return after(l, "IN/OUTFL", 1); }, "IN/OUTFL"},
+         [](const Lines& l) { return after(l, "IN/OUTFL", 1); }, "IN/OUTFL",
+         "NWD = 1 and NTR = 1 exceed their arrays: NGT + NSP + NPI + NPU = -1 is negative"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +89,7 @@ TEST(CardError, BrokenControlFilesEndInTheCardErrorReport) {
         const int last = c.last(lines);
         ASSERT_GE(last, 5);
         const Lines echo(lines.begin() + (last - 5), lines.begin() + last);
-        const Lines expected = card_error_records(echo, c.label);
+        const Lines expected = card_error_records(echo, c.label, c.cause);
 
         TempDir dir;
         write_file(dir / "y4_con.npt", join(lines));
@@ -97,7 +102,8 @@ TEST(CardError, BrokenControlFilesEndInTheCardErrorReport) {
         EXPECT_EQ(read_file(dir / "pre.opt"), "");
         // the screen ends with the same records (the window drops trailing blanks and blank rows)
         Lines shown;
-        for (std::size_t k = 0; k + 1 < expected.size(); ++k) shown.push_back(rtrim(expected[k]));
+        for (const std::string& e : expected) shown.push_back(rtrim(e));
+        while (shown.back().empty()) shown.pop_back();
         ASSERT_GE(r.screen.size(), shown.size());
         EXPECT_EQ(Lines(r.screen.end() - static_cast<long>(shown.size()), r.screen.end()), shown);
     }

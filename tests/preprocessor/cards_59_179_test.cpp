@@ -193,7 +193,7 @@ TEST(Cards59To179, EpiphytonTablesReadOneRowWithoutGroups) {
 }
 
 // A fault in one of these cards ends in the card error at that card: the label line of the report
-// names it, and nothing is read past an array.
+// names it, a last line names a count too large for its array, and nothing is read past an array.
 TEST(Cards59To179, FaultsEndInTheCardErrorAtTheirCard) {
     struct Case {
         const char* name;
@@ -201,19 +201,31 @@ TEST(Cards59To179, FaultsEndInTheCardErrorAtTheirCard) {
         int offset;         // which line after its label (0 is the label line)
         std::string text;
         std::string reported;  // the 8 characters after "Last value of card header was "
+        std::string named = {};  // the count too large for its array, named on a last line
     };
     const Case cases[] = {
-        {"more snapshot dates than NDAY", "SNP PRIN", 1, "WB 1          ON      11       3", "SNP PRIN"},
-        {"more snapshot segments than IMX", "SNP PRIN", 1, "WB 1          ON       2      13", "SNP PRIN"},
-        {"more screen dates than NDAY", "SCR PRIN", 1, "WB 1          ON      11", "SCR PRIN"},
-        {"more profile segments than IMX", "PRF PLOT", 1, "WB 1          ON       2      13", "PRF PLOT"},
-        {"more spreadsheet dates than NDAY", "SPR PLOT", 1, "WB 1          ON      11       2", "SPR PLOT"},
-        {"more vector-plot dates than NDAY", "VPL PLOT", 1, "WB 1          ON      11", "VPL PLOT"},
-        {"more contour-plot dates than NDAY", "CPL PLOT", 1, "WB 1          ON      11", "CPL PLOT"},
-        {"more flux dates than NDAY", "FLUXES  ", 1, "WB 1          ON      11", "FLUXES  "},
-        {"more time-series stations than IMX*KMX", "TSR PLOT", 1, "              ON       2     121", "TSR PLOT"},
-        {"more withdrawal segments than NDAY", "WITH OUT", 1, "              ON       1      11", "WITH OUT"},
-        {"more restart dates than NDAY", "RESTART ", 1, "              ON      11     OFF", "RESTART "},
+        {"more snapshot dates than NDAY", "SNP PRIN", 1, "WB 1          ON      11       3", "SNP PRIN",
+         "NSNP(1) = 11 exceeds its limit NDAY = 10"},
+        {"more snapshot segments than IMX", "SNP PRIN", 1, "WB 1          ON       2      13", "SNP PRIN",
+         "NISNP(1) = 13 exceeds its limit IMX = 12"},
+        {"more screen dates than NDAY", "SCR PRIN", 1, "WB 1          ON      11", "SCR PRIN",
+         "NSCR(1) = 11 exceeds its limit NDAY = 10"},
+        {"more profile segments than IMX", "PRF PLOT", 1, "WB 1          ON       2      13", "PRF PLOT",
+         "NIPRF(1) = 13 exceeds its limit IMX = 12"},
+        {"more spreadsheet dates than NDAY", "SPR PLOT", 1, "WB 1          ON      11       2", "SPR PLOT",
+         "NSPR(1) = 11 exceeds its limit NDAY = 10"},
+        {"more vector-plot dates than NDAY", "VPL PLOT", 1, "WB 1          ON      11", "VPL PLOT",
+         "NVPL(1) = 11 exceeds its limit NDAY = 10"},
+        {"more contour-plot dates than NDAY", "CPL PLOT", 1, "WB 1          ON      11", "CPL PLOT",
+         "NCPL(1) = 11 exceeds its limit NDAY = 10"},
+        {"more flux dates than NDAY", "FLUXES  ", 1, "WB 1          ON      11", "FLUXES  ",
+         "NFLX(1) = 11 exceeds its limit NDAY = 10"},
+        {"more time-series stations than IMX*KMX", "TSR PLOT", 1, "              ON       2     121", "TSR PLOT",
+         "NITSR = 121 exceeds its limit IMX x KMX = 120"},
+        {"more withdrawal segments than NDAY", "WITH OUT", 1, "              ON       1      11", "WITH OUT",
+         "NIWDO = 11 exceeds its limit NDAY = 10"},
+        {"more restart dates than NDAY", "RESTART ", 1, "              ON      11     OFF", "RESTART ",
+         "NRSO = 11 exceeds its limit NDAY = 10"},
         {"a real in the integer field ANEQN", "ALG STOI", 1,
          "ALG1       0.005    0.08    0.45    0.18    65.0     0.8     1.5   0.001", "ALG STOI"},
         {"letters in a row of a table card", "CST ICON", 5, "NH4         O.05", "CST ICON"},
@@ -233,8 +245,9 @@ TEST(Cards59To179, FaultsEndInTheCardErrorAtTheirCard) {
         RunResult r = run_in(dir);
         EXPECT_NE(r.status, 0);
         const Lines err = read_lines(dir / "pre.err");
-        ASSERT_EQ(err.size(), 9u);
+        ASSERT_EQ(err.size(), c.named.empty() ? 9u : 10u);
         EXPECT_EQ(err[7], "Last value of card header was " + c.reported);
+        if (!c.named.empty()) EXPECT_EQ(err[9], c.named);
         if (!c.text.empty() && c.offset > 0) {
             EXPECT_EQ(err[5], pad70(c.text));  // the faulty line shown last
         }
