@@ -24,6 +24,7 @@ constexpr std::string_view kBranchGrid = "] outside segments 1 to ";
 constexpr std::string_view kBranchOf = " for branch ";
 constexpr std::string_view kBranchReversed = "Branch upstream segment [US=";
 constexpr std::string_view kBranchReversedEnd = "] > downstream segment [DS=";
+constexpr std::string_view kBranchReversedOf = "] for branch ";
 constexpr std::string_view kWbFirst = "Waterbody branches [BS=";
 constexpr std::string_view kWbLast = "] to [BE=";
 constexpr std::string_view kWbGrid = "] not a range inside branches 1 to ";
@@ -202,7 +203,7 @@ void CHECK_GRID_RANGES(PreState& s) {
         if (!inside)
             report_error(s, s.layouts.INTS, {kBranchFirst, first, kBranchLast, last, kBranchGrid, s.IMX, kBranchOf, jb});
         else if (!s.BRANCH_IN_GRID(jb))
-            report_error(s, s.layouts.INTS, {kBranchReversed, s.US(jb), kBranchReversedEnd, s.DS(jb), "]", kBranchOf, jb});
+            report_error(s, s.layouts.INTS, {kBranchReversed, s.US(jb), kBranchReversedEnd, s.DS(jb), kBranchReversedOf, jb});
     }
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int bs = s.BS(jw), be = s.BE(jw);
