@@ -246,7 +246,7 @@ void size_arrays(PreState& s, Sizer& alloc) {
 
 }  // namespace
 
-long double ARRAY_BYTES(PreState& s) {
+long double array_bytes(PreState& s) {
     COMPUTE_COUNTS(s);
     Sizer counter(true);
     size_arrays(s, counter);

@@ -11,7 +11,7 @@ void COMPUTE_COUNTS(PreDims& d);
 
 // The bytes every array of the state would take with the dimensions read so far (the derived
 // counts are computed first); nothing is allocated.
-long double ARRAY_BYTES(PreState& s);
+long double array_bytes(PreState& s);
 
 // Allocates every array with its final extents (a negative extent counts as zero), points the
 // views and hands out the bathymetry and profile units of each waterbody; KTWB starts at 2.

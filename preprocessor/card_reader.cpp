@@ -54,7 +54,7 @@ constexpr long long kMaxArrayBytes = 2048LL * 1024 * 1024;
 // dimension card, naming the counts above 1000.
 template <class Refuse>
 void check_array_bytes(PreState& s, const Refuse& refuse) {
-    const long double bytes = ARRAY_BYTES(s);
+    const long double bytes = array_bytes(s);
     if (bytes <= kMaxArrayBytes) return;
     const std::pair<const char*, int> counts[] = {
         {"NWB", s.NWB}, {"NBR", s.NBR}, {"IMX", s.IMX}, {"KMX", s.KMX},  {"NTR", s.NTR},   {"NST", s.NST},
@@ -151,6 +151,9 @@ void read_card(PreState& s, const Card& card) {
         }
     }
 
+    // A dimension card's own limits (no negative count, none too large for memory) come before
+    // the count test, which a negative count could fail only by accident.
+    if (card.number <= 5) check_dimension_counts(s, card);
     if (card.counts_fit && !card.counts_fit(s)) card_error(s);
 }
 
@@ -164,7 +167,6 @@ void READ_CARDS(PreState& s, CardStage stage) {
             const bool dimension_stage = card.number <= 5;
             if (dimension_stage != (stage == CardStage::Dimensions)) continue;
             read_card(s, card);
-            if (dimension_stage) check_dimension_counts(s, card);
         }
     }
     if (stage == CardStage::Dimensions) COMPUTE_COUNTS(s);

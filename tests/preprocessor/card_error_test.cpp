@@ -73,9 +73,6 @@ TEST(CardError, BrokenControlFilesEndInTheCardErrorReport) {
          [](const Lines& l) { return after(l, "DLT CON", 1); }, "DLT CON "},
         {"a structure count larger than NST", replace("N STRUC", 1, "BR1            3"),
          [](const Lines& l) { return after(l, "N STRUC", 2); }, "N STRUC "},
-        {"a negative structure count that would shorten the withdrawal arrays",
-         replace("IN/OUTFL", 1, "               1       2       1       1      -2       1       0       0"),
-         [](const Lines& l) { return after(l, "IN/OUTFL", 1); }, "IN/OUTFL"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +176,13 @@ TEST(CardError, MalformedDimensionAndEarlyEndAreInputErrorsNotCardErrors) {
              return data;
          },
          "NWB = -1 is negative"},
+        {"a negative gate count, which would also shorten the withdrawal arrays",
+         [](Lines& l) {
+             const int data = line_of(l, "IN/OUTFL") + 1;
+             l[data - 1] = "               1       2       1       1      -2       1       0       0";
+             return data;
+         },
+         "NGT = -2 is negative"},
         // Counts each within its limit whose arrays together no memory holds.
         {"99999 waterbodies with 99999 dates",
          [](Lines& l) {
