@@ -1,22 +1,45 @@
 // ALLOCATE_ARRAYS and the derived counts: the one step that sizes the preprocessor's state.
 #include "preprocessor/allocate.hpp"
 
+#include <utility>
+
 namespace pre {
 
 namespace {
 
-template <class... A>
-void alloc(long n, A&... a) {
-    (a.allocate(n), ...);
-}
-template <class... A>
-void alloc(long n1, long n2, A&... a) {
-    (a.allocate(n1, n2), ...);
-}
-template <class... A>
-void alloc(long n1, long n2, long n3, A&... a) {
-    (a.allocate(n1, n2, n3), ...);
-}
+// Sizes arrays from their extents, or (counting) only adds up the bytes they would take, so that
+// the dimensions can be refused before anything is allocated. A negative extent counts as zero.
+class Sizer {
+public:
+    explicit Sizer(bool counting) : counting_(counting) {}
+    template <class... A>
+    void operator()(long n, A&... a) {
+        if (counting_) (count<A>(n), ...);
+        else (a.allocate(n), ...);
+    }
+    template <class... A>
+    void operator()(long n1, long n2, A&... a) {
+        if (counting_) (count<A>(n1, n2), ...);
+        else (a.allocate(n1, n2), ...);
+    }
+    template <class... A>
+    void operator()(long n1, long n2, long n3, A&... a) {
+        if (counting_) (count<A>(n1, n2, n3), ...);
+        else (a.allocate(n1, n2, n3), ...);
+    }
+    bool counting() const { return counting_; }
+    long double bytes() const { return bytes_; }
+
+private:
+    template <class A, class... N>
+    void count(N... n) {
+        long double values = 1;
+        ((values *= n > 0 ? n : 0), ...);
+        bytes_ += values * sizeof(*std::declval<A&>().data());
+    }
+    bool counting_;
+    long double bytes_ = 0;
+};
 
 // A view of plane n of a (KMX, IMX, N) array, empty when n lies outside it (negative dimensions).
 rt::View2<float> plane_view(RArr3& a, int n) {
@@ -59,8 +82,10 @@ void COMPUTE_COUNTS(PreDims& d) {
     d.NALK = d.NAE + 3;
 }
 
-void ALLOCATE_ARRAYS(PreState& s) {
-    COMPUTE_COUNTS(s);
+namespace {
+
+// Every array of the state, sized (or counted) by alloc.
+void size_arrays(PreState& s, Sizer& alloc) {
     const long NWB = s.NWB, NBR = s.NBR, IMX = s.IMX, KMX = s.KMX, NTR = s.NTR, NST = s.NST,
                NIW = s.NIW, NWD = s.NWD, NGT = s.NGT, NSP = s.NSP, NPI = s.NPI, NPU = s.NPU,
                NGC = s.NGC, NSS = s.NSS, NAL = s.NAL, NEP = s.NEP, NBOD = s.NBOD, NDAY = s.NDAY,
@@ -70,7 +95,7 @@ void ALLOCATE_ARRAYS(PreState& s) {
     const long NEP1 = (NEP > 0 ? NEP : 0) + 1;
 
     // ---- arrays read from the control file ---------------------------------------------------
-    if (s.TITLE.size() != 11) s.TITLE.allocate(11);
+    if (!alloc.counting() && s.TITLE.size() != 11) s.TITLE.allocate(11);
     alloc(NDAY, s.DLTD, s.DLTMAX, s.DLTF, s.TSRD, s.TSRF, s.WDOD, s.WDOF, s.RSOD, s.RSOF, s.IWDO);
     alloc(NWB, s.VISC, s.CELC, s.WTYPEC, s.VBC, s.EBC, s.MBC, s.PQC, s.EVC, s.PRC, s.WINDC, s.QINC,
           s.QOUTC, s.HEATC, s.SLHTC, s.SROC, s.RHEVC, s.METIC, s.FETCHC, s.ICEC, s.SLICEC, s.SLTRC,
@@ -208,7 +233,7 @@ void ALLOCATE_ARRAYS(PreState& s) {
     alloc(NST, s.OUTFLOW_RECORD, s.OUTFLOW_PREVIOUS);
     alloc(KMX, NWB, s.TVERT);
     alloc(KMX, NCT, NWB, s.CVERT);
-    for (auto& w : s.DERIVED_WORK) w.allocate(KMX, IMX);
+    for (auto& w : s.DERIVED_WORK) alloc(KMX, IMX, w);
     alloc(NBR, s.QIN_MAX, s.QIN_SUM, s.QIN_AVG, s.QDT_MAX, s.QDT_SUM, s.QDT_AVG, s.PRE_MAX, s.PRE_SUM,
           s.PRE_AVG, s.QOT_MAX, s.QOT_SUM, s.QOT_AVG, s.QTRB_MAX, s.QTRB_AVG, s.QWDB_MAX, s.QWDB_AVG,
           s.QINB_MAX, s.QINB_AVG, s.QOUTB_MAX, s.QOUTB_AVG);
@@ -217,6 +242,21 @@ void ALLOCATE_ARRAYS(PreState& s) {
     alloc(NWD, NBR, s.QWD_MAX, s.QWD_SUM, s.QWD_AVG);
     alloc(NCT, NBR, s.CIN_AVG, s.CIN_MAX, s.CIN_MIN);
     alloc(NCT, NTR, s.CTR_AVG, s.CTR_MAX, s.CTR_MIN);
+}
+
+}  // namespace
+
+long double array_bytes(PreState& s) {
+    COMPUTE_COUNTS(s);
+    Sizer counter(true);
+    size_arrays(s, counter);
+    return counter.bytes();
+}
+
+void ALLOCATE_ARRAYS(PreState& s) {
+    COMPUTE_COUNTS(s);
+    Sizer alloc(false);
+    size_arrays(s, alloc);
 
     // ---- views -------------------------------------------------------------------------------
     s.SS = planes_view(s.C2, s.NSSS, s.NSS);

@@ -35,6 +35,9 @@ constexpr std::string_view kNotPositive = "] <= 0.0 m for layer ";
 constexpr std::string_view kThin = "] <  0.1 m for layer ";
 constexpr std::string_view kThick = "] >  3.0 m for layer ";
 constexpr std::string_view kInWaterbody = " in waterbody ";
+// No water body is 10 km deep: a thicker layer is a mistyped value, whose volumes would overflow.
+constexpr float kThickest = 10000.0f;
+constexpr std::string_view kTooThick = "] > 10000 m, deeper than any water body, for layer ";
 
 // Step 2: the layers of every segment of the waterbody's branches.
 void surface_and_bottom_layers(PreState& s, int jw) {
@@ -108,9 +111,20 @@ void thickness_findings(PreState& s, int jw) {
             report_error(s, layout, {kThickness, h, kNotPositive, k, kInWaterbody, jw});
         else if (h < 0.1f)
             report_warning(s, layout, {kThickness, h, kThin, k, kInWaterbody, jw});
+        else if (h > kThickest)
+            report_error(s, layout, {kThickness, h, kTooThick, k, kInWaterbody, jw});
         else if (h > 3.0f)
             report_warning(s, layout, {kThickness, h, kThick, k, kInWaterbody, jw});
     }
+}
+
+// A segment orientation beyond one turn either way is no direction (a mistyped value).
+void orientation_findings(PreState& s, int jw) {
+    static const rt::Format layout("(A,E10.3,A,I0)");
+    constexpr float kTurn = 6.2832f;
+    for (int i = s.US(s.BS(jw)) - 1; i <= s.DS(s.BE(jw)) + 1; ++i)
+        if (s.PHI0(i) < -kTurn || s.PHI0(i) > kTurn)
+            report_error(s, layout, {"Segment orientation [PHI0=", s.PHI0(i), "] outside -2 pi to 2 pi rad for segment ", i});
 }
 
 }  // namespace
@@ -139,6 +153,8 @@ void CHECK_BATHYMETRY(PreState& s) {
 
     s.screen.write_list("  layer thickness");
     for (int jw = 1; jw <= s.NWB; ++jw) thickness_findings(s, jw);
+    for (int jw = 1; jw <= s.NWB; ++jw)
+        if (s.WB_IN_GRID(jw)) orientation_findings(s, jw);
 }
 
 }  // namespace pre

@@ -61,6 +61,24 @@ void over_range(Items& it, A& a, Range r) {
     for (int i = r.first; i <= r.last; ++i) it.add(a(i));
 }
 
+// The widths of segment i just read, whose block's label line is line label_line of the file: a
+// width below zero, or above zero but narrower than 1 mm, is no cell a computation in 4-byte
+// reals can carry (its steps shrink without end). Each is an error naming the file, line and
+// column.
+void check_cell_widths(PreState& s, int jw, int i, int label_line) {
+    static const rt::Format layout("(2(A,I0),A,E10.3,3A,2(A,I0))");
+    constexpr float kNarrowest = 1.0e-3f;
+    const std::string file = s.BTHFN(jw).trimmed();
+    for (int k = 1; k <= s.KMX; ++k) {
+        const float b = s.B(k, i);
+        if (b >= kNarrowest || b == 0.0f) continue;
+        const int line = label_line + 1 + (k - 1) / 10, column = 1 + 8 * ((k - 1) % 10);
+        report_error(s, layout,
+                     {"Cell width [B(", k, ",", i, ")=", b, b < 0.0f ? "] < 0 m" : "] < 0.001 m", " in ", file, " line ",
+                      line, " column ", column});
+    }
+}
+
 }  // namespace
 
 void READ_BATHYMETRY_BLOCKS(PreState& s) {
@@ -83,8 +101,11 @@ void READ_BATHYMETRY_BLOCKS(PreState& s) {
         read_block(s, unit, "  segment bottom friction", [&](Items& it) { over_range(it, s.FRIC, r); });
         read_block(s, unit, "  layer thickness", [&](Items& it) { it.column(s.H, jw, s.KMX); });
         s.screen.write_list("  segment widths");
-        for (int i = r.first; i <= r.last; ++i)
+        for (int i = r.first; i <= r.last; ++i) {
+            const int label_line = s.units.line(unit) + 2;  // after the ignored line
             read_block(s, unit, {}, [&](Items& it) { it.column(s.B, i, s.KMX); });
+            check_cell_widths(s, jw, i, label_line);
+        }
         s.units.close(unit);
     }
 }

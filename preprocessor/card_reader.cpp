@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "preprocessor/allocate.hpp"
@@ -49,6 +50,30 @@ std::string card_format(const Card& card) {
 constexpr long long kMaxCount = 100000;
 constexpr long long kMaxCells = 10000000;
 constexpr long long kMaxCellValues = 250000000;
+// The most memory all the arrays sized by the dimension cards may take together.
+constexpr long long kMaxArrayBytes = 2048LL * 1024 * 1024;
+
+// All dimension cards read: the arrays they size together, each count within its own limit,
+// may still be too large (NWB x NDAY dates, NCT x NBR concentrations, ...): refused at the last
+// dimension card, naming the counts above 1000.
+template <class Refuse>
+void check_array_bytes(PreState& s, const Refuse& refuse) {
+    const long double bytes = array_bytes(s);
+    if (bytes <= kMaxArrayBytes) return;
+    const std::pair<const char*, int> counts[] = {
+        {"NWB", s.NWB}, {"NBR", s.NBR}, {"IMX", s.IMX}, {"KMX", s.KMX},  {"NTR", s.NTR},   {"NST", s.NST},
+        {"NIW", s.NIW}, {"NWD", s.NWD}, {"NGT", s.NGT}, {"NSP", s.NSP},  {"NPI", s.NPI},   {"NPU", s.NPU},
+        {"NGC", s.NGC}, {"NSS", s.NSS}, {"NAL", s.NAL}, {"NEP", s.NEP}, {"NBOD", s.NBOD}, {"NDAY", s.NDAY}};
+    std::string large;
+    for (int floor : {1000, 0}) {
+        for (const auto& [name, value] : counts)
+            if (value > floor) large += std::string(large.empty() ? "" : ", ") + name + " = " + std::to_string(value);
+        if (!large.empty()) break;
+    }
+    refuse(1, "the arrays of these dimensions would take " +
+                  std::to_string(static_cast<long long>(bytes / (1024 * 1024))) + " MB, more than the " +
+                  std::to_string(kMaxArrayBytes / (1024 * 1024)) + " MB this program can hold (" + large + ")");
+}
 
 // A dimension card just read whose counts could not be held is refused as an input error at its
 // line, naming the count, the limit and the card.
@@ -74,6 +99,10 @@ void check_dimension_counts(PreState& s, const Card& card) {
                              what + in_card);
     };
     for (std::size_t k = 0; k < counts.size(); ++k)
+        if (counts[k].value < 0)
+            refuse(static_cast<int>(k) + 1, std::string(counts[k].name) + " = " + std::to_string(counts[k].value) +
+                                                " is negative: a count is 0 or more");
+    for (std::size_t k = 0; k < counts.size(); ++k)
         if (counts[k].value > kMaxCount)
             refuse(static_cast<int>(k) + 1, std::string(counts[k].name) + " = " + std::to_string(counts[k].value) +
                                                 " exceeds the largest count " + std::to_string(kMaxCount) +
@@ -89,6 +118,7 @@ void check_dimension_counts(PreState& s, const Card& card) {
                           " constituent, epiphyton, derived and flux planes exceeds the " +
                           std::to_string(kMaxCellValues) + " values this program can hold");
     }
+    if (card.number == 5) check_array_bytes(s, refuse);
 }
 
 }  // namespace
@@ -139,6 +169,9 @@ void read_card(PreState& s, const Card& card) {
         }
     }
 
+    // A dimension card's own limits (no negative count, none too large for memory) come before
+    // the count test, which a negative count could fail only by accident.
+    if (card.number <= 5) check_dimension_counts(s, card);
     if (card.count_too_large) {
         const std::string what = card.count_too_large(s);
         if (!what.empty()) count_error(s, what);
@@ -155,7 +188,6 @@ void READ_CARDS(PreState& s, CardStage stage) {
             const bool dimension_stage = card.number <= 5;
             if (dimension_stage != (stage == CardStage::Dimensions)) continue;
             read_card(s, card);
-            if (dimension_stage) check_dimension_counts(s, card);
         }
     }
     if (stage == CardStage::Dimensions) COMPUTE_COUNTS(s);

@@ -15,6 +15,7 @@ void CHECK_CONTROL_VALUES(PreState& s) {
     check_output_control(s);
     check_constituent_control(s);
     check_kinetic_coefficients(s);
+    check_control_limits(s);
 }
 
 }  // namespace pre

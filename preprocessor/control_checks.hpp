@@ -23,5 +23,7 @@ void check_constituent_control(PreState& s);
 // "  kinetic coefficients": the kinetic coefficient groups, the sediment oxygen demand and the
 // reaeration; the last group of the stage.
 void check_kinetic_coefficients(PreState& s);
+// Values no water body or run can have that the groups above have no row for.
+void check_control_limits(PreState& s);
 
 }  // namespace pre

@@ -2,6 +2,7 @@
 // "  inflow/outflow". Most rows compare a layer or an elevation with the grid at the structure's
 // segment (EL, KB, B); a row that cannot read the grid there reports the segment instead.
 #include <array>
+#include <cmath>
 
 #include "preprocessor/check_engine.hpp"
 #include "preprocessor/control_checks.hpp"
@@ -184,6 +185,16 @@ void pipe_downstream_end(PreState& s, int jp) {
                 "] < elevation of the bottom active cell for pipe ", jp});
 }
 
+// A pipe whose ends lie further apart in height than its length: no pipe of that length joins
+// them (the culvert's slope would be the sine of more than a right angle).
+void pipe_drop(PreState& s, int jp) {
+    const float drop = std::abs(s.EUPI(jp) - s.EDPI(jp)), length = s.DLXPI(jp);
+    if (length > 0.0f && drop > length)
+        report(s, E, Layout::REALS_INT,
+               {"Pipe end elevations differ by [EUPI-EDPI=", drop, "] m, more than the pipe length [DLXPI=", length,
+                "] for pipe ", jp});
+}
+
 void pipes(PreState& s) {
     heading(s, "    pipes");
     for (int jp = 1; jp <= s.NPI; ++jp) {
@@ -196,6 +207,7 @@ void pipes(PreState& s) {
                     "] segments are in same branch for pipe ", jp});
         pipe_upstream_end(s, jp);
         make_rows(s, kPipeValues, jp);
+        pipe_drop(s, jp);
         if (s.KTUPI(jp) > s.KBUPI(jp))
             report(s, E, Layout::INTS,
                    {"Upstream selective withdrawal top layer [KTUPI=", s.KTUPI(jp),

@@ -57,19 +57,27 @@ std::vector<float*> places(std::vector<float>& values) {
     return p;
 }
 
-// A file whose values are read and only their dates checked.
+// A file whose values are read and their dates checked, and the values against their physical
+// range when one is given.
 void check_dates_only(PreState& s, const FileKind& kind, int index, const N72& name, const rt::Format& layout,
-                      int values) {
+                      int values, const ValueRange* range = nullptr) {
     std::vector<float> v(static_cast<std::size_t>(std::max(values, 0)));
-    check_dated_file(s, kind, index, name, layout, places(v));
+    if (range == nullptr) {
+        check_dated_file(s, kind, index, name, layout, places(v));
+        return;
+    }
+    RangeCheck in_range(s, *range, name);
+    check_dated_file(s, kind, index, name, layout, places(v), FileHooks{[&](const DatedFile&) { in_range(v); }});
 }
 
 // A flow file: its largest flow and its integral, taking over each interval the previous record's
 // flow (held_previous) or the record's own. No statistics when max is null.
 void check_flow_file(PreState& s, const FileKind& kind, int index, const N72& name, float* max, float* sum,
-                     bool held_previous) {
+                     bool held_previous, const ValueRange* range = &kInflowRate) {
     float q = 0.0f, qp = 0.0f;
+    RangeCheck in_range(s, range != nullptr ? *range : kInflowRate, name);
     auto on_record = [&](const DatedFile&) {
+        if (range != nullptr) in_range(q);
         if (max != nullptr) add_flow(s, q, held_previous ? qp : q, *max, *sum);
         qp = q;
     };
@@ -80,10 +88,15 @@ void check_flow_file(PreState& s, const FileKind& kind, int index, const N72& na
 void check_inflow_concentrations(PreState& s, const FileKind& kind, int index, const N72& name, const IArr2& list,
                                  int n, RArr2& min, RArr2& max, RArr2& avg, bool tributary) {
     ConstituentStatistics stats(s, list, n, index, min, max, avg);
+    RangeCheck in_range(s, kConcentration, name);
     std::vector<float*> values;
     for (int j = 1; j <= n; ++j) values.push_back(&s.CREC(list(j, index)));
+    const std::vector<float*> read = values;
     check_dated_file(s, kind, index, name, input_layouts().constituents, std::move(values),
-                     FileHooks{[&](const DatedFile& f) { stats.record(f.record()); },
+                     FileHooks{[&](const DatedFile& f) {
+                                   for (const float* c : read) in_range(*c);
+                                   stats.record(f.record());
+                               },
                                [&] { stats.open(tributary); },
                                [&](const DatedFile& f) { stats.end(f.records_read()); }});
 }
@@ -123,11 +136,15 @@ void check_head_concentrations(PreState& s, const FileKind& kind, int jb, const 
     }
     std::vector<float> values(static_cast<std::size_t>(profile_values(s, segment)));
     file.bind(places(values));
+    RangeCheck in_range(s, kConcentration, name);
     bool more = s.NAC > 0;
     while (more) {
         for (int r = 1; r <= s.NAC && more; ++r) {
             more = layout != nullptr ? file.read(*layout) : file.read_list();
-            if (more) file.check_dates();
+            if (more) {
+                file.check_dates();
+                in_range(values);
+            }
         }
         if (more) file.advance();
     }
@@ -140,27 +157,30 @@ void check_branch_files(PreState& s, int jw, int jb) {
     const InputLayouts& L = input_layouts();
     if (s.UP_FLOW(jb)) {
         check_flow_file(s, kInflow, jb, s.QINFN(jb), &s.QIN_MAX(jb), &s.QIN_SUM(jb), true);
-        check_dates_only(s, kInflowTemperature, jb, s.TINFN(jb), L.single, 1);
+        check_dates_only(s, kInflowTemperature, jb, s.TINFN(jb), L.single, 1, &kWaterTemperature);
         if (s.CONSTITUENTS && s.NACIN(jb) > 0)
             check_inflow_concentrations(s, kInflowConcentrations, jb, s.CINFN(jb), s.INCN, s.NACIN(jb), s.CIN_MIN,
                                         s.CIN_MAX, s.CIN_AVG, false);
     }
     if (s.DIST_TRIB(jb)) {
         check_flow_file(s, kDistTrib, jb, s.QDTFN(jb), &s.QDT_MAX(jb), &s.QDT_SUM(jb), true);
-        check_dates_only(s, kDistTribTemperature, jb, s.TDTFN(jb), L.single, 1);
+        check_dates_only(s, kDistTribTemperature, jb, s.TDTFN(jb), L.single, 1, &kWaterTemperature);
         if (s.CONSTITUENTS && s.NACDT(jb) > 0)
-            check_dates_only(s, kDistTribConcentrations, jb, s.CDTFN(jb), L.dist_trib_constituents, s.NACDT(jb));
+            check_dates_only(s, kDistTribConcentrations, jb, s.CDTFN(jb), L.dist_trib_constituents, s.NACDT(jb),
+                             &kConcentration);
     }
     if (s.PRECIPITATION(jw)) {
-        check_flow_file(s, kPrecipitation, jb, s.PREFN(jb), &s.PRE_MAX(jb), &s.PRE_SUM(jb), false);
-        check_dates_only(s, kPrecipitationTemperature, jb, s.TPRFN(jb), L.single, 1);
+        check_flow_file(s, kPrecipitation, jb, s.PREFN(jb), &s.PRE_MAX(jb), &s.PRE_SUM(jb), false, nullptr);
+        check_dates_only(s, kPrecipitationTemperature, jb, s.TPRFN(jb), L.single, 1, &kWaterTemperature);
         if (s.CONSTITUENTS && s.NACPR(jb) > 0)
-            check_dates_only(s, kPrecipitationConcentrations, jb, s.CPRFN(jb), L.constituents, s.NACPR(jb));
+            check_dates_only(s, kPrecipitationConcentrations, jb, s.CPRFN(jb), L.constituents, s.NACPR(jb),
+                             &kConcentration);
     }
     if (s.UH_EXTERNAL(jb)) {
         const int us = s.US(jb);
         check_head_file(s, kUpstreamHead, jb, s.EUHFN(jb), us);
-        check_dates_only(s, kUpstreamHeadTemperature, jb, s.TUHFN(jb), L.single, profile_values(s, us));
+        check_dates_only(s, kUpstreamHeadTemperature, jb, s.TUHFN(jb), L.single, profile_values(s, us),
+                         &kWaterTemperature);
         if (s.CONSTITUENTS && s.NAC > 0)
             check_head_concentrations(s, kUpstreamHeadConcentrations, jb, s.CUHFN(jb), us, nullptr);
     }
@@ -168,7 +188,7 @@ void check_branch_files(PreState& s, int jw, int jb) {
         const int ds = s.DS(jb);
         check_head_file(s, kDownstreamHead, jb, s.EDHFN(jb), ds);
         check_dates_only(s, kDownstreamHeadTemperature, jb, s.TDHFN(jb), L.downstream_temperatures,
-                         profile_values(s, ds));
+                         profile_values(s, ds), &kWaterTemperature);
         if (s.CONSTITUENTS && s.NAC > 0)
             check_head_concentrations(s, kDownstreamHeadConcentrations, jb, s.CDHFN(jb), ds,
                                       &L.downstream_constituents);
@@ -181,7 +201,7 @@ void check_tributary_files(PreState& s) {
         float* max = jb != 0 ? &s.QTR_MAX(jt, jb) : nullptr;
         float* sum = jb != 0 ? &s.QTR_SUM(jt, jb) : nullptr;
         check_flow_file(s, kTributaryInflow, jt, s.QTRFN(jt), max, sum, false);
-        check_dates_only(s, kTributaryTemperature, jt, s.TTRFN(jt), input_layouts().single, 1);
+        check_dates_only(s, kTributaryTemperature, jt, s.TTRFN(jt), input_layouts().single, 1, &kWaterTemperature);
         if (s.CONSTITUENTS && s.NACTR(jt) > 0)
             check_inflow_concentrations(s, kTributaryConcentrations, jt, s.CTRFN(jt), s.TRCN, s.NACTR(jt), s.CTR_MIN,
                                         s.CTR_MAX, s.CTR_AVG, true);

@@ -68,6 +68,13 @@ const InputLayouts& input_layouts() {
     return layouts;
 }
 
+void RangeCheck::operator()(float value) {
+    if (reported_ || (value >= range_.low && value <= range_.high)) return;
+    reported_ = true;
+    static const rt::Format layout("(A,E10.3,A,F0.3,A)");
+    report_error(s_, layout, {range_.label, value, range_.outside, s_.DAY, " in " + name_.trimmed()});
+}
+
 void report_open_failure(PreState& s, const OpenFinding& open, int index, const N72& name) {
     if (open.phrase.empty()) {
         const std::string text = with_name(open.first, name);

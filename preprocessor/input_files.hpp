@@ -100,6 +100,38 @@ private:
     std::vector<rt::InItem> items_;
 };
 
+// The range of a quantity outside which no water body has a value: a value of an input file
+// outside it is a mistyped or missing-value code (-999, 1.0E+30) and an error naming the value,
+// the day and the file. Only the first such value of a file and quantity is reported.
+struct ValueRange {
+    std::string_view label;    // "Inflow temperature [T="
+    float low, high;
+    std::string_view outside;  // "] outside -5 to 100 deg C on day "
+};
+inline constexpr ValueRange kWaterTemperature{"Water temperature [T=", -5.0f, 100.0f,
+                                              "] outside -5 to 100 deg C on day "};
+// No water holds more than its own mass (1.0E+06 g/m^3) of a constituent.
+inline constexpr ValueRange kConcentration{"Concentration [C=", 0.0f, 1.0e6f, "] outside 0 to 1.0E+06 g/m^3 on day "};
+// No river carries a million m^3/s; an outflow or a withdrawal is not negative.
+inline constexpr ValueRange kInflowRate{"Flow [Q=", -1.0e6f, 1.0e6f, "] outside -1.0E+06 to 1.0E+06 m^3/s on day "};
+inline constexpr ValueRange kOutflowRate{"Flow [Q=", 0.0f, 1.0e6f, "] outside 0 to 1.0E+06 m^3/s on day "};
+
+class RangeCheck {
+public:
+    RangeCheck(PreState& s, const ValueRange& range, const N72& name) : s_(s), range_(range), name_(name) {}
+    // Checks the value of the record just read (dated DAY).
+    void operator()(float value);
+    void operator()(const std::vector<float>& values) {
+        for (float v : values) (*this)(v);
+    }
+
+private:
+    PreState& s_;
+    const ValueRange& range_;
+    const N72& name_;
+    bool reported_ = false;
+};
+
 // text followed directly by the whole 72-character name, trailing blanks included.
 std::string with_name(std::string_view text, const N72& name);
 // Passes over the three header lines of the file open on NUNIT; a file that ends within them

@@ -22,6 +22,9 @@ constexpr std::string_view kBranchFirst = "Branch segments [US-1=";
 constexpr std::string_view kBranchLast = "] to [DS+1=";
 constexpr std::string_view kBranchGrid = "] outside segments 1 to ";
 constexpr std::string_view kBranchOf = " for branch ";
+constexpr std::string_view kBranchReversed = "Branch upstream segment [US=";
+constexpr std::string_view kBranchReversedEnd = "] > downstream segment [DS=";
+constexpr std::string_view kBranchReversedOf = "] for branch ";
 constexpr std::string_view kWbFirst = "Waterbody branches [BS=";
 constexpr std::string_view kWbLast = "] to [BE=";
 constexpr std::string_view kWbGrid = "] not a range inside branches 1 to ";
@@ -192,10 +195,15 @@ void CHECK_GRID_RANGES(PreState& s) {
     s.LAYERS_IN_GRID = s.KMX >= 3;
     if (!s.LAYERS_IN_GRID) report_error(s, s.layouts.INTS, {kTooFewLayers, s.KMX, kTooFewLayersEnd});
     for (int jb = 1; jb <= s.NBR; ++jb) {
+        // Both boundary segments inside the grid and the branch's segments in order: no check
+        // that walks US-1 .. DS+1 then reads outside the arrays.
         const int first = s.US(jb) - 1, last = s.DS(jb) + 1;
-        s.BRANCH_IN_GRID(jb) = first >= 1 && last <= s.IMX;
-        if (!s.BRANCH_IN_GRID(jb))
+        const bool inside = first >= 1 && first <= s.IMX && last >= 1 && last <= s.IMX;
+        s.BRANCH_IN_GRID(jb) = inside && s.US(jb) <= s.DS(jb);
+        if (!inside)
             report_error(s, s.layouts.INTS, {kBranchFirst, first, kBranchLast, last, kBranchGrid, s.IMX, kBranchOf, jb});
+        else if (!s.BRANCH_IN_GRID(jb))
+            report_error(s, s.layouts.INTS, {kBranchReversed, s.US(jb), kBranchReversedEnd, s.DS(jb), kBranchReversedOf, jb});
     }
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int bs = s.BS(jw), be = s.BE(jw);

@@ -29,7 +29,9 @@ void check_outflow_file(PreState& s, int jb) {
     std::vector<float> q(n, 0.0f), qp(n, 0.0f);
     std::vector<float*> values;
     for (float& v : q) values.push_back(&v);
+    RangeCheck in_range(s, kOutflowRate, s.QOTFN(jb));
     auto on_record = [&](const DatedFile&) {
+        in_range(q);
         if (flow_record_counts(s)) {
             float held = 0.0f;
             for (std::size_t k = 0; k < n; ++k) {
@@ -103,8 +105,12 @@ void check_withdrawals(PreState& s) {
     std::vector<float> q(static_cast<std::size_t>(std::max(s.NWD, 0)), 0.0f);
     std::vector<float*> values;
     for (float& v : q) values.push_back(&v);
+    RangeCheck in_range(s, kOutflowRate, s.QWDFN);
     check_dated_file(s, kWithdrawal, 0, s.QWDFN, input_layouts().single, std::move(values),
-                     FileHooks{[&](const DatedFile&) { add_withdrawal_record(s, q); }});
+                     FileHooks{[&](const DatedFile&) {
+                         in_range(q);
+                         add_withdrawal_record(s, q);
+                     }});
 }
 
 void check_gates(PreState& s) {

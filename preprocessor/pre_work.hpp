@@ -121,7 +121,7 @@ struct PreWork {
     // Grid soundness, set before the layer elevations: the grid work of the checks runs only
     // where every index it takes lies inside the arrays.
     bool LAYERS_IN_GRID = false;            // KMX >= 3
-    LArr1 BRANCH_IN_GRID;                   // (NBR) US-1 .. DS+1 inside 1 .. IMX
+    LArr1 BRANCH_IN_GRID;                   // (NBR) US-1 .. DS+1 inside 1 .. IMX, US <= DS
     LArr1 WB_IN_GRID;                       // (NWB) BS .. BE inside 1 .. NBR, each branch in grid
 
     // ---- time-varying input-file checks: reading state and record counts ------------------------

@@ -67,6 +67,7 @@ public:
         if (!grid_) return;
         temperatures_and_ice();
         concentrations();
+        profile_limits();
     }
 
 private:
@@ -159,6 +160,49 @@ private:
                 for (int k = kt(); k <= s_.KB(i); ++k) {
                     if (s_.ISO_CONC(jc, jw_)) c2(k, i) = s_.C2IWB(jc, jw_);
                     if (s_.VERT_CONC(jc, jw_)) c2(k, i) = s_.CVERT(k, jc, jw_);
+                }
+            });
+        }
+    }
+
+    // The file a cell's initial value came from, when a profile file gave it.
+    const N72* source(bool vertical, bool longitudinal) const {
+        if (vertical) return &s_.VPRFN(jw_);
+        if (longitudinal) return &s_.LPRFN(jw_);
+        return nullptr;
+    }
+
+    // A profile file's value no water body has (a temperature outside -5..100 deg C, a
+    // concentration outside 0..1.0E+06 g/m^3): an error for the first such cell of the waterbody
+    // and quantity, naming the cell and the file.
+    void profile_limits() {
+        static const rt::Format layout("(2(A,I0),A,E10.3,3A,I0,A,I0)");
+        const std::string in_waterbody = " in waterbody ";
+        if (const N72* file = source(s_.VERT_TEMP(jw_), s_.LONG_TEMP(jw_))) {
+            bool reported = false;
+            each_active_segment([&](int i) {
+                for (int k = kt(); k <= s_.KB(i) && !reported; ++k) {
+                    const float t = s_.T2(k, i);
+                    if (t >= -5.0f && t <= 100.0f) continue;
+                    reported = true;
+                    report_error(s_, layout, {"Initial temperature [T2(", k, ",", i, ")=", t,
+                                              "] outside -5 to 100 deg C from ", file->trimmed(), in_waterbody, jw_});
+                }
+            });
+        }
+        for (int j = 1; j <= s_.NAC; ++j) {
+            const int jc = s_.CN(j);
+            const N72* file = source(s_.VERT_CONC(jc, jw_), s_.LONG_CONC(jc, jw_));
+            if (file == nullptr) continue;
+            bool reported = false;
+            each_active_segment([&](int i) {
+                for (int k = kt(); k <= s_.KB(i) && !reported; ++k) {
+                    const float c = s_.C2(k, i, jc);
+                    if (c >= 0.0f && c <= 1.0e6f) continue;
+                    reported = true;
+                    report_error(s_, layout, {"Initial concentration [C2(", k, ",", i, ")=", c,
+                                              "] outside 0 to 1.0E+06 g/m^3 from ", file->trimmed(),
+                                              " for constituent ", jc, in_waterbody, jw_});
                 }
             });
         }

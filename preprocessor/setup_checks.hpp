@@ -21,7 +21,7 @@ inline BranchRange branches_of(const PreState& s, int jw) {
 }
 
 // Decides which index ranges the grid work may use and reports each that it may not:
-// LAYERS_IN_GRID (KMX >= 3), BRANCH_IN_GRID(JB) (segments US-1 .. DS+1 inside 1 .. IMX) and
+// LAYERS_IN_GRID (KMX >= 3), BRANCH_IN_GRID(JB) (segments US-1 .. DS+1 inside 1 .. IMX, US <= DS) and
 // WB_IN_GRID(JW) (branches BS .. BE inside 1 .. NBR, each of them in the grid). Allocates the
 // two lists.
 void CHECK_GRID_RANGES(PreState& s);

@@ -77,10 +77,6 @@ TEST(CardError, BrokenControlFilesEndInTheCardErrorReport) {
          [](const Lines& l) { return after(l, "DLT CON", 1); }, "DLT CON ", "NDLT = 11 exceeds its limit NDAY = 10"},
         {"a structure count larger than NST", replace("N STRUC", 1, "BR1            3"),
          [](const Lines& l) { return after(l, "N STRUC", 2); }, "N STRUC ", "NSTR(1) = 3 exceeds its limit NST = 2"},
-        {"a negative structure count that would shorten the withdrawal arrays",
-         replace("IN/OUTFL", 1, "               1       2       1       1      -2       1       0       0"),
-         [](const Lines& l) { return after(l, "IN/OUTFL", 1); }, "IN/OUTFL",
-         "NWD = 1 and NTR = 1 exceed their arrays: NGT + NSP + NPI + NPU = -1 is negative"},
     };
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +138,7 @@ TEST(CardError, MalformedDimensionAndEarlyEndAreInputErrorsNotCardErrors) {
     struct Case {
         const char* name;
         std::function<int(Lines&)> edit;  // returns the line the error names
+        std::string what = {};            // a piece of the message, when it matters
     };
     const Case cases[] = {
         {"letters in a dimension",
@@ -168,6 +165,38 @@ TEST(CardError, MalformedDimensionAndEarlyEndAreInputErrorsNotCardErrors) {
              l[data - 1] = "               0       099999999       0       0";
              return data;
          }},
+        // A negative count is no count: refused at its card and field.
+        {"a negative withdrawal count",
+         [](Lines& l) {
+             const int data = line_of(l, "IN/OUTFL") + 1;
+             l[data - 1] = "               1       2       1      -1       1       1       1       1";
+             return data;
+         },
+         "y4_con.npt:" + std::to_string(line_of(fixture_lines(), "IN/OUTFL") + 1) +
+             ":33: NWD = -1 is negative: a count is 0 or more (card 3 \"IN/OUTFL\")"},
+        {"a negative waterbody count",
+         [](Lines& l) {
+             const int data = line_of(l, "GRID") + 1;
+             l[data - 1] = "              -1       2      12      10";
+             return data;
+         },
+         "NWB = -1 is negative"},
+        {"a negative gate count, which would also shorten the withdrawal arrays",
+         [](Lines& l) {
+             const int data = line_of(l, "IN/OUTFL") + 1;
+             l[data - 1] = "               1       2       1       1      -2       1       0       0";
+             return data;
+         },
+         "NGT = -2 is negative"},
+        // Counts each within its limit whose arrays together no memory holds.
+        {"99999 waterbodies with 99999 dates",
+         [](Lines& l) {
+             l[line_of(l, "GRID")] = "           99999       2      12      10";
+             const int data = line_of(l, "MISCELL") + 1;
+             l[data - 1] = "           99999";
+             return data;
+         },
+         "MB this program can hold (NWB = 99999, NDAY = 99999) (card 5 \"MISCELL \")"},
         {"file ending inside a dimension card",
          [](Lines& l) {
              l.resize(line_of(l, "CONSTITU"));
@@ -189,6 +218,7 @@ TEST(CardError, MalformedDimensionAndEarlyEndAreInputErrorsNotCardErrors) {
             EXPECT_NE(e.where().file.find("y4_con.npt"), std::string::npos);
             EXPECT_EQ(e.where().unit, pre::CONTROL_UNIT);
             EXPECT_EQ(e.where().line, line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
         }
         EXPECT_EQ(read_file(dir / "pre.err"), "");
     }

@@ -71,6 +71,24 @@ TEST(ProfileChecks, VerticalFileGivesEveryActiveCellItsLayersValue) {
     for (int i = 1; i <= 12; ++i) EXPECT_EQ(s.ICETH(i), 0.3f) << i;
 }
 
+// A temperature of -999 and a negative concentration in the vertical file: one error each, at the
+// first active cell that holds it.
+TEST(ProfileChecks, ValuesNoWaterHasAreErrorsNamingTheCellAndTheFile) {
+    CheckedFixture f(control_with("    -1.0     0.0", "    -1.0"));
+    Lines vpr{"Vertical profiles of the fixture"};
+    std::vector<float> t = layers_from(20.0f), tds = layers_from(100.0f);
+    t[1] = -999.0f;  // layer 4
+    tds[2] = -1.0f;  // layer 5
+    add_block(vpr, "TEMP", t);
+    add_block(vpr, "TDS", tds);
+    testing_support::write_file(f.dir / "vpr.npt", join(vpr));
+    f.run();
+    EXPECT_EQ(f.errors(),
+              (Lines{"Initial temperature [T2(4,2)=-0.999E+03] outside -5 to 100 deg C from vpr.npt in waterbody 1",
+                     "Initial concentration [C2(5,2)=-0.100E+01] outside 0 to 1.0E+06 g/m^3 from vpr.npt for "
+                     "constituent 1 in waterbody 1"}));
+}
+
 TEST(ProfileChecks, MissingVerticalFileIsOneErrorAndItsCellsStayZero) {
     CheckedFixture f(control_with("    -1.0     0.0", "   100.0"));
     f.run();

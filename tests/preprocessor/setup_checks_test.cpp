@@ -253,6 +253,20 @@ TEST(LayerElevations, GridOutsideItsArraysIsReportedNeverIndexed) {
                                      "Waterbody branches [BS=2] to [BE=1] not a range inside branches 1 to 2 for waterbody 2"}));
         EXPECT_FALSE(g.s.WB_IN_GRID(1) || g.s.WB_IN_GRID(2));
     }
+    {
+        SCOPED_TRACE("upstream segment past the grid, downstream segment below it, segments reversed");
+        HandGrid g(1, 3, 20, 5);
+        g.waterbody(1, 1, 3, 3);
+        g.branch(1, 70, 10);
+        g.branch(2, 5, -1);
+        g.branch(3, 15, 10);
+        pre::SET_UP_CHECKS(g.s);
+        pre::CHECK_BATHYMETRY(g.s);  // reads no width of these branches
+        EXPECT_EQ(g.errors(), (Lines{"Branch segments [US-1=69] to [DS+1=11] outside segments 1 to 20 for branch 1",
+                                     "Branch segments [US-1=4] to [DS+1=0] outside segments 1 to 20 for branch 2",
+                                     "Branch upstream segment [US=15] > downstream segment [DS=10] for branch 3"}));
+        EXPECT_FALSE(g.s.BRANCH_IN_GRID(1) || g.s.BRANCH_IN_GRID(2) || g.s.BRANCH_IN_GRID(3) || g.s.WB_IN_GRID(1));
+    }
 }
 
 }  // namespace
