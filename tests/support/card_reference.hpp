@@ -3,7 +3,7 @@
 // fields the rows of the table under it whose first cell is a name in backquotes:
 // | `NAME` | first-last | type | unit | meaning |. The words of a keyword field are the
 // quoted 8-character texts in backquotes of its meaning; "Model only" there marks a field the
-// preprocessor does not read.
+// preprocessor does not read, "any other word" a keyword field that takes any text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@ struct Field {
     std::string type;         // integer, real, keyword, name, text
     std::vector<std::string> words;
     bool model_only = false;
+    bool any_other = false;  // a keyword field that takes any text: "any other word" has a meaning
     int line = 0;  // line of the document
     int width() const { return last - first + 1; }
     // A list or row: several values of the field on one line.
@@ -74,10 +75,11 @@ inline std::vector<Card> read_cards() {
             ADD_FAILURE() << document() << ":" << line << ": field row before the first card";
             continue;
         }
-        Field f{nm[1], std::stoi(cm[1]), std::stoi(cm[2]), cells[2], {}, false, line};
+        Field f{nm[1], std::stoi(cm[1]), std::stoi(cm[2]), cells[2], {}, false, false, line};
         for (auto it = std::sregex_iterator(cells[4].begin(), cells[4].end(), word); it != std::sregex_iterator(); ++it)
             f.words.push_back((*it)[1]);
         f.model_only = cells[4].find("Model only") != std::string::npos;
+        f.any_other = cells[4].find("any other word") != std::string::npos;
         cards.back().fields.push_back(f);
     }
     return cards;
