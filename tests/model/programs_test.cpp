@@ -97,8 +97,11 @@ TEST(Programs, ExitStatusAndLastLineTellHowTheRunEnded) {
         const Ran r = run(c.program, dir.path());
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_EQ(r.out, c.out);
-        if (*c.err == '\0') EXPECT_EQ(r.err, "");
-        else EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
+        if (*c.err == '\0') {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << r.err;
+        }
         for (const char* name : c.kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
         for (const char* name : c.absent) EXPECT_FALSE(fs::exists(dir / name)) << name;
     }
