@@ -4,6 +4,8 @@
 // checks in input_files.hpp.
 #pragma once
 
+#include <string>
+
 #include "preprocessor/pre_state.hpp"
 
 namespace pre {
@@ -21,7 +23,12 @@ void CHECK_INITIAL_PROFILES(PreState& s);
 void WRITE_REPORT(PreState& s);               // pre.opt
 
 // Normal end: closes pre.opt, keeps or deletes pre.wrn and pre.err by the no-findings flags and
-// shows the counts and "Normal termination".
+// shows the counts and "Normal termination"; without a terminal, the counts go to the screen's
+// closing line (closing_line).
 void FINISH_RUN(PreState& s);
+
+// The one line that ends a run without a terminal: "Normal termination, 6 errors in pre.err,
+// 22 warnings in pre.wrn" ("no errors", "no warnings" when none were counted).
+std::string closing_line(int errors, int warnings);
 
 }  // namespace pre

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "preprocessor/allocate.hpp"
 #include "preprocessor/bathymetry_graph.hpp"
@@ -52,6 +53,14 @@ void OPEN_RUN_FILES(PreState& s) {
     if (!open_file(s, REPORT_UNIT, s.INIFN, rt::Status::Replace)) FATAL_STOP(s, FatalExit::ReportFile);
 }
 
+std::string closing_line(int errors, int warnings) {
+    const auto count = [](int n, const char* what, const char* file) {
+        if (n == 0) return "no " + std::string(what) + "s";
+        return std::to_string(n) + " " + what + (n == 1 ? "" : "s") + " in " + file;
+    };
+    return "Normal termination, " + count(errors, "error", "pre.err") + ", " + count(warnings, "warning", "pre.wrn");
+}
+
 void FINISH_RUN(PreState& s) {
     try {
         s.units.close(REPORT_UNIT);
@@ -78,6 +87,9 @@ void FINISH_RUN(PreState& s) {
     }
     s.screen.write(s.layouts.A, {""});
     s.screen.write(s.layouts.A, {"Normal termination"});
+    // Without a terminal the window is not drawn: the counts and where the findings are go to
+    // standard output in one line instead.
+    if (!s.screen.screen().drawing()) s.screen.screen().set_closing_line(closing_line(s.NERR, s.NWRN));
 }
 
 int run_preprocessor(const std::filesystem::path& dir, const rt::Clock& clock, rt::Screen& screen) {

@@ -1,12 +1,43 @@
-// run_program: the common frame of both programs' main(); see program.hpp.
+// run_program and the arguments of both programs' main(); see program.hpp.
 #include "runtime/program.hpp"
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
+#include <string_view>
 
 #include "runtime/errors.hpp"
 
 namespace rt {
+
+namespace {
+void usage(const ProgramInfo& info, std::ostream& os) {
+    os << "Usage: " << info.name << " [--help | --version]\n";
+}
+}  // namespace
+
+int answer_arguments(int argc, const char* const* argv, const ProgramInfo& info, std::ostream& out,
+                     std::ostream& err) {
+    if (argc <= 1) return -1;
+    const std::string_view first = argv[1];
+    if (argc == 2 && first == "--help") {
+        usage(info, out);
+        out << '\n' << info.help;
+        return 0;
+    }
+    if (argc == 2 && first == "--version") {
+        out << info.name << ": " << info.summary << ", version " << VERSION << '\n';
+        return 0;
+    }
+    if (argc == 2)
+        err << info.name << ": unknown argument \"" << first << "\"\n";
+    else
+        err << info.name << ": takes no arguments (" << argc - 1 << " given)\n";
+    usage(info, err);
+    err << "Run it with no arguments in the directory that holds y4_con.npt; " << info.name
+        << " --help says more.\n";
+    return USAGE_STATUS;
+}
 
 int run_program(const char* program, const std::function<int(const Clock&, Screen&)>& run,
                 const ProgramEnd& end) {
@@ -15,7 +46,7 @@ int run_program(const char* program, const std::function<int(const Clock&, Scree
     try {
         int status = run(clock, screen);
         screen.refresh();
-        if (status == 0 && end.normal_line) std::printf("%s\n", end.normal_line);
+        if (!screen.closing_line().empty()) std::printf("%s\n", screen.closing_line().c_str());
         return status;
     } catch (const InputError& e) {
         screen.refresh();
@@ -33,6 +64,15 @@ int run_program(const char* program, const std::function<int(const Clock&, Scree
         std::fprintf(stderr, "%s: %s\n", program, e.what());
         return 3;
     }
+}
+
+int program_main(int argc, const char* const* argv, const ProgramInfo& info,
+                 const std::function<int(const Clock&, Screen&)>& run, const ProgramEnd& end) {
+    if (const int status = answer_arguments(argc, argv, info, std::cout, std::cerr); status >= 0) {
+        std::cout.flush();
+        return status;
+    }
+    return run_program(info.name, run, end);
 }
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 // fatal ends (fatal_ends.hpp) leave through rt::Stop.
 #include "model/driver/run.hpp"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "model/state/start_values.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/structure_transfers.hpp"
+#include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {
@@ -85,6 +87,7 @@ int normal_end(State& s) {
         for (int j = 1; j <= s.NITSR; ++j) s.units.close(s.TSRUNIT(j));
     s.units.close(WRN_UNIT, s.WARNING_OPEN ? rt::Disposition::Keep : rt::Disposition::Delete);
     s.units.close(ERR_UNIT, rt::Disposition::Delete);
+    if (s.screen) s.screen->set_closing_line(closing_line(s));
     return 0;
 }
 
@@ -134,8 +137,16 @@ int run_model(const std::filesystem::path& dir, const rt::Clock& clock, rt::Scre
     State s(dir);
     s.clock = &clock;
     s.screen = &screen;
-    TIME_VARYING_DATA* tvd = start_up(s);
-    TIME_LOOP(s, tvd, observer);
+    try {
+        TIME_VARYING_DATA* tvd = start_up(s);
+        TIME_LOOP(s, tvd, observer);
+    } catch (const rt::Stop&) {
+        throw;  // a fatal end keeps both files as they are
+    } catch (const std::exception&) {
+        // Bad input (or a failure of the platform) leaves no empty y4.err or y4.wrn behind.
+        close_message_files_after_failure(s);
+        throw;
+    }
     return normal_end(s);
 }
 

@@ -13,8 +13,9 @@ struct State;
 class TIME_VARYING_DATA;
 class LoopObserver;
 
-// Runs the model in dir; throws rt::InputError on bad input and rt::Stop on a fatal end.
-// Returns 0 at the normal end. The observer, when given, watches every pass and step.
+// Runs the model in dir; throws rt::InputError on bad input (leaving no empty y4.wrn or y4.err)
+// and rt::Stop on a fatal end. Returns 0 at the normal end, with the screen's closing line set.
+// The observer, when given, watches every pass and step.
 int run_model(const std::filesystem::path& dir, const rt::Clock& clock, rt::Screen& screen,
               LoopObserver* observer = nullptr);
 
@@ -24,7 +25,9 @@ int run_model(const std::filesystem::path& dir, const rt::Clock& clock, rt::Scre
 TIME_VARYING_DATA* start_up(State& s);
 
 // The normal end of the run: statistics, output files closed, status windows told, y4.wrn kept
-// only when a warning was written, y4.err deleted. Returns the exit status 0.
+// only when a warning was written, y4.err deleted, and the screen's closing line ("Normal
+// termination", with the number of warnings in y4.wrn when there were any). Returns the exit
+// status 0.
 int normal_end(State& s);
 
 }  // namespace y4

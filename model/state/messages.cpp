@@ -45,6 +45,18 @@ void open_message_files(State& s) {
 void write_warning(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items) {
     s.units.write(WRN_UNIT, format, items);
     s.WARNING_OPEN = true;
+    ++s.WARNINGS_WRITTEN;
+}
+
+void close_message_files_after_failure(State& s) {
+    s.units.close(WRN_UNIT, s.WARNING_OPEN ? rt::Disposition::Keep : rt::Disposition::Delete);
+    s.units.close(ERR_UNIT, rt::Disposition::Delete);
+}
+
+std::string closing_line(const State& s) {
+    const int n = s.WARNINGS_WRITTEN;
+    if (n == 0) return "Normal termination";
+    return "Normal termination, " + std::to_string(n) + (n == 1 ? " warning in " : " warnings in ") + WRN_FILE;
 }
 
 }  // namespace y4

@@ -40,8 +40,17 @@ std::string shown(double v);
 // Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
 void open_message_files(State& s);
 
-// Writes one warning to y4.wrn and sets WARNING_OPEN.
+// Writes one warning to y4.wrn, sets WARNING_OPEN and counts it.
 void write_warning(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items);
+
+// After bad input (or a failure that is not a fatal end) ends the run: y4.wrn kept only when a
+// warning was written, y4.err (which only a fatal end writes) deleted, so that no empty file is
+// left. Units not open are left alone.
+void close_message_files_after_failure(State& s);
+
+// The line that ends a normal run: "Normal termination", with ", 3 warnings in y4.wrn" when
+// warnings were written.
+std::string closing_line(const State& s);
 
 // A fatal end found by a process below the driver. The state is left as it was when the end was
 // found (the current indices JW, JB, KT name the place); the time loop catches it, writes the

@@ -44,6 +44,7 @@ struct ControlState {
     // ---- scalar switches ----
     bool END_RUN = false, WINTER = false, LEAP_YEAR = false;
     bool WARNING_OPEN = false, LAYER2_WARNED = false, VOLUME_WARNING = false;
+    int WARNINGS_WRITTEN = 0;     // warnings written to y4.wrn in this run, for the closing line
     bool FLXNEWPAGE = false, START_VIEWERS = false, UPDATE_VIEWERS = false;
     int SCREEN_ROW = 0;           // running row of the run-status window's inflow/outflow block
     bool DIST_TRIB_ANY = false;   // some branch has distributed tributaries (run-status window)

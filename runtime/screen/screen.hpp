@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rt {
@@ -129,6 +130,11 @@ public:
     void refresh();  // draws what changed when drawing is on
     bool drawing() const { return terminal_ != nullptr; }
 
+    // The one line that says how the run went, for standard output after the windows (the
+    // program writes it when the run returns; empty: none).
+    void set_closing_line(std::string line) { closing_line_ = std::move(line); }
+    const std::string& closing_line() const { return closing_line_; }
+
 private:
     std::vector<Cell> compose(int& rows, int& columns) const;
 
@@ -140,6 +146,7 @@ private:
     std::vector<Cell> shown_;
     int shown_rows_ = 0, shown_columns_ = 0;
     bool drawn_ = false;
+    std::string closing_line_;
 };
 
 }  // namespace rt

@@ -70,21 +70,30 @@ TEST(Findings, EachLayoutWritesTheMessagesOfItsChecks) {
               }));
 }
 
-// The normal end: the flags decide which files stay and which count lines are shown.
+// The normal end: the flags decide which files stay and which count lines are shown; the closing
+// line gives the same counts in one line.
 TEST(Findings, FinishRunKeepsOnlyTheFilesOfCountedKinds) {
     struct Case {
         const char* name;
         int errors, warnings;
         std::vector<std::string> tail;  // the screen's last lines
+        const char* closing;            // the closing line, written when no terminal shows the window
     };
     const Case cases[] = {
-        {"nothing counted", 0, 0, {"", "Number of warnings = 0", "Number of errors   = 0", "", "Normal termination"}},
+        {"nothing counted", 0, 0, {"", "Number of warnings = 0", "Number of errors   = 0", "", "Normal termination"},
+         "Normal termination, no errors, no warnings"},
         {"three warnings", 0, 3,
          {"", "Number of warnings = 3 - see the file pre.wrn for more information", "Number of errors   = 0", "",
-          "Normal termination"}},
+          "Normal termination"},
+         "Normal termination, no errors, 3 warnings in pre.wrn"},
         {"one error", 1, 0,
          {"", "Number of warnings = 0", "Number of errors   = 1 - see the file pre.err for more information", "",
-          "Normal termination"}},
+          "Normal termination"},
+         "Normal termination, 1 error in pre.err, no warnings"},
+        {"both kinds", 6, 1,
+         {"", "Number of warnings = 1 - see the file pre.wrn for more information",
+          "Number of errors   = 6 - see the file pre.err for more information", "", "Normal termination"},
+         "Normal termination, 6 errors in pre.err, 1 warning in pre.wrn"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,6 +118,7 @@ TEST(Findings, FinishRunKeepsOnlyTheFilesOfCountedKinds) {
         const auto shown = o.shown();
         ASSERT_GE(shown.size(), c.tail.size());
         EXPECT_EQ(std::vector<std::string>(shown.end() - static_cast<long>(c.tail.size()), shown.end()), c.tail);
+        EXPECT_EQ(o.screen.closing_line(), c.closing);
     }
 }
 
