@@ -131,7 +131,10 @@ TEST(ReactionRates, SorbedPhosphorusSettlesWhereThereIsOxygen) {
     EXPECT_FLOAT_EQ(s.FRAC_P_FE(kt, SEG), 0.2f * 1.5f / d);
     EXPECT_FLOAT_EQ(s.FRAC_P_SOLIDS(kt, SEG), f * 5.0f);
     EXPECT_FLOAT_EQ(s.KIN_FLUX(kt, SEG, 2), sorbed * s.B(s.KTI(SEG), SEG) / s.BHKTOLD(SEG));
-    EXPECT_EQ(s.KIN_FLUX(kt + 1, SEG, 1), s.KIN_FLUX(kt, SEG, 2));
+    // What leaves the surface cell through its bottom arrives spread over the thickness of the
+    // cell below: the rate per unit of its volume.
+    EXPECT_FLOAT_EQ(s.KIN_FLUX(kt + 1, SEG, 1), sorbed / s.H(kt + 1, 1));
+    ASSERT_NE(s.BHKTOLD(SEG) / s.B(s.KTI(SEG), SEG), s.H(kt + 1, 1));  // a surface cell of another thickness
     EXPECT_EQ(s.KIN_FLUX(kt + 1, SEG, 2), 0.0f);  // no oxygen
     EXPECT_EQ(s.KIN_FLUX(kt + 2, SEG, 1), 0.0f);
     EXPECT_FLOAT_EQ(s.KIN_FLUX(kt + 2, SEG, 2), sorbed / s.H(kt + 2, 1));
