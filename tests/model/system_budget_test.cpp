@@ -131,6 +131,7 @@ struct Case {
     std::function<int(const y4::State&)> constituent;
     bool sediment;
     Budget::Exits exits;
+    std::function<void(const y4::State&, const Budget&)> moved;  // the case's process did act
 };
 
 // Sets constituent jc of every cell of every branch to c(k,i), old, new and kinetic copies.
@@ -202,7 +203,16 @@ const Case kCases[] = {
          // Fresh above, salt below in the releasing basin; none in the receiving one.
          set_conc(s, 1, [&](int k, int i) { return i <= 7 ? 2.0f * static_cast<float>(k * k) : 0.0f; });
      },
-     [](const y4::State&) { return 1; }, false, nullptr},
+     [](const y4::State&) { return 1; }, false, nullptr,
+     [](const y4::State& s, const Budget&) {
+         // All three structures delivered in the last step, and the tracer reached branch 2.
+         ASSERT_EQ(s.JTT, s.NTR + 3);
+         for (int jt = s.NTR + 1; jt <= s.JTT; ++jt) EXPECT_GT(s.QTR(jt), 0.0f) << jt;
+         double m2 = 0.0;
+         for (int i = s.CUS(2); i <= s.DS(2); ++i)
+             for (int k = s.KTWB(1); k <= s.KB(i); ++k) m2 += volume(s, k, i, s.KTWB(1)) * s.C2(k, i, 1);
+         EXPECT_GT(m2, 1.0E4);
+     }},
     {"SorbedPhosphateSettlingFromAThickSurfaceCell", "decay_basin",
      [](const fs::path& d) { still_basin(d, 109.5f, kThickTop, straight(20.0f), {"ISS1", "PO4"}); },
      [](y4::State& s) {
@@ -216,7 +226,8 @@ const Case kCases[] = {
          set_conc(s, s.NSSS, [](int, int) { return 8.0f; });
          set_conc(s, s.NPO4, [](int k, int) { return 0.1f + 0.01f * static_cast<float>(k); });
      },
-     [](const y4::State& s) { return s.NPO4; }, false, sorbed_to_bed},
+     [](const y4::State& s) { return s.NPO4; }, false, sorbed_to_bed,
+     [](const y4::State&, const Budget& b) { EXPECT_GT(b.left, 0.1 * b.start); }},
     {"SedimentSlidingDownABedThatNarrows", "decay_basin",
      [](const fs::path& d) {
          still_basin(d, 109.5f, kMetres, narrowing(), {"GEN1"});
@@ -228,7 +239,11 @@ const Case kCases[] = {
          for (int i = 1; i <= s.IMX; ++i)
              for (int k = 1; k <= s.KMX; ++k) s.SED(k, i) = 1.0f + static_cast<float>(k);
      },
-     [](const y4::State&) { return 0; }, true, nullptr},
+     [](const y4::State&) { return 0; }, true, nullptr,
+     [](const y4::State& s, const Budget&) {
+         // The bottom cell gained from the slide (it started with 1 + KB g/m^3).
+         EXPECT_GT(s.SED(s.KB(5), 5), 1.5f + static_cast<float>(s.KB(5)));
+     }},
 };
 
 class SystemBudget : public ::testing::TestWithParam<Case> {};
@@ -243,6 +258,7 @@ TEST_P(SystemBudget, ClosesToOnePartInAMillionPerDay) {
     run.loop(&budget);
     ASSERT_GT(budget.start, 0.0);
     ASSERT_GT(budget.days, 0.0);
+    c.moved(s, budget);
     EXPECT_LE(budget.worst, 1.0E-6 * budget.start * budget.days)
         << "start " << budget.start << " left " << budget.left << " over " << budget.days << " days";
 }
