@@ -110,6 +110,28 @@ TEST(ReactionRates, AlgalLimitsAndGrowth) {
     }
 }
 
+// The light limit is the depth average of the light curve for a negative extinction too (a
+// brightening layer); only a product of exactly 0 takes the curve's value at the layer's top.
+TEST(ReactionRates, LightLimitHoldsForANegativeExtinction) {
+    Basin b;
+    y4::State& s = *b.s;
+    s.EXOM(1) = s.EXSS(1) = s.EXA(1) = 0.0f;
+    s.SHADE.fill(1.0f);
+    s.SRON(1) = 100.0f;
+    for (float ext : {-0.05f, 0.0f}) {
+        SCOPED_TRACE(ext);
+        s.EXH2O(1) = ext;
+        b.rates();
+        const int k = b.kt + 1;
+        const float top = (1.0f - s.BETA(1)) * s.SRON(1) / s.ASAT(1);
+        const float it = top * std::exp(-ext * s.DEPTHB(b.kt, SEG));
+        const float ib = it * std::exp(-ext * s.H(k, 1));
+        const float expected = ext == 0.0f ? 2.718282f * it * std::exp(-it)
+                                           : 2.718282f * (std::exp(-ib) - std::exp(-it)) / (ext * s.H(k, 1));
+        EXPECT_FLOAT_EQ(s.ALLIM(k, SEG, 1), expected);
+    }
+}
+
 // Phosphate sorbed on solids and iron: the fractions of the cell, and the sorbed share settling
 // out of each cell into the one below only where the water is aerobic.
 TEST(ReactionRates, SorbedPhosphorusSettlesWhereThereIsOxygen) {
