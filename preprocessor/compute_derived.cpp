@@ -39,17 +39,12 @@ void COMPUTE_DERIVED(PreState& s) {
     // The altitude pressure factor of the waterbody, from its surface at the middle segment.
     const float e = s.EL(kt, imid) - s.Z(imid) * std::cos(s.ALPHA(s.BE(jw)));
     const float palt = std::pow(1.0f - (e / 1000.0f) / 44.3f, 5.25f);
-    const float orgc = s.ORGC(jw), orgn = s.ORGN(jw), orgp = s.ORGP(jw), partp = s.PARTP(jw);
+    const float orgc = s.ORGC(jw), orgn = s.ORGN(jw), orgp = s.ORGP(jw);
 
     for (int i = first; i <= last; ++i)
         for (int k = kt; k <= s.KB(i); ++k) {
             float solids = 0.0f;  // the listed suspended-solids groups
-            float solids_p = 0.0f;  // their phosphorus
-            for (int j = 1; j <= s.NSS_ACTIVE; ++j) {
-                const float ss = s.SS(k, i, s.SS_ACTIVE_LIST(j));
-                solids += ss;
-                solids_p += ss * partp;
-            }
+            for (int j = 1; j <= s.NSS_ACTIVE; ++j) solids += s.SS(k, i, s.SS_ACTIVE_LIST(j));
             for (int j = 1; j <= s.NAL_ACTIVE; ++j) atot(k, i) += s.ALG(k, i, s.ALG_ACTIVE_LIST(j));
             const float dom = s.LDOM(k, i) + s.RDOM(k, i);
             const float pom = s.LPOM(k, i) + s.RPOM(k, i);
@@ -66,7 +61,8 @@ void COMPUTE_DERIVED(PreState& s) {
             pon(k, i) = pom * orgn;
             top(k, i) = dop(k, i) + pop(k, i);
             ton(k, i) = don(k, i) + pon(k, i);
-            tp(k, i) = (top(k, i) + s.PO4(k, i)) + solids_p;
+            // PO4 is all the inorganic phosphate, the part sorbed on solids included.
+            tp(k, i) = top(k, i) + s.PO4(k, i);
             tkn(k, i) = ton(k, i) + s.NH4(k, i);
             tn(k, i) = (ton(k, i) + s.NH4(k, i)) + s.NO3(k, i);
             const float saturation = std::exp(7.7117f - 1.31403f * std::log(s.T2(k, i) + 45.93f)) * palt;

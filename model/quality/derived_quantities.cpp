@@ -28,7 +28,7 @@ void DERIVED_QUANTITIES(State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         s.JW = jw;
         const int kt = s.KT = s.KTWB(jw);
-        const float orgc = s.ORGC(jw), orgn = s.ORGN(jw), orgp = s.ORGP(jw), o2om = s.O2OM(jw), partp = s.PARTP(jw);
+        const float orgc = s.ORGC(jw), orgn = s.ORGN(jw), orgp = s.ORGP(jw), o2om = s.O2OM(jw);
         const bool salt = s.SALT_DENSITY(jw);
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
             s.JB = jb;
@@ -61,8 +61,6 @@ void DERIVED_QUANTITIES(State& s) {
                         CD(k, i, ATOT) += a;
                         CD(k, i, TSS) += a;
                     }
-                    float ss = 0.0f;
-                    for (int js = 1; js <= s.NSS; ++js) ss += s.SS(k, i, js);
 
                     CD(k, i, DOC) = dom * orgc + bodc;
                     CD(k, i, POC) = pom * orgc + algc;
@@ -75,7 +73,9 @@ void DERIVED_QUANTITIES(State& s) {
                     CD(k, i, DOP) = dom * orgp + bodp;
                     CD(k, i, POP) = pom * orgp + algp;
                     CD(k, i, TOP) = CD(k, i, DOP) + CD(k, i, POP);
-                    CD(k, i, TP) = CD(k, i, TOP) + s.PO4(k, i) + partp * ss;
+                    // PO4 holds all the inorganic phosphate, the part sorbed on solids and
+                    // iron included (REACTION_RATES splits it).
+                    CD(k, i, TP) = CD(k, i, TOP) + s.PO4(k, i);
                     CD(k, i, DO_SAT) = s.DO(k, i) / SATO(s.T2(k, i), s.TDS(k, i), palt, salt) * 100.0f;
                     CD(k, i, TSS) += CD(k, i, TISS_PLANE) + pom;
                     CD(k, i, TOD) = (dom + pom + CD(k, i, ATOT)) * o2om + bod;

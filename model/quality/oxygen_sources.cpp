@@ -95,6 +95,26 @@ float lake_transfer(const State& s, int eqn, float W) {
     }
 }
 
+// A cell gives no more oxygen in a step than it holds and gains in it: where the sinks together
+// would draw past zero (the rates were set while oxygen was present, the epiphyton's from the
+// step before), each sink is cut by the same factor, its flux plane with it.
+void limit_oxygen_sinks(State& s, int k, int i) {
+    auto F = [&](int plane) -> float& { return s.KIN_FLUX(k, i, plane); };
+    const float gain = F(DO_ALGAL_PRODUCTION) + F(DO_EPIPHYTON_PRODUCTION) + F(DO_REAERATION);
+    const float loss = F(DO_ALGAL_RESPIRATION) + F(DO_EPIPHYTON_RESPIRATION) + F(DO_OM_DECAY) + F(DO_NITRIFICATION) +
+                       F(DO_SOD_UPTAKE) + F(DO_SEDIMENT_UPTAKE);
+    const float there = s.DO(k, i) / s.DLT + gain;
+    if (!(loss > there) || loss <= 0.0f) return;
+    const float r = std::max(there, 0.0f) / loss;
+    for (int p : {DO_ALGAL_RESPIRATION, DO_EPIPHYTON_RESPIRATION, DO_POM_DECAY, DO_DOM_DECAY, DO_CBOD_UPTAKE,
+                  DO_NITRIFICATION, DO_SOD_UPTAKE, DO_SEDIMENT_UPTAKE})
+        F(p) *= r;
+    F(DO_OM_DECAY) = F(DO_POM_DECAY) + F(DO_DOM_DECAY) + F(DO_CBOD_UPTAKE);
+    s.DOSRC(k, i) = F(DO_ALGAL_PRODUCTION) + F(DO_EPIPHYTON_PRODUCTION) - F(DO_ALGAL_RESPIRATION) -
+                    F(DO_EPIPHYTON_RESPIRATION) - F(DO_OM_DECAY) - F(DO_NITRIFICATION) - F(DO_SOD_UPTAKE) -
+                    F(DO_SEDIMENT_UPTAKE) + F(DO_REAERATION);
+}
+
 }  // namespace
 
 void GAS_TRANSFER(State& s) {
@@ -172,6 +192,7 @@ void DO_SOURCES(State& s) {
             F(kt, i, DO_REAERATION) = r;
             s.DOSRC(kt, i) += r;
         }
+        for (int k = kt; k <= kb; ++k) limit_oxygen_sinks(s, k, i);
     }
 }
 

@@ -22,10 +22,11 @@ inline float saturation_limit(float c, float half) { return half == 0.0f ? 1.0f 
 
 // The light limit of a layer of thickness h and extinction ext, with the scaled light it at its
 // top and ib at its bottom: the depth average of the light curve, peaking at the saturating
-// intensity. A layer without extinction or thickness takes the curve's value at its top.
+// intensity. A layer without extinction or thickness takes the curve's value at its top; the
+// average holds for a negative product as well.
 inline float light_limit(float it, float ib, float ext, float h) {
     const float eh = ext * h;
-    if (eh <= 0.0f) return 2.718282f * it * std::exp(-it);
+    if (eh == 0.0f) return 2.718282f * it * std::exp(-it);
     return 2.718282f * (std::exp(-ib) - std::exp(-it)) / eh;
 }
 
@@ -106,7 +107,12 @@ void phosphorus_sorption(State& s) {
             if (k == kt) {
                 KF(kt, i, flux::TISS_SETTLING_OUT) = sorbed * s.B(s.KTI(i), i) / s.BHKTOLD(i) * s.DO_AEROBIC(kt, i);
             } else {
-                KF(k, i, flux::TISS_SETTLING_IN) = KF(k - 1, i, flux::TISS_SETTLING_OUT);
+                // What leaves the cell above per unit of its volume arrives per unit of this
+                // cell's: over the width of this cell the same flux through the interface, spread
+                // over this cell's thickness (as all settling between layers is; the part over
+                // the ledge of a narrowing bed goes to the bed).
+                const float above = k - 1 == kt ? s.BHKTOLD(i) / s.B(s.KTI(i), i) : s.H(k - 1, jw);
+                KF(k, i, flux::TISS_SETTLING_IN) = KF(k - 1, i, flux::TISS_SETTLING_OUT) * (above / s.H(k, jw));
                 KF(k, i, flux::TISS_SETTLING_OUT) = sorbed / s.H(k, jw) * s.DO_AEROBIC(k, i);
             }
             s.FRAC_P_SOLIDS(k, i) = f * tiss;

@@ -37,7 +37,11 @@ void SEDIMENT_COMPARTMENT(State& s) {
             return poms * s.SED(k, i) * s.B(k + 1, i) / s.BH(k, i);
         };
 
-        float slide_in = 0.0f;  // X of the cell above, before its update
+        // The cross-section each rate is per unit of: what slides out of one cell arrives whole
+        // in the cell below, per unit of that cell's volume.
+        auto area = [&](int k) { return k == kt ? s.BHKTOLD(i) : s.BH(k, i); };
+
+        float slide_in = 0.0f;  // X of the cell above, before its update, per unit of this cell
         for (int k = kt; k <= kb; ++k) {
             const float f = exposed(k), x = slide_out(k);
             for (int ja = 1; ja <= s.NAL; ++ja) F(k, i, SEDIMENT_ALGAL_SETTLING) += s.AS(ja) * s.ALG(k, i, ja) * f;
@@ -51,7 +55,7 @@ void SEDIMENT_COMPARTMENT(State& s) {
                                                         F(k, i, SEDIMENT_LPOM_SETTLING) +
                                                         F(k, i, SEDIMENT_NET_SETTLING) - F(k, i, SEDIMENT_DECAY)) *
                                                            s.DLT);
-            slide_in = x;
+            if (k < kb) slide_in = x * (area(k) / area(k + 1));
         }
     }
 }

@@ -564,6 +564,7 @@ void allocate_structure_tables(State& s) {
     alloc(s.POINT_SINK, s.NST, s.NBR);
     alloc(s.QSTRK, s.KMX);
     alloc(s.STR_C_SUM, s.NCT);
+    alloc(s.STR_GAS_DO, s.NBR);
 }
 
 void free_structure_cards(State& s) {

@@ -85,6 +85,10 @@ struct StructureState {
 
     // (NCT) real: flow times concentration summed over the layers of a release (structure pass)
     rt::Array1<float> STR_C_SUM;
+
+    // (NBR) real: oxygen (flow times concentration) that the gas relations of a branch's in-line
+    // spillways and gates added to their own water in this pass (structure pass)
+    rt::Array1<float> STR_GAS_DO;
 };
 
 }  // namespace y4

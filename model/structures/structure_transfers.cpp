@@ -168,13 +168,15 @@ void mix_into_inflow(State& s, int jr, const Sums& r) {
 }
 
 // QSUM, TOUT and COUT of branch jb from its layer outflows at segment id below surface layer kt;
-// TOUT and COUT are kept when nothing leaves.
-Sums branch_release(State& s, int jb, int kt, int id, Gas gas = {}) {
-    const Sums r = layer_sums(s, [&](int k) { return s.QOUT(k, jb); }, kt, s.KB(id), id, gas);
+// TOUT and COUT are kept when nothing leaves. The oxygen that the gas relations of the branch's
+// in-line spillways and gates gave their own water in this pass (STR_GAS_DO) is mixed in by flow.
+Sums branch_release(State& s, int jb, int kt, int id) {
+    const Sums r = layer_sums(s, [&](int k) { return s.QOUT(k, jb); }, kt, s.KB(id), id);
     s.QSUM(jb) = r.q;
     if (r.q != 0.0f) {
         s.TOUT(jb) = r.t / r.q;
         for (int j = 1; j <= s.NAC; ++j) s.COUT(s.CN(j), jb) = s.STR_C_SUM(s.CN(j)) / r.q;
+        if (s.STR_GAS_DO(jb) != 0.0f) s.COUT(s.NDO, jb) = (s.STR_C_SUM(s.NDO) + s.STR_GAS_DO(jb)) / r.q;
     }
     return r;
 }
@@ -344,18 +346,23 @@ void forward(State& s, const Link& l) {
     const bool to_inflow =
         l.ids != 0 && !s.UP_HEAD(l.jbd) && !s.UP_BRANCH_FLOW(l.jbd) && s.US(l.jbd) == l.ids;
     if (in_line) {
-        if (to_inflow)
-            mix_into_inflow(s, l.jbd, layer_sums(s, [&](int k) { return s.QSTRK(k); }, ktu, s.KB(l.iu), l.iu, g));
+        // What this structure delivers is the water of its own layers (QSTRK), whatever else the
+        // branch releases beside it; its gas relation acts on that water only.
+        const Sums own = layer_sums(s, [&](int k) { return s.QSTRK(k); }, ktu, s.KB(l.iu), l.iu, g);
+        if (gas) {
+            float before = 0.0f;
+            for (int k = ktu; k <= s.KB(l.iu); ++k) before += s.QSTRK(k) * s.CONC_KIN(k, l.iu, s.NDO);
+            s.STR_GAS_DO(l.jbu) += s.STR_C_SUM(s.NDO) - before;
+        }
+        if (to_inflow) {
+            mix_into_inflow(s, l.jbd, own);
+        } else if (l.ids != 0) {
+            const int jt = new_tributary(s, l.ids, l.jbd, l.q, *l.place, l.et, l.eb);
+            tributary_quality(s, jt, own, ktu, l.iu);
+        }
         // The branch's release now includes this structure, whether or not the water stays in
         // the grid.
-        branch_release(s, l.jbu, ktu, l.iu, g);
-        if (l.ids != 0 && !to_inflow) {
-            // The release's oxygen already passed the structure's gas relation above; the
-            // water crosses the structure once, so it is not applied again.
-            const int jt = new_tributary(s, l.ids, l.jbd, l.q, *l.place, l.et, l.eb);
-            s.TTR(jt) = s.TOUT(l.jbu);
-            for (int j = 1; j <= s.NAC; ++j) s.CTR(s.CN(j), jt) = s.COUT(s.CN(j), l.jbu);
-        }
+        branch_release(s, l.jbu, ktu, l.iu);
         return;
     }
 
@@ -495,6 +502,7 @@ void structure_setup(State& s) {
 }
 
 void structure_transfers(State& s) {
+    rt::fill_zero(s.STR_GAS_DO);
     outlet_structures(s);
 
     for (int j = 1; j <= s.NWDT; ++j) s.WD_INSTR(j) = 0;

@@ -141,6 +141,7 @@ void set_kinetic_terms(Column& c) {
         s.BOD(k, i, 1) = 4.0f;
         s.CBOD_DECAY(k, i, 1) = 1.0e-6f;
         s.DO_PRESENT(k, i) = 1.0f;
+        s.DO(k, i) = 8.0f;  // far more than a step's sinks draw
         c.flux(k, i, fx::NH4_NITRIFICATION) = 1.0e-6f;
         c.flux(k, i, fx::LDOM_DECAY) = 2.0e-6f;
         c.flux(k, i, fx::RDOM_DECAY) = 3.0e-6f;
@@ -182,6 +183,31 @@ TEST(DoSources, KineticPlanesAndTheirNet) {
     s.DO_PRESENT(3, 2) = 0.0f;
     y4::DO_SOURCES(s);
     EXPECT_EQ(c.flux(3, 2, fx::DO_SOD_UPTAKE), 0.0f);
+}
+
+// A cell whose sinks would draw more oxygen in the step than it holds and gains gives what it
+// has: every sink is cut by the same factor, in its flux plane too, and the net empties the cell.
+TEST(DoSources, SinksDrawNoMoreThanTheCellHolds) {
+    Column c;
+    set_kinetic_terms(c);
+    auto& s = c.s;
+    const float sinks = 4.4e-6f + 3.6e-6f + 24.6e-6f + 4.5e-6f + 7.0e-6f + 8.4e-6f;
+    const float gains = 3.2e-5f + 1.8e-5f;
+    s.DLT = 3600.0f;
+    s.DO(3, 2) = 0.0f;     // nothing left: the sinks take only what the production gives
+    s.DO(4, 2) = 0.004f;   // less than the step's net draw of 2.5e-6 x 3600 = 0.009
+    y4::DO_SOURCES(s);
+    for (int k : {3, 4}) {
+        SCOPED_TRACE(k);
+        const float r = (s.DO(k, 2) / s.DLT + gains) / sinks;
+        EXPECT_NEAR(s.DOSRC(k, 2) * s.DLT, -s.DO(k, 2), 1.0e-6f);
+        EXPECT_FLOAT_EQ(c.flux(k, 2, fx::DO_SOD_UPTAKE), 7.0e-6f * r);
+        EXPECT_FLOAT_EQ(c.flux(k, 2, fx::DO_EPIPHYTON_RESPIRATION), 3.6e-6f * r);
+        EXPECT_FLOAT_EQ(c.flux(k, 2, fx::DO_OM_DECAY), 2.46e-5f * r);
+        EXPECT_FLOAT_EQ(c.flux(k, 2, fx::DO_ALGAL_PRODUCTION), 3.2e-5f);
+    }
+    // A cell with enough keeps its rates.
+    EXPECT_FLOAT_EQ(c.flux(5, 2, fx::DO_SOD_UPTAKE), 7.0e-6f);
 }
 
 TEST(DoSources, SurfaceExchangeOnlyAtIceFreeSurfaces) {

@@ -110,6 +110,28 @@ TEST(ReactionRates, AlgalLimitsAndGrowth) {
     }
 }
 
+// The light limit is the depth average of the light curve for a negative extinction too (a
+// brightening layer); only a product of exactly 0 takes the curve's value at the layer's top.
+TEST(ReactionRates, LightLimitHoldsForANegativeExtinction) {
+    Basin b;
+    y4::State& s = *b.s;
+    s.EXOM(1) = s.EXSS(1) = s.EXA(1) = 0.0f;
+    s.SHADE.fill(1.0f);
+    s.SRON(1) = 100.0f;
+    for (float ext : {-0.05f, 0.0f}) {
+        SCOPED_TRACE(ext);
+        s.EXH2O(1) = ext;
+        b.rates();
+        const int k = b.kt + 1;
+        const float top = (1.0f - s.BETA(1)) * s.SRON(1) / s.ASAT(1);
+        const float it = top * std::exp(-ext * s.DEPTHB(b.kt, SEG));
+        const float ib = it * std::exp(-ext * s.H(k, 1));
+        const float expected = ext == 0.0f ? 2.718282f * it * std::exp(-it)
+                                           : 2.718282f * (std::exp(-ib) - std::exp(-it)) / (ext * s.H(k, 1));
+        EXPECT_FLOAT_EQ(s.ALLIM(k, SEG, 1), expected);
+    }
+}
+
 // Phosphate sorbed on solids and iron: the fractions of the cell, and the sorbed share settling
 // out of each cell into the one below only where the water is aerobic.
 TEST(ReactionRates, SorbedPhosphorusSettlesWhereThereIsOxygen) {
@@ -131,7 +153,10 @@ TEST(ReactionRates, SorbedPhosphorusSettlesWhereThereIsOxygen) {
     EXPECT_FLOAT_EQ(s.FRAC_P_FE(kt, SEG), 0.2f * 1.5f / d);
     EXPECT_FLOAT_EQ(s.FRAC_P_SOLIDS(kt, SEG), f * 5.0f);
     EXPECT_FLOAT_EQ(s.KIN_FLUX(kt, SEG, 2), sorbed * s.B(s.KTI(SEG), SEG) / s.BHKTOLD(SEG));
-    EXPECT_EQ(s.KIN_FLUX(kt + 1, SEG, 1), s.KIN_FLUX(kt, SEG, 2));
+    // What leaves the surface cell through its bottom arrives spread over the thickness of the
+    // cell below: the rate per unit of its volume.
+    EXPECT_FLOAT_EQ(s.KIN_FLUX(kt + 1, SEG, 1), sorbed / s.H(kt + 1, 1));
+    ASSERT_NE(s.BHKTOLD(SEG) / s.B(s.KTI(SEG), SEG), s.H(kt + 1, 1));  // a surface cell of another thickness
     EXPECT_EQ(s.KIN_FLUX(kt + 1, SEG, 2), 0.0f);  // no oxygen
     EXPECT_EQ(s.KIN_FLUX(kt + 2, SEG, 1), 0.0f);
     EXPECT_FLOAT_EQ(s.KIN_FLUX(kt + 2, SEG, 2), sorbed / s.H(kt + 2, 1));

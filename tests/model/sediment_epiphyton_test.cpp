@@ -1,5 +1,6 @@
 // The sediment compartment and the epiphyton groups on the hand-built column. Sediment: the bed
-// each cell exposes to settling, the slide down a bed whose widths do not narrow, a one-layer
+// each cell exposes to settling, the slide down a narrowing bed (what leaves one cell arrives in
+// the next) and down a bed whose widths do not narrow, a one-layer
 // segment, decay that empties a cell, epiphyton mortality of two groups. Epiphyton: biomass per
 // wetted area, light, limits, rates and the biomass step; darkness, no biomass with no
 // half-saturation, the nutrient caps, and biomass that never goes below 0 (surface included).
@@ -42,12 +43,20 @@ TEST(SedimentCompartment, SettlingOntoTheExposedBedAndDecay) {
         EXPECT_FLOAT_EQ(c.flux(k, 2, fx::SEDIMENT_LPOM_SETTLING), 4.0e-5f * exposed[k]);
         EXPECT_FLOAT_EQ(c.flux(k, 2, fx::LPOM_EPIPHYTON_PRODUCTION), 1.0e-6f + 1.0e-6f);  // both groups
     }
-    // The slide: out of the surface cell by the width below over its area (8/5), into the next.
+    // The slide: out of the surface cell by the width below over its area (8/5), and into the
+    // next cell whole, per unit of that cell's area (5/8 of it); the column's sum, cell by cell
+    // times its area (5, 8, 6, 4), is 0.
     const float x2 = 1.0e-5f * 8.0f / 5.0f, x3 = 1.0e-5f * 6.0f / 8.0f, x4 = 1.0e-5f * 4.0f / 6.0f;
+    const float in3 = x2 * 5.0f / 8.0f, in4 = x3 * 8.0f / 6.0f, in5 = x4 * 6.0f / 4.0f;
     EXPECT_FLOAT_EQ(c.flux(2, 2, fx::SEDIMENT_NET_SETTLING), -x2);
-    EXPECT_FLOAT_EQ(c.flux(3, 2, fx::SEDIMENT_NET_SETTLING), x2 - x3);
-    EXPECT_FLOAT_EQ(c.flux(5, 2, fx::SEDIMENT_NET_SETTLING), x4);
-    EXPECT_FLOAT_EQ(s.SED(3, 2), 1.0f + (2.0e-6f + 1.0e-5f + 1.0e-5f + x2 - x3 - 1.0e-6f) * 60.0f);
+    EXPECT_FLOAT_EQ(c.flux(3, 2, fx::SEDIMENT_NET_SETTLING), in3 - x3);
+    EXPECT_FLOAT_EQ(c.flux(4, 2, fx::SEDIMENT_NET_SETTLING), in4 - x4);
+    EXPECT_FLOAT_EQ(c.flux(5, 2, fx::SEDIMENT_NET_SETTLING), in5);
+    const float areas[] = {0, 0, 5.0f, 8.0f, 6.0f, 4.0f};
+    double column = 0.0;
+    for (int k = 2; k <= 5; ++k) column += c.flux(k, 2, fx::SEDIMENT_NET_SETTLING) * areas[k];
+    EXPECT_NEAR(column, 0.0, 1.0e-10);
+    EXPECT_FLOAT_EQ(s.SED(3, 2), 1.0f + (2.0e-6f + 1.0e-5f + 1.0e-5f + in3 - x3 - 1.0e-6f) * 60.0f);
     EXPECT_EQ(s.SED(5, 2), 0.0f);  // decay beyond what is there ends at 0
 
     // The one-layer segment takes its whole surface width and moves nothing between layers.

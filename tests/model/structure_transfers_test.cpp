@@ -499,3 +499,48 @@ TEST_F(TwoBasins, DissolvedGasBelowASpillway) {
 }
 
 }  // namespace
+
+// Two spillways in line delivering as tributaries (segments 11 and 12) from a layered branch:
+// each tributary carries the water of its own layers, not the release's mean; the gas relation
+// of the first acts on its own water only, and the branch's outflow oxygen mixes both by flow.
+TEST_F(TwoBasins, InLineDeliveriesCarryTheirOwnLayersAndTheirOwnGas) {
+    s.NAC = 2;
+    s.CN(1) = 1;
+    s.CN(2) = s.NDO;
+    const int kt = s.KTWB(1);
+    for (int i = 1; i <= s.IMX; ++i)
+        for (int k = 1; k <= s.KMX; ++k) {
+            s.CONC_KIN(k, i, 1) = static_cast<float>(k * k);  // layered: a tracer
+            s.CONC_KIN(k, i, s.NDO) = 1.0f;
+        }
+    s.IDSP(1) = 11, s.JBDSP(1) = 2;
+    s.IDSP(2) = 12, s.JBDSP(2) = 2;
+    s.ESP(2) = 109.4f;  // both crests below the surface
+    s.KTUSP(1) = kt, s.KBUSP(1) = kt;      // the first draws from the surface layer only
+    s.KTUSP(2) = kt, s.KBUSP(2) = s.KB(6); // the second from the whole column
+    s.GASSPC(1) = "      ON";
+    s.EQSP(1) = 1, s.AGASSP(1) = 0.0f, s.BGASSP(1) = 120.0f;  // 120 % saturation at any flow
+    pass();
+    ASSERT_EQ(s.JTT, s.NTR + 2);
+    const int t1 = s.NTR + 1, t2 = s.NTR + 2;
+    EXPECT_EQ(s.ITR(t1), 11);
+    EXPECT_EQ(s.ITR(t2), 12);
+    // Each tributary's tracer is the mean of its own layers' water.
+    float q = 0.0f, m = 0.0f;
+    for (int k = kt; k <= s.KB(6); ++k) {
+        const float qk = s.QOUT(k, 1);
+        q += qk;
+        m += qk * s.CONC_KIN(k, 6, 1);
+    }
+    const float q1 = s.QTR(t1), q2 = s.QTR(t2);
+    EXPECT_NEAR(q1 * s.CTR(1, t1) + q2 * s.CTR(1, t2), m, 1.0E-5f * m);
+    EXPECT_NE(s.CTR(1, t1), s.CTR(1, t2));
+    // The gas of the first spillway only.
+    float gassed = 1.0f;
+    y4::TOTAL_DISSOLVED_GAS(s, y4::GAS_SPILLWAY, 1, s.T1(kt, 6), gassed);
+    ASSERT_GT(gassed, 1.0f);
+    EXPECT_FLOAT_EQ(s.CTR(s.NDO, t1), gassed);
+    EXPECT_FLOAT_EQ(s.CTR(s.NDO, t2), 1.0f);
+    EXPECT_FLOAT_EQ(s.COUT(s.NDO, 1), (q1 * gassed + q2 * 1.0f) / (q1 + q2));
+    EXPECT_FLOAT_EQ(s.QSUM(1), q1 + q2);
+}

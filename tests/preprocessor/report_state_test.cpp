@@ -167,11 +167,12 @@ TEST(ReportState, DerivedVariablesOfTheInitialState) {
         int jd;
         float value;
     };
-    // DOC, POC (with the algal carbon), TOC, DON, PON, TON, TKN, TN, DOP, POP, TOP, TP, algal
+    // DOC, POC (with the algal carbon), TOC, DON, PON, TON, TKN, TN, DOP, POP, TOP, TP (organic
+    // P and the phosphate, whose sorbed part PO4 already holds: the solids add nothing), algal
     // production (not formed), chlorophyll a, total algae, oxygen saturation, TSS, TISS.
     for (const Plane p : {Plane{1, 1.0f}, Plane{2, 2.5f}, Plane{3, 3.5f}, Plane{4, 0.5f}, Plane{5, 0.25f}, Plane{6, 0.75f},
                           Plane{7, 2.75f}, Plane{8, 6.75f}, Plane{9, 0.25f}, Plane{10, 0.125f}, Plane{11, 0.375f},
-                          Plane{12, 3.375f}, Plane{13, -1.0f}, Plane{14, 4.0f / 50.0f}, Plane{15, 6.0f}, Plane{16, 100.0f},
+                          Plane{12, 1.375f}, Plane{13, -1.0f}, Plane{14, 4.0f / 50.0f}, Plane{15, 6.0f}, Plane{16, 100.0f},
                           Plane{17, 15.0f}, Plane{18, 8.0f}, Plane{19, -1.0f}, Plane{20, -1.0f}}) {
         EXPECT_FLOAT_EQ(s.CD(2, 2, p.jd), p.value) << "plane " << p.jd;
         EXPECT_FLOAT_EQ(s.CD(3, 11, p.jd), p.value) << "plane " << p.jd;

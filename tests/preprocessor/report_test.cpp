@@ -137,8 +137,9 @@ TEST(Report, VolumesAndFlowsAreTheChecksOwnNumbers) {
 // Derived grids of the fixture's initial state (every cell alike), by hand: DOM = 0.5 + 2.0,
 // POM = 0.3 + 0.8, ORGN 0.08, ORGP 0.005, NH4 0.05, NO3 0.5, PO4 0.01, suspended solids 5.0 with
 // PARTP 0.01, algae 0.2 with ACHLA 65.
-//   Kjeldahl N = 3.6 x 0.08 + 0.05 = 0.338; total N = 0.838; total P = (3.6 x 0.005 + 0.01 +
-//   5.0 x 0.01) x 1000 = 78.000 mg/m^3; chlorophyll a = 0.2 / 65 = 0.003; total algae 0.200.
+//   Kjeldahl N = 3.6 x 0.08 + 0.05 = 0.338; total N = 0.838; total P = (3.6 x 0.005 + 0.01) x
+//   1000 = 28.000 mg/m^3 (the phosphate sorbed on the solids is part of the PO4 itself);
+//   chlorophyll a = 0.2 / 65 = 0.003; total algae 0.200.
 //   Oxygen saturation at 10 degrees, surface 107.5 m: exp(7.7117 - 1.31403 ln 55.93) x
 //   (1 - 0.1075 / 44.3)^5.25 = 11.2899 x 0.98733 = 11.1468, so 9.0 is 80.740 percent.
 // Each grid stands under the name of its own derived variable.
@@ -150,7 +151,7 @@ TEST(Report, DerivedGridsShowTheQuantityTheirTitleNames) {
     };
     EXPECT_EQ(first_row("Total Kjeldahl nitrogen"), "  3     0.338     0.338     0.338");
     EXPECT_EQ(first_row("Total nitrogen"), "  3     0.838     0.838     0.838");
-    EXPECT_EQ(first_row("Total phosphorus"), "  3    78.000    78.000    78.000");
+    EXPECT_EQ(first_row("Total phosphorus"), "  3    28.000    28.000    28.000");
     EXPECT_EQ(first_row("Chlorophyll a"), "  3     0.003     0.003     0.003");
     EXPECT_EQ(first_row("Total algae"), "  3     0.200     0.200     0.200");
     EXPECT_EQ(first_row("Oxygen saturation"), "  3    80.740    80.740    80.740");
