@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <span>
 
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
@@ -56,7 +57,7 @@ void RecordReader::open(int unit, const std::string& name, const char* tag) {
     if (name.empty())
         throw rt::InputError(rt::Where{unit, name, 0, 0},
                              std::string("no file name given on the \"") + tag + " FILE\" card");
-    s.units.open(unit, name, rt::Status::Old);
+    open_named_input(s, unit, name);
 }
 
 void RecordReader::skip_header(int unit, const char* tag) {

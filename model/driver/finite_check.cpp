@@ -24,6 +24,66 @@ namespace {
     abnormal_termination(s, message);
 }
 
+// A balance the snapshot prints that is no longer a number: its name, waterbody or branch, day.
+[[noreturn]] void non_finite_balance(State& s, const std::string& quantity, const char* object, int j) {
+    static const rt::Format line("(A)");
+    static const rt::Format day("(F0.3)");
+    const std::string message = "Non-finite " + quantity + " of " + object + " " + std::to_string(j) +
+                                " at Julian day " + day.write({s.JDAY}).front() +
+                                ": the computation has failed; check the inputs of that day";
+    write_error(s, line, {message});
+    abnormal_termination(s, message);
+}
+
+// The volume, energy and mass balances that the snapshot file prints, where they are kept.
+void check_balances_finite(State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        if (s.VOLUME_BALANCE(jw)) {
+            if (!std::isfinite(s.VOLSR(jw)) || !std::isfinite(s.VOLTR(jw)))
+                non_finite_balance(s, "volume balance VOLSR/VOLTR", "waterbody", jw);
+            for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
+                if (!std::isfinite(s.VOLSBR(jb)) || !std::isfinite(s.VOLTBR(jb)))
+                    non_finite_balance(s, "volume balance VOLSBR/VOLTBR", "branch", jb);
+        }
+        if (s.ENERGY_BALANCE(jw)) {
+            if (!std::isfinite(s.ESR(jw)) || !std::isfinite(s.ETR(jw)))
+                non_finite_balance(s, "energy balance ESR/ETR", "waterbody", jw);
+            for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
+                if (!std::isfinite(s.ESBR(jb)) || !std::isfinite(s.ETBR(jb)))
+                    non_finite_balance(s, "energy balance ESBR/ETBR", "branch", jb);
+        }
+        if (s.MASS_BALANCE(jw))
+            for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
+                for (int j = 1; j <= s.NAC; ++j) {
+                    const int jc = s.CN(j);
+                    if (!std::isfinite(s.CMBRS(jc, jb)) || !std::isfinite(s.CMBRT(jc, jb)))
+                        non_finite_balance(s, "mass balance of " + s.CNAME(jc).trimmed(), "branch", jb);
+                }
+    }
+}
+
+// A surface above the top of layer 1 has left the grid: the water body can no longer be
+// computed, so the run ends there, naming the segment, the surface and the day.
+void check_surfaces_within_grid(State& s) {
+    static const rt::Format line("(A)");
+    static const rt::Format number("(F0.3)");
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const int kt = s.KTWB(jw);
+        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
+            for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
+                const double surface = s.EL(kt, i) - s.Z(i) * s.COSA(jb);
+                if (!(surface > s.EL(1, i))) continue;
+                const std::string message =
+                    "Water surface elevation " + number.write({surface}).front() + " m in segment " +
+                    std::to_string(i) + " is above the top of the grid (" + number.write({s.EL(1, i)}).front() +
+                    " m) at Julian day " + number.write({s.JDAY}).front() +
+                    ": the inputs put more water in the water body than its grid holds";
+                write_error(s, line, {message});
+                abnormal_termination(s, message);
+            }
+    }
+}
+
 // The n values from each of p, q and r are all finite: no value has every exponent bit set.
 bool all_finite(const float* p, const float* q, const float* r, int n) {
     const __m128i exponent = _mm_set1_epi32(0x7f800000);
@@ -89,6 +149,8 @@ void end_at_first_non_finite(State& s) {
 
 void check_values_finite(State& s) {
     if (!every_value_finite(s)) end_at_first_non_finite(s);
+    check_balances_finite(s);
+    check_surfaces_within_grid(s);
 }
 
 }  // namespace y4

@@ -537,6 +537,45 @@ void areas_and_volumes(State& s) {
 
 // ---- entries -------------------------------------------------------------------------------
 
+namespace {
+
+// Layer heights no water body has, and widths so thin that the step the stability limit allows
+// falls to nothing (a run of millions of steps at DLTMIN) are refused where they stand.
+constexpr float kLargestLayerHeight = 10000.0f;  // m
+constexpr float kLeastWidth = 1.0e-3f;           // m
+
+// Where value n (1-based) of a block of `count` values, ten to a line, ending at the unit's last
+// line, stands.
+rt::Where block_value_at(const State& s, int unit, const std::string& name, int count, int n) {
+    const int first = s.units.line(unit) - (count + 9) / 10 + 1;
+    return rt::Where{unit, name, first + (n - 1) / 10, 8 * ((n - 1) % 10) + 1};
+}
+
+void check_layer_heights(const State& s, int unit, const std::string& name, int jw) {
+    for (int k = 1; k <= s.KMX; ++k) {
+        const float h = s.H(k, jw);
+        if (!(h > 0.0f) || h > kLargestLayerHeight)
+            throw rt::InputError(block_value_at(s, unit, name, s.KMX, k),
+                                 "layer height H(" + std::to_string(k) + ") = " + shown(h) +
+                                     " m of waterbody " + std::to_string(jw) +
+                                     " is no layer of a water body: a layer height lies above 0 and at most " +
+                                     shown(kLargestLayerHeight) + " m");
+    }
+}
+
+void check_widths(const State& s, int unit, const std::string& name, int i) {
+    for (int k = 1; k <= s.KMX; ++k) {
+        const float b = s.B(k, i);
+        if (b > 0.0f && b < kLeastWidth)
+            throw rt::InputError(block_value_at(s, unit, name, s.KMX, k),
+                                 "width B(" + std::to_string(k) + "," + std::to_string(i) + ") = " + shown(b) +
+                                     " m is positive but below " + shown(kLeastWidth) +
+                                     " m: a cell this narrow has no stable time step (give 0 for no cell)");
+    }
+}
+
+}  // namespace
+
 void read_bathymetry(State& s) {
     check_branch_ranges(s);
     set_branch_waterbodies(s);
@@ -549,7 +588,7 @@ void read_bathymetry(State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int unit = s.BTH(jw);
         const std::string name = s.BTHFN(jw).trimmed();
-        s.units.open(unit, name, rt::Status::Old);
+        open_named_input(s, unit, name);
         std::string title;
         if (!s.units.read_line(unit, title))
             throw rt::InputError(rt::Where{unit, name, 1, 0}, "missing record: the title line of the bathymetry file");
@@ -560,9 +599,11 @@ void read_bathymetry(State& s) {
         }
         for (int k = 1; k <= s.KMX; ++k) items.emplace_back(&s.H(k, jw));
         read_block(unit);
+        check_layer_heights(s, unit, name, jw);
         for (int i = i0; i <= i1; ++i) {
             for (int k = 1; k <= s.KMX; ++k) items.emplace_back(&s.B(k, i));
             read_block(unit);
+            check_widths(s, unit, name, i);
         }
         s.units.close(unit);
     }

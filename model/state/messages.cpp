@@ -35,6 +35,21 @@ void refuse_at_card(const State& s, int card, int line_offset, const std::string
     throw rt::InputError(rt::Where{10, file, first > 0 ? first + std::max(line_offset, 0) : 0, 0}, what + where + ")");
 }
 
+void open_named_input(State& s, int unit, const std::string& name) {
+    try {
+        s.units.open(unit, name, rt::Status::Old);
+    } catch (const rt::InputError& e) {
+        for (const auto& named : s.NAMED_FILES) {
+            if (named.name != name) continue;
+            const auto c = static_cast<std::size_t>(named.card);
+            throw rt::InputError(rt::Where{10, control_file_name(s), named.line, 9},
+                                 named.field + " = \"" + name + "\": " + e.message() + " (card " +
+                                     std::to_string(named.card) + " \"" + std::string(s.CARD_LABEL.at(c)) + "\")");
+        }
+        throw;
+    }
+}
+
 void open_message_files(State& s) {
     refuse_output_over_input(s.units, ERR_UNIT, ERR_FILE);
     refuse_output_over_input(s.units, WRN_UNIT, WRN_FILE);

@@ -37,6 +37,10 @@ std::string control_file_name(const State& s);
 // A number as a refusal shows it (printf %g).
 std::string shown(double v);
 
+// Opens input file `name` on unit (status old). A file that cannot be opened is refused at the
+// line of the control file that names it, with its field and card.
+void open_named_input(State& s, int unit, const std::string& name);
+
 // Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
 void open_message_files(State& s);
 
