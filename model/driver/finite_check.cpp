@@ -62,8 +62,10 @@ void check_balances_finite(State& s) {
     }
 }
 
-// A surface above the top of layer 1 has left the grid: the water body can no longer be
-// computed, so the run ends there, naming the segment, the surface and the day.
+// A surface more than a layer-1 height above the top of layer 1 has left the grid (a surface
+// just above it is still the thickened layer 2 that the warning for layer 2 reports): the water
+// body can no longer be computed, so the run ends there, naming the segment, the surface and the
+// day.
 void check_surfaces_within_grid(State& s) {
     static const rt::Format line("(A)");
     static const rt::Format number("(F0.3)");
@@ -72,11 +74,12 @@ void check_surfaces_within_grid(State& s) {
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
             for (int i = s.CUS(jb); i <= s.DS(jb); ++i) {
                 const double surface = s.EL(kt, i) - s.Z(i) * s.COSA(jb);
-                if (!(surface > s.EL(1, i))) continue;
+                const double top = s.EL(1, i) + s.H(1, jw) * s.COSA(jb);
+                if (!(surface > top)) continue;
                 const std::string message =
                     "Water surface elevation " + number.write({surface}).front() + " m in segment " +
                     std::to_string(i) + " is above the top of the grid (" + number.write({s.EL(1, i)}).front() +
-                    " m) at Julian day " + number.write({s.JDAY}).front() +
+                    " m) by more than a layer at Julian day " + number.write({s.JDAY}).front() +
                     ": the inputs put more water in the water body than its grid holds";
                 write_error(s, line, {message});
                 abnormal_termination(s, message);

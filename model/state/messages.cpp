@@ -50,11 +50,28 @@ void open_named_input(State& s, int unit, const std::string& name) {
     }
 }
 
+void warn_input_value(State& s, const std::string& file, int line, const std::string& what) {
+    const std::string where = file + ":" + std::to_string(line) + ": ";
+    s.INPUT_OUT_OF_RANGE = where + what;
+    if (std::find(s.INPUT_WARNED_FILES.begin(), s.INPUT_WARNED_FILES.end(), file) != s.INPUT_WARNED_FILES.end())
+        return;
+    s.INPUT_WARNED_FILES.push_back(file);
+    const std::string text = where + what + "; the run goes on with it";
+    static const rt::Format line_format("(A)");
+    if (s.units.is_open(WRN_UNIT))
+        write_warning(s, line_format, {text});
+    else
+        s.PENDING_WARNINGS.push_back(text);
+}
+
 void open_message_files(State& s) {
     refuse_output_over_input(s.units, ERR_UNIT, ERR_FILE);
     refuse_output_over_input(s.units, WRN_UNIT, WRN_FILE);
     s.units.open(ERR_UNIT, ERR_FILE, rt::Status::Unknown);
     s.units.open(WRN_UNIT, WRN_FILE, rt::Status::Unknown);
+    static const rt::Format line_format("(A)");
+    for (const std::string& text : s.PENDING_WARNINGS) write_warning(s, line_format, {text});
+    s.PENDING_WARNINGS.clear();
 }
 
 void write_warning(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items) {

@@ -41,7 +41,13 @@ std::string shown(double v);
 // line of the control file that names it, with its field and card.
 void open_named_input(State& s, int unit, const std::string& name);
 
-// Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
+// An input value outside what a water body has, which the run takes as it stands: one warning
+// line "file:line: what" in y4.wrn for the first such value of each file (queued until y4.wrn
+// opens), remembered as the last input out of range.
+void warn_input_value(State& s, const std::string& file, int line, const std::string& what);
+
+// Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start, and
+// writes the input warnings found before.
 void open_message_files(State& s);
 
 // Writes one warning to y4.wrn and sets WARNING_OPEN.

@@ -84,6 +84,12 @@ struct ControlState {
         std::string field;
     };
     std::vector<NamedFile> NAMED_FILES;
+    // Warnings about input values found before y4.wrn is open (written when it opens), the
+    // files already warned about (one warning each), and the last input value found outside
+    // its range ("file:line: NAME = value"), which a non-finite end names.
+    std::vector<std::string> PENDING_WARNINGS;
+    std::vector<std::string> INPUT_WARNED_FILES;
+    std::string INPUT_OUT_OF_RANGE;
 
     // ---- run-wide output schedules ----
     int TSRDP = 0, WDODP = 0, RSODP = 0;
