@@ -7,19 +7,40 @@
 #include <string>
 
 #include "model/driver/fatal_ends.hpp"
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {
 namespace {
 
+// The input that the failure most likely comes from: a head boundary in effect below the bed of
+// its segment, or else the last input value found outside its range (warned in y4.wrn).
+std::string input_suspect(const State& s) {
+    for (int jb = 1; jb <= s.NBR; ++jb)
+        for (const bool up : {true, false}) {
+            if (!(up ? s.UH_EXTERNAL(jb) : s.DH_EXTERNAL(jb))) continue;
+            const int i = up ? s.US(jb) - 1 : s.DS(jb) + 1;
+            const float head = up ? s.ELUH(jb) : s.ELDH(jb);
+            const double bed = s.EL(s.KB(i) + 1, i);
+            if (head < bed)
+                return (up ? s.EUHFN(jb) : s.EDHFN(jb)).trimmed() + ": the " + (up ? "upstream" : "downstream") +
+                       " head " + (up ? "ELUH" : "ELDH") + " = " + shown(head) + " m of branch " +
+                       std::to_string(jb) + " in effect lies below the bed of segment " + std::to_string(i) +
+                       " (" + shown(bed) + " m)";
+        }
+    if (!s.INPUT_OUT_OF_RANGE.empty()) return s.INPUT_OUT_OF_RANGE;
+    return "";
+}
+
 [[noreturn]] void non_finite_end(State& s, const std::string& quantity, int i, int k) {
     static const rt::Format line("(A)");
     static const rt::Format day("(F0.3)");
     std::string where = " in segment " + std::to_string(i);
     if (k > 0) where += ", layer " + std::to_string(k);
-    const std::string message = "Non-finite " + quantity + where + " at Julian day " + day.write({s.JDAY}).front() +
-                                ": the computation has failed; check the inputs of that day";
+    std::string message = "Non-finite " + quantity + where + " at Julian day " + day.write({s.JDAY}).front() +
+                          ": the computation has failed; check the inputs of that day";
+    if (const std::string suspect = input_suspect(s); !suspect.empty()) message += " (input " + suspect + ")";
     write_error(s, line, {message});
     abnormal_termination(s, message);
 }
@@ -28,9 +49,9 @@ namespace {
 [[noreturn]] void non_finite_balance(State& s, const std::string& quantity, const char* object, int j) {
     static const rt::Format line("(A)");
     static const rt::Format day("(F0.3)");
-    const std::string message = "Non-finite " + quantity + " of " + object + " " + std::to_string(j) +
-                                " at Julian day " + day.write({s.JDAY}).front() +
-                                ": the computation has failed; check the inputs of that day";
+    std::string message = "Non-finite " + quantity + " of " + object + " " + std::to_string(j) + " at Julian day " +
+                          day.write({s.JDAY}).front() + ": the computation has failed; check the inputs of that day";
+    if (const std::string suspect = input_suspect(s); !suspect.empty()) message += " (input " + suspect + ")";
     write_error(s, line, {message});
     abnormal_termination(s, message);
 }
@@ -76,11 +97,13 @@ void check_surfaces_within_grid(State& s) {
                 const double surface = s.EL(kt, i) - s.Z(i) * s.COSA(jb);
                 const double top = s.EL(1, i) + s.H(1, jw) * s.COSA(jb);
                 if (!(surface > top)) continue;
-                const std::string message =
+                std::string message =
                     "Water surface elevation " + number.write({surface}).front() + " m in segment " +
                     std::to_string(i) + " is above the top of the grid (" + number.write({s.EL(1, i)}).front() +
                     " m) by more than a layer at Julian day " + number.write({s.JDAY}).front() +
                     ": the inputs put more water in the water body than its grid holds";
+                if (const std::string suspect = input_suspect(s); !suspect.empty())
+                    message += " (input " + suspect + ")";
                 write_error(s, line, {message});
                 abnormal_termination(s, message);
             }

@@ -92,6 +92,11 @@ constexpr int kMaxCount = 100000;
 constexpr long long kMaxCells = 10000000;
 constexpr long long kMaxCellValues = 250000000;
 constexpr int kMaxDay = 1000000;
+// A largest time step above a day, and a kinetic coefficient beyond a million, are no values of a
+// water body (warned); a year beyond four digits cannot be written in the outputs (refused).
+constexpr float kLongestStep = 86400.0f;
+constexpr float kLargestCoefficient = 1.0e6f;
+constexpr int kLastYear = 9999;
 
 // Reads the cards of unit 10 in order, naming the card, the line and the field in every error.
 class CardReader {
@@ -135,6 +140,25 @@ public:
             int column = e.where().column;
             std::string field = column >= first_column ? name((column - first_column) / 8 + 1) : "";
             throw InputError(e.where(), e.message() + in_card(field));
+        }
+        warn_absurd_reals(items, name);
+    }
+
+    // Warns (once for the control file) of a real no water body has: a largest time step above
+    // a day, or a kinetic coefficient beyond a million either way.
+    template <class Name>
+    void warn_absurd_reals(std::span<const InItem> items, Name&& name) {
+        const bool step = number_ == 9, kinetic = number_ >= 107 && number_ <= 142;
+        if (!step && !kinetic) return;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if (items[k].kind() != InItem::Kind::Real) continue;
+            const float v = *static_cast<const float*>(items[k].target());
+            const float bound = step ? kLongestStep : kLargestCoefficient;
+            if (std::fabs(v) <= bound) continue;
+            warn_input_value(s_, CONTROL_FILE, u_.line(CONTROL_UNIT),
+                             name(static_cast<int>(k) + 1) + " = " + shown(v) + (step ? " s" : "") + " lies outside " +
+                                 (step ? "0" : "-" + shown(bound)) + " to " + shown(bound) + (step ? " s" : "") +
+                                 in_card());
         }
     }
 
@@ -302,6 +326,16 @@ void note_file_name(State& s, const rt::Name& fn, int card, int offset, const st
     s.NAMED_FILES.push_back({fn.trimmed(), card, s.CARD_LINE.at(static_cast<std::size_t>(card)) + offset, field});
 }
 
+// The outputs write the year in four digits: the starting year, and the year the run reaches by
+// its ending day, lie within 0 to 9999.
+void check_year(const CardReader& r, const State& s) {
+    const long long last = 0LL + s.YEAR + static_cast<long long>(std::max(s.TMEND, 0.0f) / 365.0f);
+    if (s.YEAR < 0 || last > kLastYear)
+        r.refuse(3, "YEAR = " + std::to_string(s.YEAR) + (last != s.YEAR ? " (the run reaches year " + std::to_string(last) + ")" : std::string()) +
+                        " cannot be written in the outputs' four digits: a year lies within 0 to " +
+                        std::to_string(kLastYear));
+}
+
 }  // namespace
 
 void read_control_dimensions(State& s) {
@@ -368,6 +402,7 @@ void read_control_cards(State& s) {
     // million is no date of a simulation.
     r.day_in_range(s.TMSTRT, "TMSTRT", 1);
     r.day_in_range(s.TMEND, "TMEND", 2);
+    check_year(r, s);
     r.card(7, "DLT CON ");
     r.line(f.c7, {&s.NDLT, &s.DLTMIN}, "NDLT DLTMIN");
     r.not_negative_at(s.NDLT, "NDLT", 1);

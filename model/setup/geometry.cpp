@@ -563,6 +563,18 @@ void check_layer_heights(const State& s, int unit, const std::string& name, int 
     }
 }
 
+// An orientation beyond a full turn either way is no direction of a segment (a warning).
+void check_orientations(State& s, int unit, const std::string& name, int i0, int i1) {
+    constexpr float TWO_PI = 6.2831853f;
+    for (int i = i0; i <= i1; ++i)
+        if (std::fabs(s.PHI0(i)) > TWO_PI) {
+            warn_input_value(s, name, block_value_at(s, unit, name, i1 - i0 + 1, i - i0 + 1).line,
+                             "orientation PHI0(" + std::to_string(i) + ") = " + shown(s.PHI0(i)) +
+                                 " rad lies outside -2 pi to 2 pi");
+            return;
+        }
+}
+
 void check_widths(const State& s, int unit, const std::string& name, int i) {
     for (int k = 1; k <= s.KMX; ++k) {
         const float b = s.B(k, i);
@@ -596,6 +608,7 @@ void read_bathymetry(State& s) {
         for (rt::Array1<float>* a : {&s.DLX, &s.ELWS, &s.PHI0, &s.FRIC}) {
             for (int i = i0; i <= i1; ++i) items.emplace_back(&(*a)(i));
             read_block(unit);
+            if (a == &s.PHI0) check_orientations(s, unit, name, i0, i1);
         }
         for (int k = 1; k <= s.KMX; ++k) items.emplace_back(&s.H(k, jw));
         read_block(unit);

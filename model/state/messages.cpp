@@ -69,6 +69,10 @@ void open_message_files(State& s) {
     refuse_output_over_input(s.units, WRN_UNIT, WRN_FILE);
     s.units.open(ERR_UNIT, ERR_FILE, rt::Status::Unknown);
     s.units.open(WRN_UNIT, WRN_FILE, rt::Status::Unknown);
+}
+
+void write_pending_warnings(State& s) {
+    if (!s.units.is_open(WRN_UNIT)) return;
     static const rt::Format line_format("(A)");
     for (const std::string& text : s.PENDING_WARNINGS) write_warning(s, line_format, {text});
     s.PENDING_WARNINGS.clear();

@@ -46,9 +46,12 @@ void open_named_input(State& s, int unit, const std::string& name);
 // opens), remembered as the last input out of range.
 void warn_input_value(State& s, const std::string& file, int line, const std::string& what);
 
-// Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start, and
-// writes the input warnings found before.
+// Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
 void open_message_files(State& s);
+
+// Writes the input warnings found before y4.wrn was open (once it is open and the start values
+// have cleared WARNING_OPEN).
+void write_pending_warnings(State& s);
 
 // Writes one warning to y4.wrn and sets WARNING_OPEN.
 void write_warning(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items);
