@@ -462,6 +462,41 @@ void boundary_widths(State& s) {
         }
 }
 
+// A head that joins a branch to a segment of another waterbody takes its profiles from that
+// segment's active cells, and its boundary segment's cells from where the two grids meet: a head
+// segment dry at the start (its bottom layer above its waterbody's surface layer), or one whose
+// cells lie wholly above the branch's own surface layer, leaves the link without a cell to give
+// or take, and the computation would index layer 0.
+void check_waterbody_head_links(const State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw)
+        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
+            for (const bool up : {true, false}) {
+                if (!(up ? s.UH_INTERNAL(jb) : s.DH_INTERNAL(jb))) continue;
+                const int seg = up ? s.UHS(jb) : s.DHS(jb), jn = up ? s.UH_BRANCH(jb) : s.DH_BRANCH(jb);
+                const int jwn = waterbody_of_branch(s, jn);
+                if (jwn == jw) continue;
+                const std::string head = std::string(up ? "upstream head segment UHS = " : "downstream head segment DHS = ") +
+                                         std::to_string(seg);
+                if (s.KB(seg) < s.KTWB(jwn))
+                    refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": " + head +
+                                                      " has no active cell: its bottom layer KB = " +
+                                                      std::to_string(s.KB(seg)) + " lies above the surface layer KT = " +
+                                                      std::to_string(s.KTWB(jwn)) + " of waterbody " + std::to_string(jwn));
+                const int bnd = up ? s.CUS(jb) - 1 : s.DS(jb) + 1, own = up ? bnd + 1 : bnd - 1;
+                if (own > s.DS(jb) || s.KB(own) < s.KTWB(jw))
+                    refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": its segment " +
+                                                      std::to_string(std::min(own, s.DS(jb))) + " joined to " + head +
+                                                      " has no active cell at the surface layer KT = " +
+                                                      std::to_string(s.KTWB(jw)) + " of waterbody " + std::to_string(jw));
+                if (s.KB(bnd) < s.KTWB(jw))
+                    refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": the cells of " + head +
+                                                      " lie wholly above the surface layer KT = " +
+                                                      std::to_string(s.KTWB(jw)) + " of the branch's waterbody " +
+                                                      std::to_string(jw) + " at its boundary segment " +
+                                                      std::to_string(bnd));
+            }
+}
+
 // ---- areas, volumes, depths ----------------------------------------------------------------
 
 void areas_and_volumes(State& s) {
@@ -662,6 +697,7 @@ void initial_geometry(State& s) {
     branch_layers_and_links(s);
     widths_outside_bottom(s);
     boundary_widths(s);
+    check_waterbody_head_links(s);
     areas_and_volumes(s);
 
     // Downstream junctions that join a branch upstream of its current upstream segment.
