@@ -307,6 +307,50 @@ private:
     std::string label_;
 };
 
+// The arrays sized by two or three counts at once (constituents by branches and layers, dates by
+// constituents, withdrawals by gates ...): each must hold at most kMaxCellValues values. factors
+// names the product in the message; field is the field of the card just read that it is refused at.
+struct Product {
+    long long value;
+    const char* what;
+};
+void refuse_large_products(const CardReader& r, std::initializer_list<Product> products, int field) {
+    for (const Product& p : products)
+        if (p.value > kMaxCellValues)
+            r.refuse(field, std::string(p.what) + " = " + std::to_string(p.value) + " exceeds the " +
+                                std::to_string(kMaxCellValues) + " values whose arrays this model can hold");
+}
+
+// Card 3: the structure counts, with the inflows NTRT and withdrawals NWDT they make.
+void check_structure_products(const CardReader& r, const State& s) {
+    const long long structures = 0LL + s.NGT + s.NSP + s.NPI + s.NPU;
+    const long long ntrt = s.NTR + structures, nwdt = s.NWD + structures;
+    refuse_large_products(r, {{nwdt * s.NGT, "NWDT x NGT"}, {ntrt * s.KMX, "KMX x NTRT"}, {nwdt * s.KMX, "KMX x NWDT"}},
+                          5);
+    refuse_large_products(r, {{1LL * s.NST * s.NBR, "NST x NBR"}}, 2);
+}
+
+// Card 4: the constituents NCT by layers and branches, waterbodies and inflows.
+void check_constituent_products(const CardReader& r, const State& s) {
+    const long long nct = 14LL + s.NGC + s.NSS + s.NAL + s.NBOD;
+    const long long ntrt = 0LL + s.NTR + s.NGT + s.NSP + s.NPI + s.NPU;
+    refuse_large_products(r,
+                          {{nct * s.KMX * s.NBR, "NCT x KMX x NBR"},
+                           {nct * s.KMX * s.NWB, "NCT x KMX x NWB"},
+                           {nct * ntrt, "NCT x NTRT"},
+                           {1LL * s.KMX * s.NWB * std::max(s.NEP, 1), "KMX x NWB x NEPT"}},
+                          1);
+}
+
+// Card 5: the date lists NDAY by constituents, derived constituents and waterbodies.
+void check_date_products(const CardReader& r, const State& s) {
+    refuse_large_products(r,
+                          {{1LL * s.NCT * s.NDAY, "NCT x NDAY"},
+                           {1LL * State::NDC * s.NDAY, "NDC x NDAY"},
+                           {1LL * s.NDAY * s.NWB, "NDAY x NWB"}},
+                          1);
+}
+
 // A pipe's length and end drop, which give its slope angle asin(drop/length): a pipe of no
 // length, or one whose ends drop more than its length, has none.
 void check_pipe_geometry(const CardReader& r, const State& s, int j) {
@@ -371,10 +415,12 @@ void read_control_dimensions(State& s) {
     auto slots = [&](int n) { return static_cast<int>(std::clamp(n + structures, 0LL, 0LL + INT_MAX)); };
     r.limit(s.NTR, slots(s.NTR), "NTR", "NTRT", 1);
     r.limit(s.NWD, slots(s.NWD), "NWD", "NWDT", 4);
+    check_structure_products(r, s);
     r.card(4, "CONSTITU");
     r.line(f.ints, {&s.NGC, &s.NSS, &s.NAL, &s.NEP, &s.NBOD}, "NGC NSS NAL NEP NBOD");
     r.counts({s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD}, "NGC NSS NAL NEP NBOD");
     r.not_negative({s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD}, "NGC NSS NAL NEP NBOD");
+    check_constituent_products(r, s);
     {
         const long long planes = 14LL + s.NGC + s.NSS + s.NAL + s.NBOD + std::max(0, s.NEP) + State::NDC + State::NFL;
         const long long cells = 1LL * s.IMX * s.KMX;
@@ -388,6 +434,7 @@ void read_control_dimensions(State& s) {
     r.counts({s.NDAY}, "NDAY");
     r.not_negative({s.NDAY}, "NDAY");
     compute_derived_counts(s);
+    check_date_products(r, s);
 }
 
 void read_control_cards(State& s) {
@@ -710,6 +757,7 @@ void read_control_cards(State& s) {
     r.line(f.key_ints, {&s.WDOC, &s.NWDO, &s.NIWDO}, "WDOC NWDO NIWDO");
     r.not_negative_at(s.NWDO, "NWDO", 2);
     r.sizing_count(s.NIWDO, "NIWDO", 3);
+    refuse_large_products(r, {{1LL * s.NCT * s.NIWDO, "NCT x NIWDO"}}, 3);
     r.limit(s.NWDO, std::min(s.WDOD.extent1(), s.WDOF.extent1()), "NWDO", "NDAY", 2);
     allocate_withdrawal_outputs(s);
     r.card(91, "WITH DAT");

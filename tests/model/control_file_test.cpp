@@ -307,6 +307,17 @@ TEST(ControlFile, BadInputsGiveClearErrors) {
         {"a negative epiphyton count",
          [](EditedFile& e) { int l = e.header("CONSTITU") + 1; e.set_field(l, 4, "-1"); return l; },
          4, {"NEP = -1 is a negative count", "card 4"}},
+        {"a gate count whose withdrawal-by-gate arrays no memory holds",
+         [](EditedFile& e) { int l = e.header("IN/OUTFL") + 1; e.set_field(l, 5, "99999"); return l; },
+         5, {"NWDT x NGT = 9999800001 exceeds the 250000000 values", "card 3"}},
+        {"constituents and dates whose arrays no memory holds",
+         [](EditedFile& e) {
+             e.set_field(e.header("CONSTITU") + 1, 1, "99999");
+             int l = e.header("MISCELL ") + 1;
+             e.set_field(l, 1, "99999");
+             return l;
+         },
+         1, {"NCT x NDAY = 10001499984 exceeds the 250000000 values", "card 5"}},
         {"a time-series station count no memory holds",
          [](EditedFile& e) { int l = e.header("TSR PLOT") + 1; e.set_field(l, 3, "99999999"); return l; },
          3, {"NITSR = 99999999 exceeds the largest count 100000", "card 85"}},
