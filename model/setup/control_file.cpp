@@ -420,7 +420,6 @@ void read_control_dimensions(State& s) {
     r.line(f.ints, {&s.NGC, &s.NSS, &s.NAL, &s.NEP, &s.NBOD}, "NGC NSS NAL NEP NBOD");
     r.counts({s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD}, "NGC NSS NAL NEP NBOD");
     r.not_negative({s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD}, "NGC NSS NAL NEP NBOD");
-    check_constituent_products(r, s);
     {
         const long long planes = 14LL + s.NGC + s.NSS + s.NAL + s.NBOD + std::max(0, s.NEP) + State::NDC + State::NFL;
         const long long cells = 1LL * s.IMX * s.KMX;
@@ -429,6 +428,7 @@ void read_control_dimensions(State& s) {
                             " constituent, epiphyton, derived and flux planes exceeds the " +
                             std::to_string(kMaxCellValues) + " values whose arrays this model can hold");
     }
+    check_constituent_products(r, s);
     r.card(5, "MISCELL ");
     r.line(f.ints, {&s.NDAY}, "NDAY");
     r.counts({s.NDAY}, "NDAY");
