@@ -35,15 +35,18 @@ void refuse_at_card(const State& s, int card, int line_offset, const std::string
     throw rt::InputError(rt::Where{10, file, first > 0 ? first + std::max(line_offset, 0) : 0, 0}, what + where + ")");
 }
 
-void open_named_input(State& s, int unit, const std::string& name) {
+void open_named_input(State& s, int unit, const std::string& name) { open_named_file(s, unit, name, rt::Status::Old); }
+
+void open_named_file(State& s, int unit, std::string_view name, rt::Status status, rt::Form form,
+                     rt::Position position) {
     try {
-        s.units.open(unit, name, rt::Status::Old);
+        s.units.open(unit, name, status, form, position);
     } catch (const rt::InputError& e) {
         for (const auto& named : s.NAMED_FILES) {
             if (named.name != name) continue;
             const auto c = static_cast<std::size_t>(named.card);
             throw rt::InputError(rt::Where{10, control_file_name(s), named.line, 9},
-                                 named.field + " = \"" + name + "\": " + e.message() + " (card " +
+                                 named.field + " = \"" + std::string(name) + "\": " + e.message() + " (card " +
                                      std::to_string(named.card) + " \"" + std::string(s.CARD_LABEL.at(c)) + "\")");
         }
         throw;

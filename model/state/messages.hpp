@@ -40,6 +40,9 @@ std::string shown(double v);
 // Opens input file `name` on unit (status old). A file that cannot be opened is refused at the
 // line of the control file that names it, with its field and card.
 void open_named_input(State& s, int unit, const std::string& name);
+// The same for a file of any status (an output file named on the control file).
+void open_named_file(State& s, int unit, std::string_view name, rt::Status status,
+                     rt::Form form = rt::Form::Formatted, rt::Position position = rt::Position::Rewind);
 
 // An input value outside what a water body has, which the run takes as it stands: one warning
 // line "file:line: what" in y4.wrn for the first such value of each file (queued until y4.wrn

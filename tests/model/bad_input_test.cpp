@@ -174,6 +174,12 @@ TEST(BadInput, MutatedExampleEndsClearly) {
         {"a file the control file names that does not exist",
          [](const fs::path& d) { basin::replace_after(d / "y4_con.npt", "QIN FILE", 1, "BR1     nothere.npt"); },
          End::Refused, {"y4_con.npt:691:9: QINFN(1) = \"nothere.npt\": cannot open file", "card 153 \"QIN FILE\""}},
+        {"an output the control file names that cannot be opened",
+         [](const fs::path& d) {
+             fs::create_directory(d / "snpdir");
+             basin::replace_after(d / "y4_con.npt", "SNP FILE", 1, "WB 1    snpdir");
+         },
+         End::Refused, {"y4_con.npt:748:9: SNPFN(1) = \"snpdir\": cannot open file: it is a directory", "card 172"}},
         {"a snapshot format too narrow for its values",
          [](const fs::path& d) { basin::replace_after(d / "graph.npt", "Horizontal velocity", 0,
                                                       "Horizontal velocity, m/s                    (E5.3)        -0.5     0.5      ON"); },
