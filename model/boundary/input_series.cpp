@@ -68,7 +68,7 @@ ValueRange value_range(std::string_view tag, int k) {
             default: return {"SRO", 0.0f, 10000.0f, " W/m^2"};
         }
     }
-    if (is({"QIN", "QTR", "QDT"})) return {tag == "QIN" ? "QIN" : tag == "QTR" ? "QTR" : "QDT", -1.0e6f, 1.0e6f, " m^3/s"};
+    if (is({"QIN", "QTR", "QDT"})) return {tag.data(), -1.0e6f, 1.0e6f, " m^3/s"};  // the tags are C strings
     if (is({"QOT", "QWD"})) return {tag == "QOT" ? "QSTR" : "QWD", 0.0f, 1.0e6f, " m^3/s"};
     if (is({"TIN", "TTR", "TDT", "TPR", "TUH", "TDH"})) return {"temperature", -5.0f, 100.0f, " deg C"};
     if (is({"CIN", "CTR", "CDT", "CPR", "CUH", "CDH"})) return {"concentration", 0.0f, 1.0e6f, " g/m^3", true};
@@ -95,8 +95,10 @@ void RecordReader::check_values(int unit, RecordLayout layout, const char* tag, 
         if (r.name == nullptr) continue;
         const float x = buf_[static_cast<std::size_t>(k)];
         if (x >= r.lo && x <= r.hi) continue;
-        const std::string what = std::string(tag) + " value " + std::to_string(k + 1) + " (" + r.name + ") = " +
-                                 shown(x) + r.unit;
+        const std::string what = (std::string_view(r.name) == tag ? std::string(tag)
+                                                                  : std::string(tag) + " value " + std::to_string(k + 1) +
+                                                                        " (" + r.name + ")") +
+                                 " = " + shown(x) + r.unit;
         if (r.negative_refused && x < 0.0f)
             throw rt::InputError(at(k),
                                  what + " is negative: the model would take it as 0; a concentration is 0 or more");

@@ -308,7 +308,7 @@ private:
 };
 
 // The arrays sized by two or three counts at once (constituents by branches and layers, dates by
-// constituents, withdrawals by gates ...): each must hold at most kMaxCellValues values. factors
+// constituents, withdrawals by gates ...): each must hold at most kMaxCellValues values. `what`
 // names the product in the message; field is the field of the card just read that it is refused at.
 struct Product {
     long long value;
@@ -375,7 +375,8 @@ void note_file_name(State& s, const rt::Name& fn, int card, int offset, const st
 void check_year(const CardReader& r, const State& s) {
     const long long last = 0LL + s.YEAR + static_cast<long long>(std::max(s.TMEND, 0.0f) / 365.0f);
     if (s.YEAR < 0 || last > kLastYear)
-        r.refuse(3, "YEAR = " + std::to_string(s.YEAR) + (last != s.YEAR ? " (the run reaches year " + std::to_string(last) + ")" : std::string()) +
+        r.refuse(3, "YEAR = " + std::to_string(s.YEAR) +
+                        (last != s.YEAR ? " (the run reaches year " + std::to_string(last) + ")" : std::string()) +
                         " cannot be written in the outputs' four digits: a year lies within 0 to " +
                         std::to_string(kLastYear));
 }

@@ -475,25 +475,22 @@ void check_waterbody_head_links(const State& s) {
                 const int seg = up ? s.UHS(jb) : s.DHS(jb), jn = up ? s.UH_BRANCH(jb) : s.DH_BRANCH(jb);
                 const int jwn = waterbody_of_branch(s, jn);
                 if (jwn == jw) continue;
-                const std::string head = std::string(up ? "upstream head segment UHS = " : "downstream head segment DHS = ") +
-                                         std::to_string(seg);
+                const std::string branch = "branch " + std::to_string(jb) + ": ";
+                const std::string head =
+                    (up ? "upstream head segment UHS = " : "downstream head segment DHS = ") + std::to_string(seg);
+                auto layer_kt = [&](int w) {
+                    return "the surface layer KT = " + std::to_string(s.KTWB(w)) + " of waterbody " + std::to_string(w);
+                };
                 if (s.KB(seg) < s.KTWB(jwn))
-                    refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": " + head +
-                                                      " has no active cell: its bottom layer KB = " +
-                                                      std::to_string(s.KB(seg)) + " lies above the surface layer KT = " +
-                                                      std::to_string(s.KTWB(jwn)) + " of waterbody " + std::to_string(jwn));
+                    refuse_at_card(s, 12, jb - 1, branch + head + " has no active cell: its bottom layer KB = " +
+                                                      std::to_string(s.KB(seg)) + " lies above " + layer_kt(jwn));
                 const int bnd = up ? s.CUS(jb) - 1 : s.DS(jb) + 1, own = up ? bnd + 1 : bnd - 1;
                 if (own > s.DS(jb) || s.KB(own) < s.KTWB(jw))
-                    refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": its segment " +
-                                                      std::to_string(std::min(own, s.DS(jb))) + " joined to " + head +
-                                                      " has no active cell at the surface layer KT = " +
-                                                      std::to_string(s.KTWB(jw)) + " of waterbody " + std::to_string(jw));
+                    refuse_at_card(s, 12, jb - 1, branch + "its segment " + std::to_string(std::min(own, s.DS(jb))) +
+                                                      " joined to " + head + " has no active cell at " + layer_kt(jw));
                 if (s.KB(bnd) < s.KTWB(jw))
-                    refuse_at_card(s, 12, jb - 1, "branch " + std::to_string(jb) + ": the cells of " + head +
-                                                      " lie wholly above the surface layer KT = " +
-                                                      std::to_string(s.KTWB(jw)) + " of the branch's waterbody " +
-                                                      std::to_string(jw) + " at its boundary segment " +
-                                                      std::to_string(bnd));
+                    refuse_at_card(s, 12, jb - 1, branch + "the cells of " + head + " lie wholly above " +
+                                                      layer_kt(jw) + " at its boundary segment " + std::to_string(bnd));
             }
 }
 

@@ -250,7 +250,7 @@ TEST(BadInput, MutatedExampleEndsClearly) {
         // the end names the input.
         {"an inflow of 1e30 m^3/s",
          [](const fs::path& d) { set_inflow(d, "1.0E30"); },
-         End::Fatal, {"Non-finite", "segment 2", "Julian day 100.", "(input qin.npt:", "QIN value 1 (QIN) = 1e+30"}},
+         End::Fatal, {"Non-finite", "segment 2", "Julian day 100.", "(input qin.npt:", "QIN = 1e+30 m^3/s"}},
         {"an inflow that fills the water body far above its grid",
          [](const fs::path& d) { set_second_inflow(d, "124000.0"); },
          End::Fatal, {"Water surface elevation", "in segment 2 is above the top of the grid (119.000 m)",
