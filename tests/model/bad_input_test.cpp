@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "model/driver/finite_check.hpp"
 #include "model/driver/run.hpp"
+#include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/basin_case.hpp"
@@ -353,6 +355,49 @@ TEST(BadInput, GridRefusalNamesTheCardLine) {
     EXPECT_EQ(static_cast<int>(o.end), static_cast<int>(End::Refused));
     EXPECT_EQ(o.message.rfind("y4_con.npt:" + std::to_string(data) + ": branch 1: segments US = 1", 0), 0u) << o.message;
     EXPECT_NE(o.message.find("(card 12 \"BRANCH G\")"), std::string::npos) << o.message;
+}
+
+}  // namespace
+
+namespace {
+
+// The guard after every step looks at what the snapshot prints: a balance that is no longer a
+// number, and a surface that has left the grid, end the run naming where and when.
+TEST(BadInput, StepGuardCoversBalancesAndTheGridTop) {
+    struct Case {
+        const char* what;
+        std::function<void(y4::State&)> spoil;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"an energy balance of NaN", [](y4::State& s) { s.ETBR(1) = std::nan(""); },
+         "Non-finite energy balance ESBR/ETBR of branch 1 at Julian day 100.000"},
+        {"a volume balance of Inf", [](y4::State& s) { s.VOLTR(1) = INFINITY; },
+         "Non-finite volume balance VOLSR/VOLTR of waterbody 1 at Julian day 100.000"},
+        {"a surface two layers above the top of the grid",
+         [](y4::State& s) { s.Z(10) = static_cast<float>(s.EL(s.KTWB(1), 10) - s.EL(1, 10)) - 2.0f * s.H(1, 1); },
+         "Water surface elevation 121.000 m in segment 10 is above the top of the grid (119.000 m)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        testing_support::copy_dir(EXAMPLE, dir.path());
+        y4::State s(dir.path());
+        const rt::FixedClock clock;
+        rt::Screen screen;
+        s.clock = &clock;
+        s.screen = &screen;
+        y4::start_up(s);
+        ASSERT_NO_THROW(y4::check_values_finite(s));  // the start is sound
+        c.spoil(s);
+        try {
+            y4::check_values_finite(s);
+            ADD_FAILURE() << "no end";
+        } catch (const rt::Stop& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+            EXPECT_NE(read_file(dir / "y4.err").find(c.message), std::string::npos);
+        }
+    }
 }
 
 }  // namespace
