@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
+#include <string_view>
 
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
@@ -42,10 +44,68 @@ inline float ratio(float nxt, float d, float jday) {
 }
 inline float interp(float r, float nx, float o) { return (1.0f - r) * nx + r * o; }
 
+// What value k of a record of a file of kind tag may hold: values outside [lo, hi] are no values
+// of a water body (a warning); below `least` the model would misread the value (a refusal).
+struct ValueRange {
+    const char* name = nullptr;  // null: the value is not checked
+    float lo = 0.0f, hi = 0.0f;
+    const char* unit = "";
+    bool negative_refused = false;
+};
+
+ValueRange value_range(std::string_view tag, int k) {
+    constexpr float TWO_PI = 6.2831853f;
+    auto is = [&](std::initializer_list<std::string_view> tags) {
+        return std::find(tags.begin(), tags.end(), tag) != tags.end();
+    };
+    if (tag == "MET") {
+        switch (k) {
+            case 0: return {"TAIR", -100.0f, 100.0f, " deg C"};
+            case 1: return {"TDEW", -100.0f, 100.0f, " deg C"};
+            case 2: return {"WIND", 0.0f, 200.0f, " m/s"};
+            case 3: return {"PHI", -TWO_PI, TWO_PI, " rad"};
+            case 4: return {"CLOUD", 0.0f, 10.0f, ""};
+            default: return {"SRO", 0.0f, 10000.0f, " W/m^2"};
+        }
+    }
+    if (is({"QIN", "QTR", "QDT"})) return {tag.data(), -1.0e6f, 1.0e6f, " m^3/s"};  // the tags are C strings
+    if (is({"QOT", "QWD"})) return {tag == "QOT" ? "QSTR" : "QWD", 0.0f, 1.0e6f, " m^3/s"};
+    if (is({"TIN", "TTR", "TDT", "TPR", "TUH", "TDH"})) return {"temperature", -5.0f, 100.0f, " deg C"};
+    if (is({"CIN", "CTR", "CDT", "CPR", "CUH", "CDH"})) return {"concentration", 0.0f, 1.0e6f, " g/m^3", true};
+    if (tag == "PRE") return {"PR", 0.0f, 1.0f, " m/s"};
+    if (tag == "EXT") return {"EXH2O", 0.0f, 1000.0f, " /m"};
+    return {};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // RecordReader
+
+void RecordReader::check_values(int unit, RecordLayout layout, const char* tag, int n) {
+    // Line and column of value k: after the day on one line, or nine to a continuation line.
+    const bool wrapped = layout == RecordLayout::Wrapped;
+    const int first = s.units.line(unit) - (wrapped && n > 9 ? 1 + (n - 10) / 9 : 0);
+    auto at = [&](int k) {
+        if (!wrapped || k < 9) return rt::Where{unit, s.units.name(unit), first, 8 * (k + 1) + 1};
+        return rt::Where{unit, s.units.name(unit), first + 1 + (k - 9) / 9, 8 * ((k - 9) % 9 + 1) + 1};
+    };
+    for (int k = 0; k < n; ++k) {
+        const ValueRange r = value_range(tag, k);
+        if (r.name == nullptr) continue;
+        const float x = buf_[static_cast<std::size_t>(k)];
+        if (x >= r.lo && x <= r.hi) continue;
+        const std::string what = (std::string_view(r.name) == tag ? std::string(tag)
+                                                                  : std::string(tag) + " value " + std::to_string(k + 1) +
+                                                                        " (" + r.name + ")") +
+                                 " = " + shown(x) + r.unit;
+        if (r.negative_refused && x < 0.0f)
+            throw rt::InputError(at(k),
+                                 what + " is negative: the model would take it as 0; a concentration is 0 or more");
+        warn_input_value(s, s.units.name(unit), at(k).line,
+                         what + " lies outside " + shown(r.lo) + " to " + shown(r.hi) + r.unit);
+    }
+}
 
 RecordReader::RecordReader(State& st, int values) : s(st) {
     buf_.assign(static_cast<std::size_t>(values), 0.0f);
@@ -56,7 +116,7 @@ void RecordReader::open(int unit, const std::string& name, const char* tag) {
     if (name.empty())
         throw rt::InputError(rt::Where{unit, name, 0, 0},
                              std::string("no file name given on the \"") + tag + " FILE\" card");
-    s.units.open(unit, name, rt::Status::Old);
+    open_named_input(s, unit, name);
 }
 
 void RecordReader::skip_header(int unit, const char* tag) {
@@ -90,6 +150,7 @@ void RecordReader::read(int unit, RecordLayout layout, int n, float& day, const 
     for (int k = 0; k < n; ++k) items_.emplace_back(&buf_[static_cast<std::size_t>(k)]);
     const rt::Format& f = layout == RecordLayout::SingleLine ? single_line_format() : wrapped_format();
     s.units.read(unit, f, std::span<const rt::InItem>(items_.data(), items_.size()));
+    check_values(unit, layout, tag, n);
 }
 
 void RecordReader::read_segment_line(int unit) {

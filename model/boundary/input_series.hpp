@@ -44,6 +44,10 @@ public:
     float value(int k) const { return buf_[static_cast<std::size_t>(k)]; }
 
 private:
+    // Refuses a value of the record just read that the model would misread, and warns of one no
+    // water body has (once a file).
+    void check_values(int unit, RecordLayout layout, const char* tag, int n);
+
     State& s;
     std::vector<float> buf_;
     std::vector<rt::InItem> items_;

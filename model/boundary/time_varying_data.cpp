@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
@@ -103,6 +104,11 @@ void TIME_VARYING_DATA::read_shade(int unit) {
                                      " segments)");
         reader_.read_segment_line(unit);
         s.SHADEI(i) = reader_.value(0);
+        // A shade factor is the fraction of the radiation that reaches the water (below 0: dynamic).
+        if (s.SHADEI(i) > 1.0f)
+            warn_input_value(s, s.units.name(unit), s.units.line(unit),
+                             "shade factor SHADEI(" + std::to_string(i) + ") = " + shown(s.SHADEI(i)) +
+                                 " lies above 1, the fraction of the radiation that reaches the water without shade");
         s.VEGTOPL(i) = reader_.value(1);
         s.VEGTOPR(i) = reader_.value(2);
         s.VEGDSTL(i) = reader_.value(3);

@@ -35,7 +35,7 @@ void write_titles(const State& s, rt::Units& units, int unit) {
 void open_output(State& s, int unit, std::string_view name, rt::Form form = rt::Form::Formatted,
                  rt::Position position = rt::Position::Rewind) {
     refuse_output_over_input(s.units, unit, name);
-    s.units.open(unit, name, rt::Status::Unknown, form, position);
+    open_named_file(s, unit, name, rt::Status::Unknown, form, position);
 }
 void open_unknown(State& s, int unit, const rt::Name& name, rt::Form form = rt::Form::Formatted,
                   rt::Position position = rt::Position::Rewind) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/setup/graph_names.hpp"
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
@@ -162,6 +163,17 @@ void limiting_cells(State& s, Factors& light, Factors& silica, Factors& nitrogen
     }
 }
 
+// A table's format must write the values every table holds, 0 and 1 of either sign, as
+// numbers: a field too narrow for its descriptor ("(E5.3)") writes every cell as asterisks.
+void refuse_narrow_format(const rt::Format& format, const rt::Where& where, const std::string& which) {
+    for (const float v : {0.0f, 1.0f, -1.0f}) {
+        const std::string written = format.write({v}).front();
+        if (written.find_first_of("0123456789") == std::string::npos)
+            throw rt::InputError(where, which + " is too narrow for its values: it writes " + shown(v) + " as \"" +
+                                            written + "\"; widen its field");
+    }
+}
+
 }  // namespace
 
 SnapshotTables::SnapshotTables(const State& s) : hunit_(static_cast<std::size_t>(s.NHY)) {
@@ -173,15 +185,16 @@ SnapshotTables::SnapshotTables(const State& s) : hunit_(static_cast<std::size_t>
         // The format is tried on a value as the tables will write one, so a format that parses
         // but cannot write a real ("()", "(I10)") is refused here, at its line of graph.npt
         // (three title lines, the constituents, two heading lines, then the variables).
+        const rt::Where where{0, std::string(GRAPH_FILE), 5 + s.NCT + j, 45};
+        const std::string which = "the format \"" + text + "\" of hydrodynamic variable " + std::to_string(j) +
+                                  " (" + s.HNAME(j).trimmed() + ")";
         try {
             hunit_[static_cast<std::size_t>(j - 1)].emplace(text);
             (void)hunit_[static_cast<std::size_t>(j - 1)]->write({1.0f});
         } catch (const rt::FormatError& e) {
-            throw rt::InputError(rt::Where{0, std::string(GRAPH_FILE), 5 + s.NCT + j, 45},
-                                 "the format \"" + text + "\" of hydrodynamic variable " +
-                                     std::to_string(j) + " (" + s.HNAME(j).trimmed() +
-                                     ") is not a format: " + e.what());
+            throw rt::InputError(where, which + " is not a format: " + e.what());
         }
+        refuse_narrow_format(*hunit_[static_cast<std::size_t>(j - 1)], where, which);
     }
 }
 

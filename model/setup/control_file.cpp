@@ -92,6 +92,11 @@ constexpr int kMaxCount = 100000;
 constexpr long long kMaxCells = 10000000;
 constexpr long long kMaxCellValues = 250000000;
 constexpr int kMaxDay = 1000000;
+// A largest time step above a day, and a kinetic coefficient beyond a million, are no values of a
+// water body (warned); a year beyond four digits cannot be written in the outputs (refused).
+constexpr float kLongestStep = 86400.0f;
+constexpr float kLargestCoefficient = 1.0e6f;
+constexpr int kLastYear = 9999;
 
 // Reads the cards of unit 10 in order, naming the card, the line and the field in every error.
 class CardReader {
@@ -135,6 +140,25 @@ public:
             int column = e.where().column;
             std::string field = column >= first_column ? name((column - first_column) / 8 + 1) : "";
             throw InputError(e.where(), e.message() + in_card(field));
+        }
+        warn_absurd_reals(items, name);
+    }
+
+    // Warns (once for the control file) of a real no water body has: a largest time step above
+    // a day, or a kinetic coefficient beyond a million either way.
+    template <class Name>
+    void warn_absurd_reals(std::span<const InItem> items, Name&& name) {
+        const bool step = number_ == 9, kinetic = number_ >= 107 && number_ <= 142;
+        if (!step && !kinetic) return;
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            if (items[k].kind() != InItem::Kind::Real) continue;
+            const float v = *static_cast<const float*>(items[k].target());
+            const float bound = step ? kLongestStep : kLargestCoefficient;
+            if (std::fabs(v) <= bound) continue;
+            warn_input_value(s_, CONTROL_FILE, u_.line(CONTROL_UNIT),
+                             name(static_cast<int>(k) + 1) + " = " + shown(v) + (step ? " s" : "") + " lies outside " +
+                                 (step ? "0" : "-" + shown(bound)) + " to " + shown(bound) + (step ? " s" : "") +
+                                 in_card());
         }
     }
 
@@ -226,6 +250,26 @@ public:
             ++field;
         }
     }
+    // Refuses a negative count at its field of the line just read: no object list has fewer than
+    // none, and the arrays and loops sized by it would run below their first element.
+    void not_negative(std::initializer_list<int> values, std::string_view names) const {
+        int field = 1;
+        for (int v : values) {
+            not_negative_at(v, word(names, field), field);
+            ++field;
+        }
+    }
+    void not_negative_at(int count, const std::string& name, int field) const {
+        if (count < 0)
+            refuse(field, name + " = " + std::to_string(count) + " is a negative count; a count is 0 or more");
+    }
+    // A count that sizes arrays of its own (a list read after its card): 0 to the largest count.
+    void sizing_count(int count, const std::string& name, int field) const {
+        not_negative_at(count, name, field);
+        if (count > kMaxCount)
+            refuse(field, name + " = " + std::to_string(count) + " exceeds the largest count " +
+                              std::to_string(kMaxCount) + " whose arrays this model can hold");
+    }
     void day_in_range(float day, const char* name, int field) const {
         if (!(std::fabs(day) <= kMaxDay))
             refuse(field, std::string(name) + " = " + shown(day) + " lies outside days -" +
@@ -263,6 +307,80 @@ private:
     std::string label_;
 };
 
+// The arrays sized by two or three counts at once (constituents by branches and layers, dates by
+// constituents, withdrawals by gates ...): each must hold at most kMaxCellValues values. `what`
+// names the product in the message; field is the field of the card just read that it is refused at.
+struct Product {
+    long long value;
+    const char* what;
+};
+void refuse_large_products(const CardReader& r, std::initializer_list<Product> products, int field) {
+    for (const Product& p : products)
+        if (p.value > kMaxCellValues)
+            r.refuse(field, std::string(p.what) + " = " + std::to_string(p.value) + " exceeds the " +
+                                std::to_string(kMaxCellValues) + " values whose arrays this model can hold");
+}
+
+// Card 3: the structure counts, with the inflows NTRT and withdrawals NWDT they make.
+void check_structure_products(const CardReader& r, const State& s) {
+    const long long structures = 0LL + s.NGT + s.NSP + s.NPI + s.NPU;
+    const long long ntrt = s.NTR + structures, nwdt = s.NWD + structures;
+    refuse_large_products(r, {{nwdt * s.NGT, "NWDT x NGT"}, {ntrt * s.KMX, "KMX x NTRT"}, {nwdt * s.KMX, "KMX x NWDT"}},
+                          5);
+    refuse_large_products(r, {{1LL * s.NST * s.NBR, "NST x NBR"}}, 2);
+}
+
+// Card 4: the constituents NCT by layers and branches, waterbodies and inflows.
+void check_constituent_products(const CardReader& r, const State& s) {
+    const long long nct = 14LL + s.NGC + s.NSS + s.NAL + s.NBOD;
+    const long long ntrt = 0LL + s.NTR + s.NGT + s.NSP + s.NPI + s.NPU;
+    refuse_large_products(r,
+                          {{nct * s.KMX * s.NBR, "NCT x KMX x NBR"},
+                           {nct * s.KMX * s.NWB, "NCT x KMX x NWB"},
+                           {nct * ntrt, "NCT x NTRT"},
+                           {1LL * s.KMX * s.NWB * std::max(s.NEP, 1), "KMX x NWB x NEPT"}},
+                          1);
+}
+
+// Card 5: the date lists NDAY by constituents, derived constituents and waterbodies.
+void check_date_products(const CardReader& r, const State& s) {
+    refuse_large_products(r,
+                          {{1LL * s.NCT * s.NDAY, "NCT x NDAY"},
+                           {1LL * State::NDC * s.NDAY, "NDC x NDAY"},
+                           {1LL * s.NDAY * s.NWB, "NDAY x NWB"}},
+                          1);
+}
+
+// A pipe's length and end drop, which give its slope angle asin(drop/length): a pipe of no
+// length, or one whose ends drop more than its length, has none.
+void check_pipe_geometry(const CardReader& r, const State& s, int j) {
+    const float length = s.DLXPI(j), drop = std::fabs(s.EUPI(j) - s.EDPI(j));
+    if (!(length > 0.0f))
+        r.refuse(6, indexed("DLXPI", j) + " = " + shown(length) + " m: a pipe's length lies above 0");
+    if (drop > length)
+        r.refuse(4, "the ends of pipe " + std::to_string(j) + " drop " + shown(drop) + " m (EUPI = " +
+                        shown(s.EUPI(j)) + ", EDPI = " + shown(s.EDPI(j)) + "), more than its length DLXPI = " +
+                        shown(length) + " m");
+}
+
+// Notes where a file name stands (card, data line, field) for the refusal of a file that
+// cannot be opened.
+void note_file_name(State& s, const rt::Name& fn, int card, int offset, const std::string& field) {
+    if (fn.blank()) return;
+    s.NAMED_FILES.push_back({fn.trimmed(), card, s.CARD_LINE.at(static_cast<std::size_t>(card)) + offset, field});
+}
+
+// The outputs write the year in four digits: the starting year, and the year the run reaches by
+// its ending day, lie within 0 to 9999.
+void check_year(const CardReader& r, const State& s) {
+    const long long last = 0LL + s.YEAR + static_cast<long long>(std::max(s.TMEND, 0.0f) / 365.0f);
+    if (s.YEAR < 0 || last > kLastYear)
+        r.refuse(3, "YEAR = " + std::to_string(s.YEAR) +
+                        (last != s.YEAR ? " (the run reaches year " + std::to_string(last) + ")" : std::string()) +
+                        " cannot be written in the outputs' four digits: a year lies within 0 to " +
+                        std::to_string(kLastYear));
+}
+
 }  // namespace
 
 void read_control_dimensions(State& s) {
@@ -291,15 +409,18 @@ void read_control_dimensions(State& s) {
     r.line(f.ints, {&s.NTR, &s.NST, &s.NIW, &s.NWD, &s.NGT, &s.NSP, &s.NPI, &s.NPU},
            "NTR NST NIW NWD NGT NSP NPI NPU");
     r.counts({s.NTR, s.NST, s.NIW, s.NWD, s.NGT, s.NSP, s.NPI, s.NPU}, "NTR NST NIW NWD NGT NSP NPI NPU");
+    r.not_negative({s.NTR, s.NST, s.NIW, s.NWD, s.NGT, s.NSP, s.NPI, s.NPU}, "NTR NST NIW NWD NGT NSP NPI NPU");
     // The tributaries take the first inflow slots and the withdrawals the first withdrawal slots;
     // a negative structure count would leave fewer slots than their lists fill.
     const long long structures = 0LL + s.NGT + s.NSP + s.NPI + s.NPU;
     auto slots = [&](int n) { return static_cast<int>(std::clamp(n + structures, 0LL, 0LL + INT_MAX)); };
     r.limit(s.NTR, slots(s.NTR), "NTR", "NTRT", 1);
     r.limit(s.NWD, slots(s.NWD), "NWD", "NWDT", 4);
+    check_structure_products(r, s);
     r.card(4, "CONSTITU");
     r.line(f.ints, {&s.NGC, &s.NSS, &s.NAL, &s.NEP, &s.NBOD}, "NGC NSS NAL NEP NBOD");
     r.counts({s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD}, "NGC NSS NAL NEP NBOD");
+    r.not_negative({s.NGC, s.NSS, s.NAL, s.NEP, s.NBOD}, "NGC NSS NAL NEP NBOD");
     {
         const long long planes = 14LL + s.NGC + s.NSS + s.NAL + s.NBOD + std::max(0, s.NEP) + State::NDC + State::NFL;
         const long long cells = 1LL * s.IMX * s.KMX;
@@ -308,10 +429,13 @@ void read_control_dimensions(State& s) {
                             " constituent, epiphyton, derived and flux planes exceeds the " +
                             std::to_string(kMaxCellValues) + " values whose arrays this model can hold");
     }
+    check_constituent_products(r, s);
     r.card(5, "MISCELL ");
     r.line(f.ints, {&s.NDAY}, "NDAY");
     r.counts({s.NDAY}, "NDAY");
+    r.not_negative({s.NDAY}, "NDAY");
     compute_derived_counts(s);
+    check_date_products(r, s);
 }
 
 void read_control_cards(State& s) {
@@ -326,8 +450,10 @@ void read_control_cards(State& s) {
     // million is no date of a simulation.
     r.day_in_range(s.TMSTRT, "TMSTRT", 1);
     r.day_in_range(s.TMEND, "TMEND", 2);
+    check_year(r, s);
     r.card(7, "DLT CON ");
     r.line(f.c7, {&s.NDLT, &s.DLTMIN}, "NDLT DLTMIN");
+    r.not_negative_at(s.NDLT, "NDLT", 1);
     r.limit(s.NDLT, std::min({s.DLTD.extent1(), s.DLTMAX.extent1(), s.DLTF.extent1()}), "NDLT", "NDAY", 1);
     r.card(8, "DLT DATE");
     r.list(f.reals, s.NDLT, s.DLTD, "DLTD");
@@ -399,6 +525,7 @@ void read_control_cards(State& s) {
     r.card(23, "N STRUC ");
     r.objects(s.NBR, [&](int jb) {
         r.line(f.ints, {&s.NSTR(jb)}, "NSTR", jb);
+        r.not_negative_at(s.NSTR(jb), indexed("NSTR", jb), 1);
         r.limit(s.NSTR(jb), s.ESTR.extent1(), indexed("NSTR", jb), "NST", 1);
     });
     r.card(24, "STR INT ");
@@ -420,6 +547,7 @@ void read_control_cards(State& s) {
         r.line(f.c30, {&s.IUPI(j), &s.IDPI(j), &s.EUPI(j), &s.EDPI(j), &s.WPI(j), &s.DLXPI(j), &s.FPI(j), &s.FMINPI(j),
                        &s.LATPIC(j)},
                "IUPI IDPI EUPI EDPI WPI DLXPI FPI FMINPI LATPIC", j);
+        check_pipe_geometry(r, s, j);
     });
     r.card(31, "PIPE UP ");
     r.objects(s.NPI, [&](int j) {
@@ -532,6 +660,8 @@ void read_control_cards(State& s) {
     r.card(61, "SNP PRIN");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.SNPC(jw), &s.NSNP(jw), &s.NISNP(jw)}, "SNPC NSNP NISNP", jw);
+        r.not_negative_at(s.NSNP(jw), indexed("NSNP", jw), 2);
+        r.not_negative_at(s.NISNP(jw), indexed("NISNP", jw), 3);
         r.limit(s.NSNP(jw), nday, indexed("NSNP", jw), "NDAY", 2);
         r.limit(s.NISNP(jw), s.ISNP.extent1(), indexed("NISNP", jw), "IMX", 3);
     });
@@ -544,6 +674,7 @@ void read_control_cards(State& s) {
     r.card(65, "SCR PRIN");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.SCRC(jw), &s.NSCR(jw)}, "SCRC NSCR", jw);
+        r.not_negative_at(s.NSCR(jw), indexed("NSCR", jw), 2);
         r.limit(s.NSCR(jw), nday, indexed("NSCR", jw), "NDAY", 2);
     });
     r.card(66, "SCR DATE");
@@ -553,6 +684,8 @@ void read_control_cards(State& s) {
     r.card(68, "PRF PLOT");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.PRFC(jw), &s.NPRF(jw), &s.NIPRF(jw)}, "PRFC NPRF NIPRF", jw);
+        r.not_negative_at(s.NPRF(jw), indexed("NPRF", jw), 2);
+        r.not_negative_at(s.NIPRF(jw), indexed("NIPRF", jw), 3);
         r.limit(s.NPRF(jw), nday, indexed("NPRF", jw), "NDAY", 2);
         r.limit(s.NIPRF(jw), s.IPRF.extent1(), indexed("NIPRF", jw), "IMX", 3);
     });
@@ -565,6 +698,8 @@ void read_control_cards(State& s) {
     r.card(72, "SPR PLOT");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.SPRC(jw), &s.NSPR(jw), &s.NISPR(jw)}, "SPRC NSPR NISPR", jw);
+        r.not_negative_at(s.NSPR(jw), indexed("NSPR", jw), 2);
+        r.not_negative_at(s.NISPR(jw), indexed("NISPR", jw), 3);
         r.limit(s.NSPR(jw), nday, indexed("NSPR", jw), "NDAY", 2);
         r.limit(s.NISPR(jw), s.ISPR.extent1(), indexed("NISPR", jw), "IMX", 3);
     });
@@ -577,6 +712,7 @@ void read_control_cards(State& s) {
     r.card(76, "VPL PLOT");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.VPLC(jw), &s.NVPL(jw)}, "VPLC NVPL", jw);
+        r.not_negative_at(s.NVPL(jw), indexed("NVPL", jw), 2);
         r.limit(s.NVPL(jw), nday, indexed("NVPL", jw), "NDAY", 2);
     });
     r.card(77, "VPL DATE");
@@ -586,6 +722,7 @@ void read_control_cards(State& s) {
     r.card(79, "CPL PLOT");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.CPLC(jw), &s.NCPL(jw)}, "CPLC NCPL", jw);
+        r.not_negative_at(s.NCPL(jw), indexed("NCPL", jw), 2);
         r.limit(s.NCPL(jw), nday, indexed("NCPL", jw), "NDAY", 2);
     });
     r.card(80, "CPL DATE");
@@ -595,6 +732,7 @@ void read_control_cards(State& s) {
     r.card(82, "FLUXES  ");
     r.objects(s.NWB, [&](int jw) {
         r.line(f.key_ints, {&s.FLXC(jw), &s.NFLX(jw)}, "FLXC NFLX", jw);
+        r.not_negative_at(s.NFLX(jw), indexed("NFLX", jw), 2);
         r.limit(s.NFLX(jw), nday, indexed("NFLX", jw), "NDAY", 2);
     });
     r.card(83, "FLX DATE");
@@ -604,6 +742,8 @@ void read_control_cards(State& s) {
 
     r.card(85, "TSR PLOT");
     r.line(f.key_ints, {&s.TSRC, &s.NTSR, &s.NITSR}, "TSRC NTSR NITSR");
+    r.not_negative_at(s.NTSR, "NTSR", 2);
+    r.sizing_count(s.NITSR, "NITSR", 3);
     r.limit(s.NTSR, std::min(s.TSRD.extent1(), s.TSRF.extent1()), "NTSR", "NDAY", 2);
     allocate_time_series(s);
     r.card(86, "TSR DATE");
@@ -616,6 +756,9 @@ void read_control_cards(State& s) {
     r.list(f.reals, s.NITSR, s.ETSR, "ETSR");
     r.card(90, "WITH OUT");
     r.line(f.key_ints, {&s.WDOC, &s.NWDO, &s.NIWDO}, "WDOC NWDO NIWDO");
+    r.not_negative_at(s.NWDO, "NWDO", 2);
+    r.sizing_count(s.NIWDO, "NIWDO", 3);
+    refuse_large_products(r, {{1LL * s.NCT * s.NIWDO, "NCT x NIWDO"}}, 3);
     r.limit(s.NWDO, std::min(s.WDOD.extent1(), s.WDOF.extent1()), "NWDO", "NDAY", 2);
     allocate_withdrawal_outputs(s);
     r.card(91, "WITH DAT");
@@ -626,6 +769,7 @@ void read_control_cards(State& s) {
     r.segment_list(f.ints, s.NIWDO, s.IWDO, "IWDO", s.IMX);
     r.card(94, "RESTART ");
     r.line(f.c94, {&s.RSOC, &s.NRSO, &s.RSIC}, "RSOC NRSO RSIC");
+    r.not_negative_at(s.NRSO, "NRSO", 2);
     r.limit(s.NRSO, std::min(s.RSOD.extent1(), s.RSOF.extent1()), "NRSO", "NDAY", 2);
     r.card(95, "RSO DATE");
     r.list(f.reals, s.NRSO, s.RSOD, "RSOD");
@@ -800,10 +944,14 @@ void read_control_cards(State& s) {
     auto name = [&](int number, const char* label, rt::Name& fn, const char* field) {
         r.card(number, label);
         r.line(f.name, {&fn}, field);
+        note_file_name(s, fn, number, 0, field);
     };
     auto names = [&](int number, const char* label, int n, rt::Array1<rt::Name>& fn, const char* field) {
         r.card(number, label);
-        r.objects(n, [&](int j) { r.line(f.name, {&fn(j)}, field, j); });
+        r.objects(n, [&](int j) {
+            r.line(f.name, {&fn(j)}, field, j);
+            note_file_name(s, fn(j), number, j - 1, indexed(field, j));
+        });
     };
     name(143, "RSI FILE", s.RSIFN, "RSIFN");
     name(144, "QWD FILE", s.QWDFN, "QWDFN");

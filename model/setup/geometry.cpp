@@ -462,6 +462,38 @@ void boundary_widths(State& s) {
         }
 }
 
+// A head that joins a branch to a segment of another waterbody takes its profiles from that
+// segment's active cells, and its boundary segment's cells from where the two grids meet: a head
+// segment dry at the start (its bottom layer above its waterbody's surface layer), or one whose
+// cells lie wholly above the branch's own surface layer, leaves the link without a cell to give
+// or take, and the computation would index layer 0.
+void check_waterbody_head_links(const State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw)
+        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
+            for (const bool up : {true, false}) {
+                if (!(up ? s.UH_INTERNAL(jb) : s.DH_INTERNAL(jb))) continue;
+                const int seg = up ? s.UHS(jb) : s.DHS(jb), jn = up ? s.UH_BRANCH(jb) : s.DH_BRANCH(jb);
+                const int jwn = waterbody_of_branch(s, jn);
+                if (jwn == jw) continue;
+                const std::string branch = "branch " + std::to_string(jb) + ": ";
+                const std::string head =
+                    (up ? "upstream head segment UHS = " : "downstream head segment DHS = ") + std::to_string(seg);
+                auto layer_kt = [&](int w) {
+                    return "the surface layer KT = " + std::to_string(s.KTWB(w)) + " of waterbody " + std::to_string(w);
+                };
+                if (s.KB(seg) < s.KTWB(jwn))
+                    refuse_at_card(s, 12, jb - 1, branch + head + " has no active cell: its bottom layer KB = " +
+                                                      std::to_string(s.KB(seg)) + " lies above " + layer_kt(jwn));
+                const int bnd = up ? s.CUS(jb) - 1 : s.DS(jb) + 1, own = up ? bnd + 1 : bnd - 1;
+                if (own > s.DS(jb) || s.KB(own) < s.KTWB(jw))
+                    refuse_at_card(s, 12, jb - 1, branch + "its segment " + std::to_string(std::min(own, s.DS(jb))) +
+                                                      " joined to " + head + " has no active cell at " + layer_kt(jw));
+                if (s.KB(bnd) < s.KTWB(jw))
+                    refuse_at_card(s, 12, jb - 1, branch + "the cells of " + head + " lie wholly above " +
+                                                      layer_kt(jw) + " at its boundary segment " + std::to_string(bnd));
+            }
+}
+
 // ---- areas, volumes, depths ----------------------------------------------------------------
 
 void areas_and_volumes(State& s) {
@@ -537,6 +569,57 @@ void areas_and_volumes(State& s) {
 
 // ---- entries -------------------------------------------------------------------------------
 
+namespace {
+
+// Layer heights no water body has, and widths so thin that the step the stability limit allows
+// falls to nothing (a run of millions of steps at DLTMIN) are refused where they stand.
+constexpr float kLargestLayerHeight = 10000.0f;  // m
+constexpr float kLeastWidth = 1.0e-3f;           // m
+
+// Where value n (1-based) of a block of `count` values, ten to a line, ending at the unit's last
+// line, stands.
+rt::Where block_value_at(const State& s, int unit, const std::string& name, int count, int n) {
+    const int first = s.units.line(unit) - (count + 9) / 10 + 1;
+    return rt::Where{unit, name, first + (n - 1) / 10, 8 * ((n - 1) % 10) + 1};
+}
+
+void check_layer_heights(const State& s, int unit, const std::string& name, int jw) {
+    for (int k = 1; k <= s.KMX; ++k) {
+        const float h = s.H(k, jw);
+        if (!(h > 0.0f) || h > kLargestLayerHeight)
+            throw rt::InputError(block_value_at(s, unit, name, s.KMX, k),
+                                 "layer height H(" + std::to_string(k) + ") = " + shown(h) +
+                                     " m of waterbody " + std::to_string(jw) +
+                                     " is no layer of a water body: a layer height lies above 0 and at most " +
+                                     shown(kLargestLayerHeight) + " m");
+    }
+}
+
+// An orientation beyond a full turn either way is no direction of a segment (a warning).
+void check_orientations(State& s, int unit, const std::string& name, int i0, int i1) {
+    constexpr float TWO_PI = 6.2831853f;
+    for (int i = i0; i <= i1; ++i)
+        if (std::fabs(s.PHI0(i)) > TWO_PI) {
+            warn_input_value(s, name, block_value_at(s, unit, name, i1 - i0 + 1, i - i0 + 1).line,
+                             "orientation PHI0(" + std::to_string(i) + ") = " + shown(s.PHI0(i)) +
+                                 " rad lies outside -2 pi to 2 pi");
+            return;
+        }
+}
+
+void check_widths(const State& s, int unit, const std::string& name, int i) {
+    for (int k = 1; k <= s.KMX; ++k) {
+        const float b = s.B(k, i);
+        if (b > 0.0f && b < kLeastWidth)
+            throw rt::InputError(block_value_at(s, unit, name, s.KMX, k),
+                                 "width B(" + std::to_string(k) + "," + std::to_string(i) + ") = " + shown(b) +
+                                     " m is positive but below " + shown(kLeastWidth) +
+                                     " m: a cell this narrow has no stable time step (give 0 for no cell)");
+    }
+}
+
+}  // namespace
+
 void read_bathymetry(State& s) {
     check_branch_ranges(s);
     set_branch_waterbodies(s);
@@ -549,7 +632,7 @@ void read_bathymetry(State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int unit = s.BTH(jw);
         const std::string name = s.BTHFN(jw).trimmed();
-        s.units.open(unit, name, rt::Status::Old);
+        open_named_input(s, unit, name);
         std::string title;
         if (!s.units.read_line(unit, title))
             throw rt::InputError(rt::Where{unit, name, 1, 0}, "missing record: the title line of the bathymetry file");
@@ -557,12 +640,15 @@ void read_bathymetry(State& s) {
         for (rt::Array1<float>* a : {&s.DLX, &s.ELWS, &s.PHI0, &s.FRIC}) {
             for (int i = i0; i <= i1; ++i) items.emplace_back(&(*a)(i));
             read_block(unit);
+            if (a == &s.PHI0) check_orientations(s, unit, name, i0, i1);
         }
         for (int k = 1; k <= s.KMX; ++k) items.emplace_back(&s.H(k, jw));
         read_block(unit);
+        check_layer_heights(s, unit, name, jw);
         for (int i = i0; i <= i1; ++i) {
             for (int k = 1; k <= s.KMX; ++k) items.emplace_back(&s.B(k, i));
             read_block(unit);
+            check_widths(s, unit, name, i);
         }
         s.units.close(unit);
     }
@@ -608,6 +694,7 @@ void initial_geometry(State& s) {
     branch_layers_and_links(s);
     widths_outside_bottom(s);
     boundary_widths(s);
+    check_waterbody_head_links(s);
     areas_and_volumes(s);
 
     // Downstream junctions that join a branch upstream of its current upstream segment.

@@ -15,6 +15,7 @@
 #include "model/hydro/density.hpp"
 #include "model/quality/kinetics.hpp"
 #include "model/state/branch_walk.hpp"
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
 #include "runtime/errors.hpp"
@@ -29,7 +30,7 @@ const char* const PROFILE_BLOCK = "(//(8X,9F8.0))";
 class ProfileFile {
 public:
     ProfileFile(State& s, int unit, const std::string& name) : s_(s), unit_(unit) {
-        s_.units.open(unit, name, rt::Status::Old);
+        open_named_input(s_, unit, name);
         std::string title;
         if (!s_.units.read_line(unit, title))
             throw rt::InputError(rt::Where{unit, name, 1, 0}, "missing record: the title line of the profile file");

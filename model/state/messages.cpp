@@ -35,11 +35,50 @@ void refuse_at_card(const State& s, int card, int line_offset, const std::string
     throw rt::InputError(rt::Where{10, file, first > 0 ? first + std::max(line_offset, 0) : 0, 0}, what + where + ")");
 }
 
+void open_named_input(State& s, int unit, const std::string& name) { open_named_file(s, unit, name, rt::Status::Old); }
+
+void open_named_file(State& s, int unit, std::string_view name, rt::Status status, rt::Form form,
+                     rt::Position position) {
+    try {
+        s.units.open(unit, name, status, form, position);
+    } catch (const rt::InputError& e) {
+        for (const auto& named : s.NAMED_FILES) {
+            if (named.name != name) continue;
+            const auto c = static_cast<std::size_t>(named.card);
+            throw rt::InputError(rt::Where{10, control_file_name(s), named.line, 9},
+                                 named.field + " = \"" + std::string(name) + "\": " + e.message() + " (card " +
+                                     std::to_string(named.card) + " \"" + std::string(s.CARD_LABEL.at(c)) + "\")");
+        }
+        throw;
+    }
+}
+
+void warn_input_value(State& s, const std::string& file, int line, const std::string& what) {
+    const std::string where = file + ":" + std::to_string(line) + ": ";
+    s.INPUT_OUT_OF_RANGE = where + what;
+    if (std::find(s.INPUT_WARNED_FILES.begin(), s.INPUT_WARNED_FILES.end(), file) != s.INPUT_WARNED_FILES.end())
+        return;
+    s.INPUT_WARNED_FILES.push_back(file);
+    const std::string text = where + what + "; the run goes on with it";
+    static const rt::Format line_format("(A)");
+    if (s.units.is_open(WRN_UNIT))
+        write_warning(s, line_format, {text});
+    else
+        s.PENDING_WARNINGS.push_back(text);
+}
+
 void open_message_files(State& s) {
     refuse_output_over_input(s.units, ERR_UNIT, ERR_FILE);
     refuse_output_over_input(s.units, WRN_UNIT, WRN_FILE);
     s.units.open(ERR_UNIT, ERR_FILE, rt::Status::Unknown);
     s.units.open(WRN_UNIT, WRN_FILE, rt::Status::Unknown);
+}
+
+void write_pending_warnings(State& s) {
+    if (!s.units.is_open(WRN_UNIT)) return;
+    static const rt::Format line_format("(A)");
+    for (const std::string& text : s.PENDING_WARNINGS) write_warning(s, line_format, {text});
+    s.PENDING_WARNINGS.clear();
 }
 
 void write_warning(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items) {

@@ -37,8 +37,24 @@ std::string control_file_name(const State& s);
 // A number as a refusal shows it (printf %g).
 std::string shown(double v);
 
+// Opens input file `name` on unit (status old). A file that cannot be opened is refused at the
+// line of the control file that names it, with its field and card.
+void open_named_input(State& s, int unit, const std::string& name);
+// The same for a file of any status (an output file named on the control file).
+void open_named_file(State& s, int unit, std::string_view name, rt::Status status,
+                     rt::Form form = rt::Form::Formatted, rt::Position position = rt::Position::Rewind);
+
+// An input value outside what a water body has, which the run takes as it stands: one warning
+// line "file:line: what" in y4.wrn for the first such value of each file (queued until y4.wrn
+// opens), remembered as the last input out of range.
+void warn_input_value(State& s, const std::string& file, int line, const std::string& what);
+
 // Opens y4.err on unit 33 and y4.wrn on unit 32, both created or overwritten from the start.
 void open_message_files(State& s);
+
+// Writes the input warnings found before y4.wrn was open (once it is open and the start values
+// have cleared WARNING_OPEN).
+void write_pending_warnings(State& s);
 
 // Writes one warning to y4.wrn, sets WARNING_OPEN and counts it.
 void write_warning(State& s, const rt::Format& format, std::initializer_list<rt::OutItem> items);

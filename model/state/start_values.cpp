@@ -1,6 +1,8 @@
 // Start values of the model state, in the order the start-up sets them.
 #include "model/state/start_values.hpp"
 
+#include "model/state/messages.hpp"
+
 #include <algorithm>
 
 namespace y4 {
@@ -105,6 +107,7 @@ void set_start_values(State& s, bool restart) {
     s.LAYER2_WARNED = false;
     s.WARNING_OPEN = false;
     set(s.ZERO_SLOPE, true);
+    write_pending_warnings(s);
 }
 
 }  // namespace y4

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/text.hpp"
 
@@ -74,6 +76,21 @@ struct ControlState {
     // read) and its label, so that a value refused after the reading names its line and card.
     std::array<int, 180> CARD_LINE{};
     std::array<std::string_view, 180> CARD_LABEL{};
+    // Every file name of cards 143-179 with its card, its data line and its field, so that a file
+    // that cannot be opened is reported at the line that names it.
+    struct NamedFile {
+        std::string name;
+        int card = 0;
+        int line = 0;
+        std::string field;
+    };
+    std::vector<NamedFile> NAMED_FILES;
+    // Warnings about input values found before y4.wrn is open (written when it opens), the
+    // files already warned about (one warning each), and the last input value found outside
+    // its range ("file:line: NAME = value"), which a non-finite end names.
+    std::vector<std::string> PENDING_WARNINGS;
+    std::vector<std::string> INPUT_WARNED_FILES;
+    std::string INPUT_OUT_OF_RANGE;
 
     // ---- run-wide output schedules ----
     int TSRDP = 0, WDODP = 0, RSODP = 0;

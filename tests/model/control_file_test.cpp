@@ -244,18 +244,6 @@ TEST(ControlFile, ToleratedVariations) {
         {"CUF of 0 with constituents off",
          [](EditedFile& e) { e.set_field(e.header("CST COMP") + 1, 3, "0"); },
          [](const State& s) { EXPECT_EQ(s.CUF, 0); }},
-        {"a negative date count reads as zero: one blank row line",
-         [](EditedFile& e) {
-             int snp = e.header("SNP PRIN") + 1;
-             e.set_field(snp, 2, "-1");
-             e.lines[e.header("SNP DATE")] = "";
-             e.lines[e.header("SNP FREQ")] = "";
-         },
-         [](const State& s) {
-             EXPECT_EQ(s.NSNP(1), -1);
-             EXPECT_FLOAT_EQ(s.SNPD(1, 1), 0.0f);
-             EXPECT_EQ(s.ISNP(1, 1), 2);
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,24 +291,36 @@ TEST(ControlFile, BadInputsGiveClearErrors) {
         {"NISNP(1) above IMX",
          [](EditedFile& e) { int l = e.header("SNP PRIN") + 1; e.set_field(l, 3, "21"); return l; },
          3, {"NISNP(1) = 21 exceeds its limit IMX = 20"}},
-        // A negative structure count leaves fewer inflow or withdrawal slots than tributaries or
-        // withdrawals: their lists would not fit.
-        {"NTR above its inflow slots NTRT",
+        // A negative count would leave fewer slots than the lists fill, or loops that run below
+        // their first element: refused at its field.
+        {"a negative gate count",
          [](EditedFile& e) {
              int l = e.header("IN/OUTFL") + 1;
              e.set_field(l, 1, "2");
              e.set_field(l, 5, "-1");
              return l;
          },
-         1, {"NTR = 2 exceeds its limit NTRT = 1", "card 3 \"IN/OUTFL\""}},
-        {"NWD above its withdrawal slots NWDT",
+         5, {"NGT = -1 is a negative count; a count is 0 or more", "card 3 \"IN/OUTFL\""}},
+        {"a negative date count",
+         [](EditedFile& e) { int l = e.header("SNP PRIN") + 1; e.set_field(l, 2, "-1"); return l; },
+         2, {"NSNP(1) = -1 is a negative count", "card 61"}},
+        {"a negative epiphyton count",
+         [](EditedFile& e) { int l = e.header("CONSTITU") + 1; e.set_field(l, 4, "-1"); return l; },
+         4, {"NEP = -1 is a negative count", "card 4"}},
+        {"a gate count whose withdrawal-by-gate arrays no memory holds",
+         [](EditedFile& e) { int l = e.header("IN/OUTFL") + 1; e.set_field(l, 5, "99999"); return l; },
+         5, {"NWDT x NGT = 9999800001 exceeds the 250000000 values", "card 3"}},
+        {"constituents and dates whose arrays no memory holds",
          [](EditedFile& e) {
-             int l = e.header("IN/OUTFL") + 1;
-             e.set_field(l, 4, "1");
-             e.set_field(l, 6, "-2");
+             e.set_field(e.header("CONSTITU") + 1, 1, "99999");
+             int l = e.header("MISCELL ") + 1;
+             e.set_field(l, 1, "99999");
              return l;
          },
-         4, {"NWD = 1 exceeds its limit NWDT = 0", "card 3"}},
+         1, {"NCT x NDAY = 10001499984 exceeds the 250000000 values", "card 5"}},
+        {"a time-series station count no memory holds",
+         [](EditedFile& e) { int l = e.header("TSR PLOT") + 1; e.set_field(l, 3, "99999999"); return l; },
+         3, {"NITSR = 99999999 exceeds the largest count 100000", "card 85"}},
         {"NRSO above NDAY",
          [](EditedFile& e) { int l = e.header("RESTART ") + 1; e.set_field(l, 2, "11"); return l; },
          2, {"NRSO = 11 exceeds its limit NDAY = 10"}},
