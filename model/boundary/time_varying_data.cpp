@@ -89,6 +89,7 @@ InputSeries& TIME_VARYING_DATA::make_series(Kind kind, int index, const rt::Name
 void TIME_VARYING_DATA::open_group(std::initializer_list<InputSeries*> group, int& unit) {
     for (InputSeries* x : group) x->open(reader_, unit++);
     for (InputSeries* x : group) x->skip_header(reader_);
+    for (InputSeries* x : group) x->check_dates(reader_);
 }
 
 void TIME_VARYING_DATA::read_shade(int unit) {

@@ -289,6 +289,45 @@ void branch_control(const State& s) {
     }
 }
 
+// The reaeration equation of a waterbody whose oxygen is computed: a number outside its type's
+// equations, or an equation whose terms are missing, would give only the floor of the transfer.
+void reaeration(const State& s) {
+    if (!on(s.CCC) || s.NDO < 1 || s.NDO > s.NCT || !on(s.CAC(s.NDO))) return;
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const int eq = s.NEQN(jw);
+        const bool coefficients =
+            s.RCOEF1(jw) != 0.0f || s.RCOEF2(jw) != 0.0f || s.RCOEF3(jw) != 0.0f || s.RCOEF4(jw) != 0.0f;
+        std::string wrong;
+        if (s.REAERC(jw) == "   RIVER") {
+            if (eq < 0 || eq > 9) wrong = "a river takes equations 0 to 9";
+            else if (eq == 9 && !coefficients) wrong = "river equation 9 takes its coefficients RCOEF1-RCOEF4, all 0 here";
+            else if (eq == 3 || eq == 7 || eq == 8 || eq == 9)
+                for (int jb = std::max(s.BS(jw), 1); jb <= std::min(s.BE(jw), s.NBR) && wrong.empty(); ++jb)
+                    if (s.SLOPE(jb) == 0.0f)
+                        wrong = "river equations 3, 7, 8 and 9 take the channel slope, and branch " +
+                                std::to_string(jb) + " has SLOPE = 0";
+        } else if (s.REAERC(jw) == "    LAKE") {
+            if (eq < 1 || eq > 14) wrong = "a lake takes equations 1 to 14";
+            else if (eq == 14 && !coefficients) wrong = "lake equation 14 takes its coefficients RCOEF1-RCOEF4, all 0 here";
+        } else if (s.REAERC(jw) == " ESTUARY") {
+            if (eq < 0 || eq > 1) wrong = "an estuary takes equations 0 and 1";
+        }
+        if (!wrong.empty())
+            refuse_field(s, 142, jw - 1, 17,
+                         "Reaeration equation # [NEQN=" + std::to_string(eq) + "] is inappropriate for waterbody " +
+                             std::to_string(jw) + ": " + wrong + "; the transfer would fall to its floor");
+    }
+}
+
+// A negative initial ice thickness under the ice computation.
+void initial_ice(const State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw)
+        if (on(s.ICEC(jw)) && s.ICEI(jw) < 0.0f)
+            refuse_field(s, 14, jw - 1, 17,
+                         indexed("ICEI", jw) + " = " + shown(s.ICEI(jw)) +
+                             " m: an initial ice thickness is 0 or more when the ice is computed");
+}
+
 }  // namespace
 
 void refuse_unsound_control(const State& s) {
@@ -298,6 +337,8 @@ void refuse_unsound_control(const State& s) {
     waterbody_keywords(s);
     branch_keywords(s);
     structure_keywords(s);
+    reaeration(s);
+    initial_ice(s);
 }
 
 void refuse_unsound_grid(const State& s) {
