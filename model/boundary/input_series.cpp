@@ -126,10 +126,6 @@ void RecordReader::check_dates(int unit, RecordLayout layout, const std::vector<
             refuse(dates[k].second, "the record dated day " + day_text(dates[k].first) +
                                         " comes after one dated day " + day_text(dates[k - 1].first) +
                                         "; the records must be in date order");
-    if (dates.back().first < s.TMEND)
-        refuse(dates.back().second, "its last record is dated day " + day_text(dates.back().first) +
-                                        ", before the run's ending day TMEND = " + day_text(s.TMEND) +
-                                        "; the run would need a record after it");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,10 +42,10 @@ public:
     // One line of the shade file's segment table: 29 values in columns 9-240.
     void read_segment_line(int unit);
     // Reads every date of the file, whose records of one date hold sizes[0], sizes[1], ...
-    // values, and refuses a date before the one above it, a first date after the run's
-    // starting day (its values would be extrapolated back) and a last date before TMEND; then
-    // the file stands after its header again. A file of fewer than two dates is left to the
-    // reading, which names what is missing.
+    // values, and refuses a date before the one above it and a first date after the run's
+    // starting day (its values would be extrapolated back); then the file stands after its
+    // header again. A file of fewer than two dates is left to the reading, which names what is
+    // missing, and so is a last date before TMEND (the read-ahead names it when it is due).
     void check_dates(int unit, RecordLayout layout, const std::vector<int>& sizes, const char* tag);
     float value(int k) const { return buf_[static_cast<std::size_t>(k)]; }
 

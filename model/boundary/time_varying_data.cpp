@@ -92,6 +92,24 @@ void TIME_VARYING_DATA::open_group(std::initializer_list<InputSeries*> group, in
     for (InputSeries* x : group) x->check_dates(reader_);
 }
 
+// A shade factor above 1, or a shading reduction factor of a segment shaded by its banks outside
+// 0 to 1, would let more light through than reaches the water.
+void TIME_VARYING_DATA::refuse_shade_beyond_light(int unit, int i) {
+    auto refuse = [&](int column, const std::string& what) {
+        throw rt::InputError(rt::Where{unit, s.units.name(unit), s.units.line(unit), column},
+                             "SHD file: " + what + " for segment " + std::to_string(i));
+    };
+    const float shade = reader_.value(0);
+    if (shade > 1.0f) refuse(9, "shade > 1.0");
+    if (shade >= 0.0f) return;
+    const char* const factors[] = {"LB1", "LB2", "RB1", "RB2"};
+    for (int k = 0; k < 4; ++k) {
+        const float f = reader_.value(5 + k);
+        if (f < 0.0f || f > 1.0f)
+            refuse(49 + 8 * k, std::string("Shading reduction factor ") + factors[k] + " < 0 or > 1");
+    }
+}
+
 void TIME_VARYING_DATA::read_shade(int unit) {
     reader_.open(unit, s.SHDFN.trimmed(), "SHD");
     reader_.skip_header(unit, "SHD");
@@ -103,6 +121,7 @@ void TIME_VARYING_DATA::read_shade(int unit) {
                                      " (it needs one line for each of the " + std::to_string(s.IMX) +
                                      " segments)");
         reader_.read_segment_line(unit);
+        refuse_shade_beyond_light(unit, i);
         s.SHADEI(i) = reader_.value(0);
         s.VEGTOPL(i) = reader_.value(1);
         s.VEGTOPR(i) = reader_.value(2);

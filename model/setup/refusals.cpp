@@ -344,13 +344,12 @@ void refuse_unsound_control(const State& s) {
 void refuse_unsound_grid(const State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw)
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
-            if (s.CUS(jb) > s.DS(jb) - 1)
+            if (s.CUS(jb) > s.DS(jb))
                 refuse_field(s, 12, jb - 1, 0,
-                             "No active segments in branch " + std::to_string(jb) + ": from its current upstream segment CUS = " +
-                                 std::to_string(s.CUS(jb)) + " (the first after the last segment with fewer than NL = " +
-                                 std::to_string(s.NL(jb)) + " active layers from the surface layer KT = " +
-                                 std::to_string(s.KTWB(jw)) + ") to its last segment DS = " + std::to_string(s.DS(jb)) +
-                                 " lie fewer than two segments");
+                             "No active segments in branch " + std::to_string(jb) + ": its last segment DS = " +
+                                 std::to_string(s.DS(jb)) + " has fewer than NL = " + std::to_string(s.NL(jb)) +
+                                 " active layers from the surface layer KT = " + std::to_string(s.KTWB(jw)) +
+                                 " down, so no segment of the branch is active");
 }
 
 }  // namespace y4

@@ -138,12 +138,19 @@ TEST(Refusals, UnsoundInputIsRefusedAtStartUp) {
          [](const fs::path& d) { set_field(d / "qin.npt", " 100.000", 0, 1, "100.500"); },
          {"qin.npt:4:1: ", "first record is dated day 100.5000, after the run's starting day 100.0000",
           "extrapolated"}},
-        {"a meteorology file that ends before TMEND", RESERVOIR, card("TIME CON", 2, "200.0"),
-         {"wsc.npt:7:1: ", "WSC file: its last record is dated day 104.0000, before the run's ending day TMEND = 200.0000"}},
+        {"a shade factor above 1", RESERVOIR, [](const fs::path& d) { set_field(d / "shd.npt", "       5", 0, 9, "1.5"); },
+         {"shd.npt:8:9: ", "SHD file: shade > 1.0 for segment 5"}},
+        {"a bank's shading reduction factor below 0", RESERVOIR,
+         [](const fs::path& d) {
+             edit_line(d / "shd.npt", "       5", 0, [](std::string& l) {
+                 l = "       5  -1.000   120.0   120.0    10.0    10.0    -0.5     0.5     0.5     0.5";
+             });
+         },
+         {"shd.npt:8:49: ", "SHD file: Shading reduction factor LB1 < 0 or > 1 for segment 5"}},
         // The grid.
         {"a zero width in the surface layer of the branch's last segment", RESERVOIR,
          [](const fs::path& d) { zero_widths(d, 19, 3); },
-         {"y4_con.npt:46:", "No active segments in branch 1", "CUS = 20"}},
+         {"y4_con.npt:46:", "No active segments in branch 1: its last segment DS = 19 has fewer than NL = 1"}},
         {"the surface layer the bottom layer of the last segment, with two layers asked", RESERVOIR,
          [](const fs::path& d) {
              zero_widths(d, 19, 4);
