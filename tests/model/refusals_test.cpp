@@ -174,6 +174,13 @@ TEST(Refusals, UnsoundInputIsRefusedAtStartUp) {
              card("PIPE DOW", 1, "DISTR")(d);
          },
          {"y4_con.npt:109", "pipe 1: downstream segment = 8 lies in no branch of the grid"}},
+        // Two outputs into one file would overwrite each other's records.
+        {"the profile written to the spreadsheet's file", RESERVOIR,
+         [](const fs::path& d) {
+             card("PRF PLOT", 1, "ON")(d);
+             edit_line(d / "y4_con.npt", "PRF FILE", 1, [](std::string& l) { l = "WB 1    spr.opt"; });
+         },
+         {"y4_con.npt:760: ", "SPRFN(1) writes the file \"spr.opt\", which PRFFN(1) writes too"}},
         // What the switches would read as something else.
         {"salt water with the constituents off", RESERVOIR, card("INIT CND", 3, "SALT"),
          {"y4_con.npt:52:25: ", "WTYPEC(1) = \"    SALT\" needs the constituents on"}},
