@@ -328,6 +328,60 @@ void initial_ice(const State& s) {
                              " m: an initial ice thickness is 0 or more when the ice is computed");
 }
 
+// Coefficients outside what their terms can mean: a time weighting outside 0 to 1, a negative
+// eddy viscosity or diffusivity (diffusion backwards), a negative largest vertical viscosity, a
+// wind measured at no height (the wind at 2 m from a logarithm of 0).
+void hydraulic_coefficients(const State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const std::string of = " for waterbody " + std::to_string(jw);
+        auto value = [&](const char* label, float v, const char* limit, const char* why) {
+            return std::string(label) + shown(v) + "] " + limit + of + ": " + why;
+        };
+        if (s.THETA(jw) < 0.0f || s.THETA(jw) > 1.0f)
+            refuse_field(s, 20, jw - 1, 17,
+                         value("Vertical advection time weighting [THETA=", s.THETA(jw),
+                               s.THETA(jw) < 0.0f ? "< 0.0" : "> 1.0", "a time weighting lies between 0 and 1"));
+        if (s.AX(jw) < 0.0f)
+            refuse_field(s, 21, jw - 1, 9,
+                         value("Longitudinal eddy viscosity [AX=", s.AX(jw), "< 0.0", "a viscosity is 0 or more"));
+        if (s.DX(jw) < 0.0f)
+            refuse_field(s, 21, jw - 1, 17,
+                         value("Longitudinal eddy diffusivity [DX=", s.DX(jw), "< 0.0", "a diffusivity is 0 or more"));
+        if (s.AZMAX(jw) < 0.0f)
+            refuse_field(s, 22, jw - 1, 25,
+                         value("Maximum vertical eddy viscosity [AZMAX=", s.AZMAX(jw), "< 0.0", "a viscosity is 0 or more"));
+        if (s.WINDH(jw) <= 0.0f)
+            refuse_field(s, 18, jw - 1, 73,
+                         value("Wind speed measurement height [WINDH=", s.WINDH(jw), "<= 0m",
+                               "the wind is measured at a height above the water"));
+    }
+}
+
+// A pipe of no diameter or no length has no section to carry flow.
+void pipe_sections(const State& s) {
+    for (int j = 1; j <= s.NPI; ++j) {
+        if (s.WPI(j) <= 0.0f)
+            refuse_field(s, 30, j - 1, 41, "Pipe diameter [WPI=" + shown(s.WPI(j)) + "] <= 0 for pipe " + std::to_string(j));
+        if (s.DLXPI(j) <= 0.0f)
+            refuse_field(s, 30, j - 1, 49, "Pipe length [DLXPI=" + shown(s.DLXPI(j)) + "] <= 0 for pipe " + std::to_string(j));
+    }
+}
+
+// The pH of a waterbody is computed from its inorganic carbon and alkalinity.
+void carbonate(const State& s) {
+    if (!on(s.CCC) || s.NTIC < 1 || s.NTIC > s.NCT || s.NALK < 1 || s.NALK > s.NCT) return;
+    if (on(s.CAC(s.NTIC)) && on(s.CAC(s.NALK))) return;
+    const int per_row = 1 + std::max(0, (s.NWB - 9 + 8) / 9);
+    for (int jw = 1; jw <= s.NWB; ++jw)
+        if (on(s.CDWBC(20, jw)))
+            refuse_field(s, 99, 19 * per_row + (jw <= 9 ? 0 : 1 + (jw - 10) / 9),
+                         jw <= 9 ? 9 + 8 * (jw - 1) : 1 + 8 * ((jw - 10) % 9),
+                         indexed("CDWBC", 20, jw) +
+                             " turns the pH computation on, which takes the inorganic carbon and the alkalinity: "
+                             "both must be active (CAC(" + std::to_string(s.NTIC) + ") and CAC(" +
+                             std::to_string(s.NALK) + ") = \"      ON\")");
+}
+
 }  // namespace
 
 void refuse_unsound_control(const State& s) {
@@ -339,6 +393,9 @@ void refuse_unsound_control(const State& s) {
     structure_keywords(s);
     reaeration(s);
     initial_ice(s);
+    hydraulic_coefficients(s);
+    pipe_sections(s);
+    carbonate(s);
 }
 
 void refuse_unsound_grid(const State& s) {
