@@ -382,6 +382,16 @@ void carbonate(const State& s) {
                              std::to_string(s.NALK) + ") = \"      ON\")");
 }
 
+// An internal weir blocks cells of segments 2 to IMX-2 only: one elsewhere would block nothing.
+void internal_weirs(const State& s) {
+    for (int j = 1; j <= s.NIW; ++j)
+        if (s.IWR(j) < 2 || s.IWR(j) > s.IMX - 2)
+            refuse_field(s, 44, list_line(j), list_column(j),
+                         "Internal weir segment [IWR=" + std::to_string(s.IWR(j)) + "] lies outside segments 2 to " +
+                             std::to_string(s.IMX - 2) + " for weir " + std::to_string(j) +
+                             ": the weir would block no cell");
+}
+
 }  // namespace
 
 void refuse_unsound_control(const State& s) {
@@ -396,9 +406,20 @@ void refuse_unsound_control(const State& s) {
     hydraulic_coefficients(s);
     pipe_sections(s);
     carbonate(s);
+    internal_weirs(s);
 }
 
 void refuse_unsound_grid(const State& s) {
+    // A layer of no thickness: every cell of it has no volume to divide by.
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const int segments = s.DS(s.BE(jw)) - s.US(s.BS(jw)) + 3;
+        const int first = 1 + 4 * (2 + (segments + 9) / 10) + 3;  // the title, four blocks, the heights' header
+        for (int k = 1; k <= s.KMX; ++k)
+            if (s.H(k, jw) <= 0.0f)
+                throw rt::InputError(rt::Where{s.BTH(jw), s.BTHFN(jw).trimmed(), first + (k - 1) / 10, 1 + 8 * ((k - 1) % 10)},
+                                     "Layer thickness [H =" + shown(s.H(k, jw)) + "] <= 0.0 m for layer " +
+                                         std::to_string(k) + " in waterbody " + std::to_string(jw));
+    }
     for (int jw = 1; jw <= s.NWB; ++jw)
         for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
             if (s.CUS(jb) > s.DS(jb))

@@ -157,6 +157,9 @@ TEST(Refusals, UnsoundInputIsRefusedAtStartUp) {
              card("BRANCH G", 7, "2")(d);
          },
          {"y4_con.npt:46:", "No active segments in branch 1", "NL = 2"}},
+        {"a layer of no thickness", RESERVOIR,
+         [](const fs::path& d) { set_field(d / "bth.npt", "Layer heights", 2, 33, "0.0"); },
+         {"bth.npt:20:33: ", "Layer thickness [H =0] <= 0.0 m for layer 5 in waterbody 1"}},
         {"no layer asked of an active segment", RESERVOIR, card("BRANCH G", 7, "0"), {"y4_con.npt:46:57: ", "NL(1) = 0"}},
         {"an upstream head segment beyond the grid", RESERVOIR, card("BRANCH G", 3, "99"),
          {"y4_con.npt:46", "upstream head segment UHS = 99 lies in no branch"}},
