@@ -15,6 +15,7 @@
 
 #include "preprocessor/pre_state.hpp"
 #include "preprocessor/setup_checks.hpp"  // keyword_on
+#include "runtime/control_keywords.hpp"
 
 namespace pre::check {
 
@@ -90,12 +91,10 @@ enum class Shape {
 enum class Shown { Whole, Last3 };
 
 using KeywordSet = std::span<const std::string_view>;
-// The accepted texts of the keyword rows, right-adjusted as the fields are compared. Constants,
-// so that the tables of every file may take them at start-up.
-inline constexpr std::array<std::string_view, 2> kOnOffTexts{"      ON", "     OFF"};
-inline constexpr std::array<std::string_view, 3> kPlacementTexts{" SPECIFY", "   DISTR", " DENSITY"};
-inline constexpr KeywordSet ON_OFF{kOnOffTexts};
-inline constexpr KeywordSet PLACEMENT{kPlacementTexts};
+// The accepted texts of the keyword rows, right-adjusted as the fields are compared: the words of
+// the control file's keyword fields, which the model refuses by too.
+inline constexpr KeywordSet ON_OFF{rt::control_keywords::kOnOff};
+inline constexpr KeywordSet PLACEMENT{rt::control_keywords::kPlacement};
 
 using When = bool (*)(const PreState&, int index);
 

@@ -1,7 +1,6 @@
 // Control-file value checks of the calculation, interpolation and dead-sea switches, the surface
 // heat exchange, the ice cover, the transport solution, the hydraulic coefficients, the vertical
 // eddy viscosity and the bottom friction.
-#include <array>
 
 #include "preprocessor/check_engine.hpp"
 #include "preprocessor/control_checks.hpp"
@@ -15,12 +14,12 @@ namespace {
 constexpr std::string_view kOnOffWaterbody = "] /= \" ON\" or \"OFF\" for waterbody ";
 constexpr std::string_view kOnOffBranch = "] /= \" ON\" or \"OFF\" for branch ";
 
-constexpr std::array<std::string_view, 2> kTermEt{"    TERM", "      ET"};
-constexpr std::array<std::string_view, 2> kDetailSimple{"  DETAIL", "  SIMPLE"};
-constexpr std::array<std::string_view, 3> kTransport{"QUICKEST", "  UPWIND", "ULTIMATE"};
-constexpr std::array<std::string_view, 5> kEddyViscosity{"      Y4", "     Y4N", "    NICK", "     RNG", "   PARAB"};
-constexpr std::array<std::string_view, 2> kImpExp{"     IMP", "     EXP"};
-constexpr std::array<std::string_view, 2> kFriction{"   CHEZY", "    MANN"};
+constexpr KeywordSet kTermEt{rt::control_keywords::kHeatExchange};
+constexpr KeywordSet kDetailSimple{rt::control_keywords::kIceSolution};
+constexpr KeywordSet kTransport{rt::control_keywords::kTransport};
+constexpr KeywordSet kEddyViscosity{rt::control_keywords::kEddyViscosity};
+constexpr KeywordSet kImpExp{rt::control_keywords::kViscositySolution};
+constexpr KeywordSet kFriction{rt::control_keywords::kFriction};
 
 Row on_off(KArr1 PreState::*v, std::string_view label) { return keyword(v, ON_OFF, label, kOnOffWaterbody); }
 

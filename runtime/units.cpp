@@ -308,6 +308,13 @@ int Units::input_unit(std::string_view name) const {
     return 0;
 }
 
+int Units::other_unit(int unit, std::string_view name) const {
+    const fs::path p = canonical_form(path_of(name));
+    for (const auto& [number, u] : units_)
+        if (number != unit && u->regular && !u->path.empty() && canonical_form(u->path) == p) return number;
+    return 0;
+}
+
 bool Units::exists(std::string_view name) const {
     std::error_code ec;
     return fs::exists(path_of(name), ec);

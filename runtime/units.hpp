@@ -83,6 +83,9 @@ public:
     // The unit an input of this run (a file opened OLD, open or closed since) was read on, when
     // name is that same file; 0 otherwise. An output about to be created asks this first.
     int input_unit(std::string_view name) const;
+    // The unit other than `unit` on which the same regular file is open, 0 when none (a device
+    // takes any number of writers). An output about to be created asks this too.
+    int other_unit(int unit, std::string_view name) const;
 
     // The file name a unit was opened with, and the number of the last record read or written.
     const std::string& name(int unit) const;

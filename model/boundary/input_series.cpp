@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
@@ -159,6 +162,33 @@ void RecordReader::read_segment_line(int unit) {
     s.units.read(unit, segment_line_format(), std::span<const rt::InItem>(items_.data(), items_.size()));
 }
 
+void RecordReader::check_dates(int unit, RecordLayout layout, const std::vector<int>& sizes, const char* tag) {
+    const std::string name = s.units.name(unit);
+    std::vector<std::pair<float, int>> dates;  // the day of each date and the line it begins
+    float day = 0.0f;
+    while (!s.units.at_end(unit)) {
+        const int line = s.units.line(unit) + 1;
+        for (int n : sizes) read(unit, layout, n, day, tag, ReadStage::Later, dates.empty() ? 0.0f : dates.back().first);
+        dates.emplace_back(day, line);
+    }
+    s.units.rewind(unit);
+    skip_header(unit, tag);
+    if (dates.size() < 2) return;
+    auto refuse = [&](int line, const std::string& what) {
+        throw rt::InputError(rt::Where{unit, name, line, 1}, std::string(tag) + " file: " + what);
+    };
+    if (dates.front().first > s.JDAY)
+        refuse(dates.front().second, "its first record is dated day " + day_text(dates.front().first) +
+                                         ", after the run's starting day " + day_text(s.JDAY) +
+                                         "; the values before it would be extrapolated (the first record must "
+                                         "be dated at or before the start)");
+    for (std::size_t k = 1; k < dates.size(); ++k)
+        if (dates[k].first < dates[k - 1].first)
+            refuse(dates[k].second, "the record dated day " + day_text(dates[k].first) +
+                                        " comes after one dated day " + day_text(dates[k - 1].first) +
+                                        "; the records must be in date order");
+}
+
 // ---------------------------------------------------------------------------------------------
 // InputSeries
 
@@ -168,6 +198,13 @@ void InputSeries::open(RecordReader& in, int u) {
 }
 
 void InputSeries::skip_header(RecordReader& in) const { in.skip_header(*unit, tag); }
+
+void InputSeries::check_dates(RecordReader& in) const {
+    if (records.empty()) return;
+    std::vector<int> sizes;
+    for (const std::vector<RecordSlot>& record : records) sizes.push_back(static_cast<int>(record.size()));
+    in.check_dates(*unit, layout, sizes, tag);
+}
 
 void InputSeries::read(RecordReader& in, ReadStage stage, float last_day) {
     float& day = stage == ReadStage::First && date != nullptr ? *date : *next_date;

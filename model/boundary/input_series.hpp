@@ -41,6 +41,12 @@ public:
               float last_day);
     // One line of the shade file's segment table: 29 values in columns 9-240.
     void read_segment_line(int unit);
+    // Reads every date of the file, whose records of one date hold sizes[0], sizes[1], ...
+    // values, and refuses a date before the one above it and a first date after the run's
+    // starting day (its values would be extrapolated back); then the file stands after its
+    // header again. A file of fewer than two dates is left to the reading, which names what is
+    // missing, and so is a last date before TMEND (the read-ahead names it when it is due).
+    void check_dates(int unit, RecordLayout layout, const std::vector<int>& sizes, const char* tag);
     float value(int k) const { return buf_[static_cast<std::size_t>(k)]; }
 
 private:
@@ -90,6 +96,9 @@ public:
     // Opens the file on unit u and records u in the kind's slot; skip_header skips its header.
     void open(RecordReader& in, int u);
     void skip_header(RecordReader& in) const;
+    // RecordReader::check_dates for this file, right after its header (a series without
+    // records reads nothing).
+    void check_dates(RecordReader& in) const;
     // Reads the records of one date into the next slots. The first record's day goes to the
     // date in effect (to the next date for a kind that keeps none), every later one's to the
     // next date.

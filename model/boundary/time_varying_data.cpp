@@ -90,6 +90,25 @@ InputSeries& TIME_VARYING_DATA::make_series(Kind kind, int index, const rt::Name
 void TIME_VARYING_DATA::open_group(std::initializer_list<InputSeries*> group, int& unit) {
     for (InputSeries* x : group) x->open(reader_, unit++);
     for (InputSeries* x : group) x->skip_header(reader_);
+    for (InputSeries* x : group) x->check_dates(reader_);
+}
+
+// A shade factor above 1, or a shading reduction factor of a segment shaded by its banks outside
+// 0 to 1, would let more light through than reaches the water.
+void TIME_VARYING_DATA::refuse_shade_beyond_light(int unit, int i) {
+    auto refuse = [&](int column, const std::string& what) {
+        throw rt::InputError(rt::Where{unit, s.units.name(unit), s.units.line(unit), column},
+                             "SHD file: " + what + " for segment " + std::to_string(i));
+    };
+    const float shade = reader_.value(0);
+    if (shade > 1.0f) refuse(9, "shade > 1.0");
+    if (shade >= 0.0f) return;
+    const char* const factors[] = {"LB1", "LB2", "RB1", "RB2"};
+    for (int k = 0; k < 4; ++k) {
+        const float f = reader_.value(5 + k);
+        if (f < 0.0f || f > 1.0f)
+            refuse(49 + 8 * k, std::string("Shading reduction factor ") + factors[k] + " < 0 or > 1");
+    }
 }
 
 void TIME_VARYING_DATA::read_shade(int unit) {
@@ -103,12 +122,8 @@ void TIME_VARYING_DATA::read_shade(int unit) {
                                      " (it needs one line for each of the " + std::to_string(s.IMX) +
                                      " segments)");
         reader_.read_segment_line(unit);
+        refuse_shade_beyond_light(unit, i);
         s.SHADEI(i) = reader_.value(0);
-        // A shade factor is the fraction of the radiation that reaches the water (below 0: dynamic).
-        if (s.SHADEI(i) > 1.0f)
-            warn_input_value(s, s.units.name(unit), s.units.line(unit),
-                             "shade factor SHADEI(" + std::to_string(i) + ") = " + shown(s.SHADEI(i)) +
-                                 " lies above 1, the fraction of the radiation that reaches the water without shade");
         s.VEGTOPL(i) = reader_.value(1);
         s.VEGTOPR(i) = reader_.value(2);
         s.VEGDSTL(i) = reader_.value(3);

@@ -114,6 +114,7 @@ private:
     InputSeries& make_series(Kind kind, int index, const rt::Name& file, int& unit,
                              RecordLayout layout, float* date, float& next_date);
     void read_shade(int unit);
+    void refuse_shade_beyond_light(int unit, int i);
     // Opens each series of a group on the next units, then skips their headers.
     void open_group(std::initializer_list<InputSeries*> group, int& unit);
     void wind_at_2m(int jw, float ln_2m);

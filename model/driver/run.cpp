@@ -17,6 +17,7 @@
 #include "model/setup/graph_names.hpp"
 #include "model/setup/initial_conditions.hpp"
 #include "model/setup/process_setup.hpp"
+#include "model/setup/refusals.hpp"
 #include "model/setup/restart.hpp"
 #include "model/setup/switches.hpp"
 #include "model/state/messages.hpp"
@@ -97,6 +98,7 @@ TIME_VARYING_DATA* start_up(State& s) {
     read_control_dimensions(s);
     allocate_state(s);
     read_control_cards(s);
+    refuse_unsound_control(s);
 
     read_bathymetry(s);
     output_units(s);
@@ -115,6 +117,7 @@ TIME_VARYING_DATA* start_up(State& s) {
     set_run_line(s);
 
     initial_geometry(s);
+    refuse_unsound_grid(s);
     initial_conditions(s);
 
     GREGORIAN_DATE(s);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -432,7 +433,53 @@ int waterbody_of_segment(const State& s, int i) {
     return 0;
 }
 
+namespace {
+
+// Every output file of the run, before any is opened: two outputs named as one file would
+// overwrite each other's records. A device (not a regular file) may take several.
+void refuse_outputs_sharing_a_file(const State& s) {
+    struct Output {
+        std::string name, what;
+        int card, line;  // where the name comes from: a card and its data line
+    };
+    std::vector<Output> all;
+    if (s.TSRON)
+        for (int n = 1; n <= s.NITSR; ++n)
+            all.push_back({time_series_file_name(s.TSRFN, n), "time-series file of station " + std::to_string(n), 178, 0});
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        const std::string of = "(" + std::to_string(jw) + ")";
+        if (s.SNPON(jw)) all.push_back({s.SNPFN(jw).trimmed(), "SNPFN" + of, 172, jw - 1});
+        if (s.PRFON(jw)) all.push_back({s.PRFFN(jw).trimmed(), "PRFFN" + of, 173, jw - 1});
+        if (s.VPLON(jw)) all.push_back({s.VPLFN(jw).trimmed(), "VPLFN" + of, 174, jw - 1});
+        if (s.CPLON(jw)) all.push_back({s.CPLFN(jw).trimmed(), "CPLFN" + of, 175, jw - 1});
+        if (s.SPRON(jw)) all.push_back({s.SPRFN(jw).trimmed(), "SPRFN" + of, 176, jw - 1});
+        if (s.FLXASCII(jw) || s.FLXBINARY(jw)) all.push_back({s.FLXFN(jw).trimmed(), "FLXFN" + of, 177, jw - 1});
+    }
+    if (s.WDOON)
+        for (int i = 1; i <= s.NIWDO; ++i)
+            for (const char* prefix : {"qwo_", "two_", "cwo_", "dwo_"}) {
+                if ((prefix[0] == 'c' && !s.CONSTITUENTS) || (prefix[0] == 'd' && !s.DERIVED_CALC)) continue;
+                all.push_back({withdrawal_file_name(prefix, s.IWDO(i)), "withdrawal-output segment " + std::to_string(i) +
+                                   " (IWDO(" + std::to_string(i) + ") = " + std::to_string(s.IWDO(i)) + ")",
+                               93, (i - 1) / 9});
+            }
+    std::vector<std::filesystem::path> paths;
+    for (const Output& o : all) paths.push_back(s.units.path_of(o.name).lexically_normal());
+    for (std::size_t b = 0; b < all.size(); ++b) {
+        std::error_code ec;
+        if (std::filesystem::exists(paths[b], ec) && !std::filesystem::is_regular_file(paths[b], ec)) continue;
+        for (std::size_t a = 0; a < b; ++a)
+            if (paths[a] == paths[b])
+                refuse_at_card(s, all[b].card, all[b].line,
+                               all[b].what + " writes the file \"" + all[b].name + "\", which " + all[a].what +
+                                   " writes too; each output needs a file of its own");
+    }
+}
+
+}  // namespace
+
 void open_output_files(State& s) {
+    refuse_outputs_sharing_a_file(s);
     check_station_layers(s);
     s.snapshot = std::make_unique<Snapshot>(s);
     if (s.RESTART_IN)

@@ -14,6 +14,10 @@ void refuse_output_over_input(const rt::Units& units, int unit, std::string_view
         throw rt::InputError(rt::Where{unit, std::string(name), 0, 0},
                              "cannot write this output file: it is an input of the run (read on unit " +
                                  std::to_string(input) + "); name another file for the output");
+    if (const int other = units.other_unit(unit, name); other != 0)
+        throw rt::InputError(rt::Where{unit, std::string(name), 0, 0},
+                             "cannot write this output file: another output of the run is written to it (on unit " +
+                                 std::to_string(other) + "); name another file for one of them");
 }
 
 std::string control_file_name(const State& s) {

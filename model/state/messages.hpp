@@ -23,8 +23,9 @@ inline constexpr const char* WRN_FILE = "y4.wrn";
 inline constexpr const char* ERR_FILE = "y4.err";
 inline constexpr const char* ABNORMAL_END_MESSAGE = "Abnormal termination - see the file y4.err for more information";
 
-// Refuses to open output name on unit when it is one of the run's input files: the run would
-// overwrite what it reads (its control file, say).
+// Refuses to open output name on unit when it is one of the run's input files, or a file another
+// unit has open: the run would overwrite what it reads (its control file, say), or write two
+// outputs into one file.
 void refuse_output_over_input(const rt::Units& units, int unit, std::string_view name);
 
 // Refuses a value of the control file after its reading: what, at the line of card `card` plus

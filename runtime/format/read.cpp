@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runtime/format/program.hpp"
 #include "runtime/text.hpp"
@@ -162,7 +163,10 @@ public:
 
     void control(const Node& n) {
         switch (n.op) {
-        case Op::Skip: pos_ += static_cast<std::size_t>(n.w); break;
+        case Op::Skip:
+            refuse_tab(pos_, static_cast<std::size_t>(n.w));
+            pos_ += static_cast<std::size_t>(n.w);
+            break;
         case Op::SkipLeft: pos_ = pos_ > static_cast<std::size_t>(n.w) ? pos_ - n.w : 0; break;
         case Op::Tab: pos_ = static_cast<std::size_t>(n.w - 1); break;
         case Op::Scale: scale_ = n.w; break;
@@ -238,6 +242,17 @@ private:
                                 escaped(trimmed(field_text_)) + "\"");
     }
 
+    // A tab in the w columns from pos: the fields after it would not stand where they seem to.
+    void refuse_tab(std::size_t pos, std::size_t w) const {
+        if (pos >= rec_.size()) return;
+        const std::size_t tab = std::string_view(rec_).substr(pos, w).find('\t');
+        if (tab == std::string_view::npos) return;
+        Where where = src_.where();
+        where.column = static_cast<int>(pos + tab) + 1;
+        throw InputError(where, "found a tab character in column " + std::to_string(where.column) +
+                                    ": the fields are counted in columns, so write blanks in place of tabs");
+    }
+
     int need_width(const Node& n) const {
         if (!n.has_width || n.w <= 0)
             throw FormatError("format \"" + p_.text + "\": " + describe_descriptor(n) +
@@ -267,12 +282,14 @@ private:
         return f;
     }
 
-    // A numeric field with its blanks removed (or turned into zeros after BZ).
+    // A numeric field with its blanks removed (or turned into zeros after BZ). A tab is
+    // refused: the fields are counted in columns, and a tab stands for a width it does not have.
     std::string_view numeric_field(const Node& n) {
         std::string_view f = raw_field(need_width(n));
+        refuse_tab(field_start_, f.size());
         buf_.clear();
         for (char c : f) {
-            if (c == ' ' || c == '\t' || c == '\r') {
+            if (c == ' ' || c == '\r') {
                 if (blank_zero_ && !buf_.empty()) buf_ += '0';
             } else {
                 buf_ += c;

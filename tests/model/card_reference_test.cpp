@@ -17,9 +17,7 @@
 #include "runtime/errors.hpp"
 #include "support/card_reference.hpp"
 #include "support/test_support.hpp"
-#if __has_include("runtime/control_keywords.hpp")
 #include "runtime/control_keywords.hpp"
-#endif
 
 namespace y4 {
 namespace {
@@ -121,7 +119,6 @@ TEST_F(CardReference, NumericFieldsAreReadWhereTheDocumentSays) {
     }
 }
 
-#if __has_include("runtime/control_keywords.hpp")
 // The keyword table the model's refusals and the preprocessor's checks share: every field of it
 // is a keyword field of its card here with exactly its words, and every other keyword field here
 // is one that takes any text, saying what any other word does.
@@ -145,7 +142,6 @@ TEST_F(CardReference, KeywordWordsAreTheSharedTables) {
             if (f.type == "keyword" && std::find(listed.begin(), listed.end(), f.name) == listed.end())
                 EXPECT_FALSE(f.words.empty() || !f.any_other) << where(c, f) << ": not in the shared table";
 }
-#endif
 
 }  // namespace
 }  // namespace y4

@@ -76,7 +76,8 @@ TEST(Programs, ExitStatusAndLastLineTellHowTheRunEnded) {
          bad_met_record("100.000"), 2, "", "met.npt:4:9: expected a real number", {}, {"y4.wrn", "y4.err"}},
         {"model, bad input after a warning", TAVRIN_MODEL_PROGRAM, basin::fixture(),
          [](const fs::path& dir) {
-             one_warning(dir);
+             // an orientation beyond a turn is warned before the input files are read
+             channel_cases::replace_in(dir / "bth.npt", "radians\n\n     1.6", "radians\n\n -1.0E30");
              bad_met_record("101.000")(dir);
          },
          2, "", "met.npt:8:9: expected a real number", {"y4.wrn"}, {"y4.err"}},

@@ -145,7 +145,7 @@ TEST(SurfaceBudgetRun, VolumeChangesByTheIntegratedFlowsAndTheBalanceCloses) {
 // The sources of the last pass: the tributary's layers carry its flow, the withdrawal's layers
 // lose the withdrawn flow, the surface layer gains the precipitation less the evaporation.
 TEST(SurfaceBudgetRun, TheSourcesOfAPassAddUpToTheFlows) {
-    for (const char* placement : {"DENSITY", "SPECIFY", "DISTRIB"}) {
+    for (const char* placement : {"DENSITY", "SPECIFY", "DISTR"}) {
         SCOPED_TRACE(placement);
         BasinInputs c;
         c.placement = placement;

@@ -438,10 +438,10 @@ TEST(TimeVaryingReadAhead, WindAtTwoMetresFollowsTheRecordNotTheInterpolatedWind
 
 TEST(TimeVaryingInterpolation, TwoRecordsOfTheSameDateKeepTheRecordInEffect) {
     Small r;
-    r.put("qin.npt", file({rec(2.0f, {5}), rec(2.0f, {6}), rec(3.0f, {7})}));
+    r.put("qin.npt", file({rec(1.0f, {5}), rec(1.0f, {6}), rec(3.0f, {7})}));
     r.s->QINIC_ON(1) = true;
     TIME_VARYING_DATA v(*r.s);
-    r.s->JDAY = 1.5f;  // before both records: no interval to interpolate over
+    r.s->JDAY = 1.0f;  // at both records: no interval to interpolate over
     v.INTERPOLATE_INPUTS();
     EXPECT_FLOAT_EQ(r.s->QIN_FILE(1), 5.0f);
 }
