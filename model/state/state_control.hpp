@@ -48,6 +48,7 @@ struct ControlState {
     int SCREEN_ROW = 0;           // running row of the run-status window's inflow/outflow block
     bool DIST_TRIB_ANY = false;   // some branch has distributed tributaries (run-status window)
     bool RESTART_IN = false, RESTART_OUT = false;
+    bool RESTART_CONTINUES = false;  // the restart input holds the records after the twelfth
     bool CONSTITUENTS = false, UPDATE_KINETICS = false, UPDATE_RATES = false,
          DERIVED_CALC = false, SUSP_SOLIDS = false, DISSOLVED_OXYGEN = false;
     bool TSRON = false, WDOON = false;
