@@ -62,8 +62,9 @@ private:
 
 // Record n (1..RESTART_RECORDS) of the restart file.
 //   13  the day counters, the winter and kinetics switches, the step limit's carried terms and
-//       cells, the flux file's page position, and the records in the profile, spreadsheet and
-//       time-series files (a restarted run takes these files up after them);
+//       cells, the flux file's page position, the records in the profile, spreadsheet and
+//       time-series files (a restarted run takes these files up after them), and the last
+//       percent errors of the balances, which the snapshot repeats while their divisor is 0;
 //   14  the densities (the structures' withdrawal reads them before the step forms them again)
 //       and the pipes' solution with its flags;
 //   15  the epiphyton per volume that the group integrates, the derived quantities (pH and the
@@ -113,7 +114,8 @@ inline void restart_record(State& s, int n, RestartItems& it) {
         break;
     case 13:
         it.add(s.YEAR, s.LEAP_YEAR, s.JDAYG, s.JDAYNX, s.WINTER, s.UPDATE_KINETICS, s.NLIMMX, s.KLOC, s.ILOC,
-               s.TAU1, s.TAU2, s.WAVE_TERM, s.FLXLINES, s.FLXNEWPAGE, s.PRFLINES, s.SPRLINES, s.TSRLINES);
+               s.TAU1, s.TAU2, s.WAVE_TERM, s.FLXLINES, s.FLXNEWPAGE, s.PRFLINES, s.SPRLINES, s.TSRLINES, s.DLVR,
+               s.SNP_VOLUME_BRANCH_PERCENT, s.SNP_ENERGY_PERCENT, s.SNP_ENERGY_BRANCH_PERCENT, s.SNP_MASS_PERCENT);
         break;
     case 14: {
         it.add(s.RHO, s.YPI, s.VPI, s.YPIOLD, s.VPIOLD, s.DLTPI, s.QPIOLD);

@@ -75,6 +75,11 @@ struct ControlState {
     std::array<int, 180> CARD_LINE{};
     std::array<std::string_view, 180> CARD_LABEL{};
 
+    // ---- the last percent errors of the snapshot's balance lines, repeated while a line's
+    // divisor is 0 ----
+    float SNP_VOLUME_BRANCH_PERCENT = 0.0f, SNP_MASS_PERCENT = 0.0f;
+    double SNP_ENERGY_PERCENT = 0.0, SNP_ENERGY_BRANCH_PERCENT = 0.0;
+
     // ---- run-wide output schedules ----
     int TSRDP = 0, WDODP = 0, RSODP = 0;
     float NXTMTS = 0.0f, NXTMWD = 0.0f, NXTMRS = 0.0f;

@@ -22,6 +22,7 @@
 #include "model/output/restart_write.hpp"
 #include "model/setup/restart.hpp"
 #include "model/setup/restart_records.hpp"
+#include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/errors.hpp"
@@ -156,8 +157,9 @@ TEST(RestartFile, RestartedRunContinuesBitForBitAsTheUninterruptedRun) {
         EXPECT_EQ(read_file(restarted / name), read_file(whole / name)) << name;
 }
 
-// Reading a restart file into the state of a started-up run: a good file, a missing one and
-// damaged ones. Every error names the file; a damaged record is named by its number.
+// Reading a restart file into the state of a started-up run, both parts: a good file, a file of
+// the original twelve records (it reads, with one warning), a missing one and damaged ones.
+// Every error names the file; a damaged record is named by its number.
 TEST(RestartFile, MissingOrDamagedFileIsAnErrorNamingIt) {
     hydro_fixture::FixtureRun r("wind_basin");
     y4::State& s = *r.s;
@@ -165,36 +167,59 @@ TEST(RestartFile, MissingOrDamagedFileIsAnErrorNamingIt) {
     y4::write_restart_file(s);
     const std::string good = read_file(r.dir() / "rso100.opt");
     const std::size_t last_line = good.rfind('\n', good.size() - 2) + 1;
+    // Where record n ends: the writer puts eight values on a line.
+    auto end_of_record = [&](int last) {
+        std::size_t lines = 0, at = 0;
+        for (int n = 1; n <= last; ++n) {
+            y4::RestartItems it(false);
+            y4::restart_record(s, n, it);
+            lines += std::max<std::size_t>(1, (it.out.size() + 7) / 8);
+        }
+        for (std::size_t k = 0; k < lines; ++k) at = good.find('\n', at) + 1;
+        return at;
+    };
+    const std::string older = good.substr(0, end_of_record(12));
 
     const struct {
         const char* file;
         std::string text;  // empty: the file is not written
         const char* expected;  // empty: the read succeeds
+        bool continues;
     } cases[] = {
-        {"good.opt", good, ""},
-        {"absent.opt", "", "does not exist"},
-        {"short.opt", good.substr(0, last_line), "restart record 12 of 12"},
-        {"empty.opt", "\n", "restart record 1 of 12"},
-        {"bad.opt", " 1 2 x" + good.substr(good.find('\n')), "restart record 1 of 12"},
-        {"long.opt", good + " 0.0 0.0\n", "values left after restart record 12"},
+        {"good.opt", good, "", true},
+        {"older.opt", older, "", false},
+        {"absent.opt", "", "does not exist", false},
+        {"short.opt", good.substr(0, last_line), "restart record 15 of 15", true},
+        {"cut.opt", older.substr(0, older.rfind('\n', older.size() - 2) + 1), "restart record 12 of 15", false},
+        {"empty.opt", "\n", "restart record 1 of 15", false},
+        {"bad.opt", " 1 2 x" + good.substr(good.find('\n')), "restart record 1 of 15", false},
+        {"long.opt", good + " 0.0 0.0\n", "values left after restart record 15", true},
     };
     for (const auto& c : cases) {
         if (!c.text.empty()) write_file(r.dir() / c.file, c.text);
         s.RSIFN.assign(c.file);
+        s.WARNING_OPEN = false;
         if (*c.expected == '\0') {
-            EXPECT_NO_THROW(y4::read_restart_file(s)) << c.file;
-            continue;
-        }
-        try {
-            y4::read_restart_file(s);
-            ADD_FAILURE() << c.file << ": no error";
-        } catch (const rt::InputError& e) {
-            const std::string what = e.what();
-            EXPECT_NE(what.find(c.file), std::string::npos) << what;
-            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+            EXPECT_NO_THROW(y4::read_restart_file(s); y4::read_restart_continuation(s)) << c.file;
+            EXPECT_EQ(s.RESTART_CONTINUES, c.continues) << c.file;
+            EXPECT_EQ(s.WARNING_OPEN, !c.continues) << c.file;  // the older file's one warning
+        } else {
+            try {
+                y4::read_restart_file(s);
+                EXPECT_EQ(s.RESTART_CONTINUES, c.continues) << c.file;
+                y4::read_restart_continuation(s);
+                ADD_FAILURE() << c.file << ": no error";
+            } catch (const rt::InputError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find(c.file), std::string::npos) << what;
+                EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+            }
         }
         EXPECT_FALSE(s.units.is_open(11)) << c.file;
     }
+    s.units.flush(y4::WRN_UNIT);
+    EXPECT_NE(read_file(r.dir() / "y4.wrn").find("Restart file older.opt holds only the first 12 records"),
+              std::string::npos);
 }
 
 // ---- every case continues bit for bit ----
@@ -362,6 +387,46 @@ fs::path case_source(const std::string& source) {
     return hydro_fixture::fixture(source);
 }
 
+// A file of the original layout, written before the records after the twelfth existed, still
+// starts a run: the epiphyton per volume is derived from the biomass per area as in a new run
+// (the file holds no other), so the epiphyton lives on.
+TEST(RestartFile, FileOfTheOriginalLayoutStartsARunWithItsEpiphyton) {
+    testing_support::TempDir dir;
+    testing_support::copy_dir(fs::path(TAVRIN_EXAMPLES) / "water_quality", dir.path());
+    for_card_lines(dir.path(), "TIME CON", [](std::string& l) { set_columns(l, 17, field(100.5)); });
+    for_card_lines(dir.path(), "RESTART ", [](std::string& l) { set_columns(l, 9, field("ON")); });
+    for_card_lines(dir.path(), "RSO DATE", [](std::string& l) { set_columns(l, 9, field(100.25)); });
+    std::string text;
+    {
+        CaseRun a(dir.path());
+        a.finish();
+        // The first twelve records of the file.
+        text = read_file(dir / "rso100.opt");
+        std::size_t lines = 0, at = 0;
+        for (int n = 1; n <= 12; ++n) {
+            y4::RestartItems it(false);
+            y4::restart_record(*a.s, n, it);
+            lines += std::max<std::size_t>(1, (it.out.size() + 7) / 8);
+        }
+        for (std::size_t k = 0; k < lines; ++k) at = text.find('\n', at) + 1;
+        text.resize(at);
+    }
+    write_file(dir / "older.opt", text);
+    for_card_lines(dir.path(), "RESTART ", [](std::string& l) {
+        set_columns(l, 9, field("OFF"));
+        set_columns(l, 25, field("ON"));
+    });
+    set_card(dir.path(), "RSI FILE", "        older.opt");
+    CaseRun b(dir.path());
+    EXPECT_FALSE(b.s->RESTART_CONTINUES);
+    float epiphyton = 0.0f;
+    for (std::size_t k = 0; k < b.s->EPC.size(); ++k) epiphyton = std::max(epiphyton, b.s->EPC.data()[k]);
+    EXPECT_GT(epiphyton, 1.0f);
+    b.finish();
+    EXPECT_TRUE(b.s->WARNING_OPEN);
+    EXPECT_NE(read_file(dir / "y4.wrn").find("holds only the first 12 records"), std::string::npos);
+}
+
 class RestartContinuation : public ::testing::TestWithParam<ContinuationCase> {};
 
 TEST_P(RestartContinuation, EveryOutputAfterTheRestartIsTheUninterruptedRunsByteForByte) {
@@ -402,6 +467,9 @@ TEST_P(RestartContinuation, EveryOutputAfterTheRestartIsTheUninterruptedRunsByte
     EXPECT_EQ(b.s->NIT, restart_nit);
     b.finish();
     EXPECT_EQ(b.s->NIT, a.s->NIT);
+    // The kinetic-flux and withdrawal files stay open after the normal end.
+    flush_units(*a.s);
+    flush_units(*b.s);
 
     // Every output of the uninterrupted run (the message files start anew in a restarted run).
     int grown = 0;
@@ -454,6 +522,24 @@ void interpolated_inflow_and_outflow(const fs::path& dir) {
 
 // Every example and every whole-run fixture as it stands (the preprocessor's fixtures, which the
 // model refuses, aside), then the cases built for what a restart must carry.
+// The closed basin moved to the end of its year: the run goes from day 365.5 of 2001 to day 366.5,
+// the calendar turning to 2002 before the restart day.
+void basin_over_the_year_end(const fs::path& dir) {
+    for (const char* file : {"met.npt", "wsc.npt", "qin.npt", "tin.npt"}) {
+        auto lines = testing_support::read_lines(dir / file);
+        std::string text;
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            if (n >= 3 && lines[n].size() >= 8) lines[n] = field(std::stod(lines[n].substr(0, 8)) + 265.0) + lines[n].substr(8);
+            text += lines[n] + "\n";
+        }
+        write_file(dir / file, text);
+    }
+    for_card_lines(dir, "TIME CON", [](std::string& l) {
+        set_columns(l, 9, field(365.5));
+        set_columns(l, 17, field(367.0));
+    });
+}
+
 std::vector<ContinuationCase> continuation_cases() {
     std::vector<ContinuationCase> cases;
     std::vector<std::string> names;
@@ -477,6 +563,8 @@ std::vector<ContinuationCase> continuation_cases() {
                          return largest_of(s.EPC) > 0.0f && largest_of(s.SED) > 0.0f &&
                                 largest_of(s.CDER_PLANE(20)) > 0.0f;
                      }});
+    cases.push_back({"basin_over_the_year_end", "basin", basin_over_the_year_end,
+                     [](const y4::State& s, int) { return s.YEAR == 2002 && s.JDAYG < 5; }});
     cases.push_back({"constituents_with_interpolated_inputs", "examples/constituents",
                      interpolated_inflow_and_outflow,
                      [](const y4::State& s, int) { return s.QINIC_ON(1) && s.STRIC_ON(1, 1) && s.METIC_ON(1); }});
