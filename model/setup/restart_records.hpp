@@ -61,7 +61,8 @@ private:
 };
 
 // Record n (1..RESTART_RECORDS) of the restart file.
-//   13  the day counters, the winter and kinetics switches, the step limit's carried terms and
+//   13  the year and the day counters (the start-up's calendar date would count a year already
+//       turned a second time), the winter and kinetics switches, the step limit's carried terms and
 //       cells, the flux file's page position, the records in the profile, spreadsheet and
 //       time-series files (a restarted run takes these files up after them), and the last
 //       percent errors of the balances, which the snapshot repeats while their divisor is 0;
