@@ -434,10 +434,10 @@ bool Units::read_or_end(int unit, const Format& format, std::span<const InItem> 
     return true;
 }
 
-void Units::read_list(int unit, std::span<const InItem> items) {
+void Units::read_list(int unit, std::span<const InItem> items, ListReals reals) {
     Unit& u = get(unit);
     u.need(Form::Formatted);
-    list_read(u, items);
+    list_read(u, items, reals);
 }
 
 bool Units::read_line(int unit, std::string& line) { return get(unit).next_line(line); }

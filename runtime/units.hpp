@@ -58,7 +58,7 @@ public:
     bool read_or_end(int unit, const Format& format, std::initializer_list<InItem> items) {
         return read_or_end(unit, format, std::span<const InItem>(items.begin(), items.size()));
     }
-    void read_list(int unit, std::span<const InItem> items);
+    void read_list(int unit, std::span<const InItem> items, ListReals reals = ListReals::Finite);
     void read_list(int unit, std::initializer_list<InItem> items) {
         read_list(unit, std::span<const InItem>(items.begin(), items.size()));
     }

@@ -125,6 +125,12 @@ TIME_VARYING_DATA* start_up(State& s) {
     TIME_VARYING_DATA* tvd = s.time_varying_data.get();
     tvd->READ_INPUT_DATA(s.NXTIN);
     first_inputs(s);
+    if (s.RESTART_IN) {
+        // What the start-up derived afresh is replaced by the uninterrupted run's own values; the
+        // calendar date follows the restored day counter and year.
+        read_restart_continuation(s);
+        GREGORIAN_DATE(s);
+    }
 
     open_output_files(s);
 

@@ -367,7 +367,20 @@ void reposition_time_series(State& s, int unit) {
     s.units.backspace(unit);
 }
 
+// Leaves the file after its first `records` records (at its end when it holds fewer): where the
+// run that wrote the restart file stood, so that the records of the restart step itself stay and
+// everything after them is replaced. A restart file of the original layout does not say where;
+// the day rules above then apply.
+void reposition_to_record(State& s, int unit, int records) {
+    s.units.rewind(unit);
+    std::string record;
+    for (int n = 0; n < records && s.units.read_line(unit, record); ++n) {
+    }
+}
+
 void reopen_after_restart(State& s) {
+    // The record counts of the restart file, for the files that were being written when it was.
+    auto counted = [&](int records) { return s.RESTART_CONTINUES && records > 0; };
     const auto append = rt::Position::Append;
     for (int jw = 1; jw <= s.NWB; ++jw) {
         if (s.SNPON(jw)) open_unknown(s, s.SNPUNIT(jw), s.SNPFN(jw), rt::Form::Formatted, append);
@@ -379,17 +392,27 @@ void reopen_after_restart(State& s) {
             open_unknown(s, s.FLXUNIT(jw), s.FLXFN(jw), rt::Form::Unformatted, append);
     }
     for (int jw = 1; jw <= s.NWB; ++jw) {
-        if (s.SPRON(jw)) reposition_spreadsheet(s, s.SPRUNIT(jw));
+        if (!s.SPRON(jw)) continue;
+        if (counted(s.SPRLINES(jw)))
+            reposition_to_record(s, s.SPRUNIT(jw), s.SPRLINES(jw));
+        else
+            reposition_spreadsheet(s, s.SPRUNIT(jw));
     }
     for (int jw = 1; jw <= s.NWB; ++jw) {
         if (!s.PRFON(jw)) continue;
         open_unknown(s, s.PRFUNIT(jw), s.PRFFN(jw), rt::Form::Formatted, append);
-        reposition_profile(s, jw, s.PRFUNIT(jw));
+        if (counted(s.PRFLINES(jw)))
+            reposition_to_record(s, s.PRFUNIT(jw), s.PRFLINES(jw));
+        else
+            reposition_profile(s, jw, s.PRFUNIT(jw));
     }
     if (s.TSRON) {
         for (int n = 1; n <= s.NITSR; ++n) {
             open_output(s, s.TSRUNIT(n), time_series_file_name(s.TSRFN, n), rt::Form::Formatted, append);
-            reposition_time_series(s, s.TSRUNIT(n));
+            if (counted(s.TSRLINES(n)))
+                reposition_to_record(s, s.TSRUNIT(n), s.TSRLINES(n));
+            else
+                reposition_time_series(s, s.TSRUNIT(n));
         }
     }
     withdrawal_files(s);

@@ -1,4 +1,4 @@
-// The restart file's writer: records 1 to 12 of the item list (model/setup/restart_records.hpp)
+// The restart file's writer: records 1 to 15 of the item list (model/setup/restart_records.hpp)
 // list-directed, with the digits that read back to the same bits, so a restarted run continues
 // as the uninterrupted one would.
 #include "model/output/restart_write.hpp"
@@ -28,6 +28,14 @@ std::string restart_file_name(float JDAY) {
 void write_restart_file(State& s) {
     s.RSOFN.assign(restart_file_name(s.JDAY));
     auto& u = s.units;
+    // Where the repositioned outputs stand: a run continued from this file keeps their records
+    // up to here, those of this step among them, and replaces the rest.
+    auto lines = [&](bool on, int unit) { return on && u.is_open(unit) ? u.line(unit) : 0; };
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        s.PRFLINES(jw) = lines(s.PRFON(jw), s.PRFUNIT(jw));
+        s.SPRLINES(jw) = lines(s.SPRON(jw), s.SPRUNIT(jw));
+    }
+    for (int j = 1; j <= s.NITSR; ++j) s.TSRLINES(j) = lines(s.TSRON, s.TSRUNIT(j));
     u.open(RESTART_OUT_UNIT, s.RSOFN.trimmed(), rt::Status::Unknown);
     for (int n = 1; n <= RESTART_RECORDS; ++n) {
         RestartItems it(false);

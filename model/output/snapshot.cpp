@@ -297,10 +297,10 @@ void write_snapshot(State& s) {
         for (int jb = bs; jb <= be; ++jb) {
             if (s.VOLSBR(jb) != 0.0) {
                 const float dv = static_cast<float>(s.VOLTBR(jb) - s.VOLSBR(jb));
-                snap.volume_branch_percent = 100.0f * dv / static_cast<float>(s.VOLSBR(jb));
+                s.SNP_VOLUME_BRANCH_PERCENT = 100.0f * dv / static_cast<float>(s.VOLSBR(jb));
             }
             write(br, {jb, s.VOLSBR(jb), s.VOLTBR(jb), s.VOLTBR(jb) - s.VOLSBR(jb),
-                       snap.volume_branch_percent});
+                       s.SNP_VOLUME_BRANCH_PERCENT});
         }
     }
     if (s.ENERGY_BALANCE(jw)) {
@@ -314,15 +314,15 @@ void write_snapshot(State& s) {
             "integrated energy [ETBR] = ',E15.8,' kJ'/3X,'  Energy error                        "
             "= ',E15.8,' kJ'/3X,'  Percent error                       = ',E15.8,' %')");
         write(head, {});
-        if (s.ESR(jw) != 0.0) snap.energy_percent = 100.0 * (s.ESR(jw) - s.ETR(jw)) / s.ESR(jw);
+        if (s.ESR(jw) != 0.0) s.SNP_ENERGY_PERCENT = 100.0 * (s.ESR(jw) - s.ETR(jw)) / s.ESR(jw);
         write(wb, {jw, s.ESR(jw) * 4184.0, s.ETR(jw) * 4184.0, (s.ESR(jw) - s.ETR(jw)) * 4184.0,
-                   snap.energy_percent});
+                   s.SNP_ENERGY_PERCENT});
         for (int jb = bs; jb <= be; ++jb) {
             write(branch, {jb});
             if (s.ESBR(jb) != 0.0)
-                snap.energy_branch_percent = 100.0 * (s.ESBR(jb) - s.ETBR(jb)) / s.ESBR(jb);
+                s.SNP_ENERGY_BRANCH_PERCENT = 100.0 * (s.ESBR(jb) - s.ETBR(jb)) / s.ESBR(jb);
             write(br, {s.ESBR(jb) * 4184.0, s.ETBR(jb) * 4184.0, (s.ESBR(jb) - s.ETBR(jb)) * 4184.0,
-                       snap.energy_branch_percent});
+                       s.SNP_ENERGY_BRANCH_PERCENT});
         }
     }
     if (s.MASS_BALANCE(jw)) {
@@ -338,10 +338,10 @@ void write_snapshot(State& s) {
                 const int jc = s.CN(j);
                 const double cs = s.CMBRS(jc, jb), ct = s.CMBRT(jc, jb);
                 if (cs != 0.0)
-                    snap.mass_percent = 100.0f * static_cast<float>(ct - cs) /
+                    s.SNP_MASS_PERCENT = 100.0f * static_cast<float>(ct - cs) /
                                         (static_cast<float>(cs) + 1.0E-20f);
                 write(mass, {s.CSNAME(jc), cs, s.CGUNIT(jc), ct, s.CGUNIT(jc), ct - cs,
-                             s.CGUNIT(jc), snap.mass_percent});
+                             s.CGUNIT(jc), s.SNP_MASS_PERCENT});
             }
         }
     }

@@ -9,16 +9,14 @@ namespace y4 {
 
 struct State;
 
-// What a run's snapshots keep from one record to the next: the parsed table formats, the
-// tables' page count and the last percent error of each balance line, repeated when a line's
-// divisor is 0.
+// What a run's snapshots keep from one record to the next: the parsed table formats and the
+// tables' page count. The last percent error of each balance line, repeated when a line's
+// divisor is 0, is kept in the state (SNP_VOLUME_BRANCH_PERCENT and the others), where the
+// restart file finds it.
 class Snapshot {
 public:
     explicit Snapshot(const State& s) : tables(s) {}
     SnapshotTables tables;
-    float volume_branch_percent = 0.0f;
-    double energy_percent = 0.0, energy_branch_percent = 0.0;
-    float mass_percent = 0.0f;
 };
 
 // Writes the snapshot record of waterbody JW to SNPUNIT(JW) (KT becomes KTWB(JW)). The run's

@@ -210,6 +210,18 @@ void densities_and_diffusivities(State& s, int jw) {
     }
 }
 
+// A restart file of the original layout keeps the epiphyton per area only: the epiphyton per
+// volume that the group integrates is derived from it as in a new run (a file that holds it
+// restores it at the end of the start-up).
+void epiphyton_from_restart_biomass(State& s, int jw) {
+    const int kt = s.KTWB(jw);
+    for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb)
+        for (int je = 1; je <= s.NEP; ++je) {
+            if (!s.EPIPHYTON_CALC(jw, je)) continue;
+            for (int i = s.CUS(jb); i <= s.DS(jb); ++i) epiphyton_per_volume(s, jw, kt, i, je);
+        }
+}
+
 }  // namespace
 
 void initial_conditions(State& s) {
@@ -217,6 +229,7 @@ void initial_conditions(State& s) {
         s.JW = jw;
         s.KT = s.KTWB(jw);
         if (!s.RESTART_IN) waterbody_initial_state(s, jw);
+        else if (!s.RESTART_CONTINUES) epiphyton_from_restart_biomass(s, jw);
         densities_and_diffusivities(s, jw);
     }
 

@@ -1,18 +1,28 @@
-// The item list of the restart file, shared by its reader (read_restart_file, restart.hpp) and
-// its writer (write_restart_file, model/output/restart_write.hpp): both walk the same list
-// record by record, so the reader takes back exactly what the writer wrote. Arrays go whole, in
-// storage order, with the extents they were allocated with.
+// The item list of the restart file, shared by its reader (read_restart_file and
+// read_restart_continuation, restart.hpp) and its writer (write_restart_file,
+// model/output/restart_write.hpp): both walk the same list record by record, so the reader takes
+// back exactly what the writer wrote. Arrays go whole, in storage order, with the extents they
+// were allocated with.
+//
+// Records 1 to 12 are the original layout. Records 13 to 15 continue it with what the next step
+// reads and the start-up would otherwise derive afresh, differently from the run that was not
+// interrupted: they are read at the end of the start-up, over what it derived. A file written
+// before they existed ends after record 12 and still reads.
 #pragma once
 
 #include <type_traits>
 #include <vector>
 
+#include "model/quality/kinetics.hpp"
 #include "model/state/state.hpp"
+#include "model/structures/pipes.hpp"
 #include "runtime/format/format.hpp"
 
 namespace y4 {
 
-inline constexpr int RESTART_RECORDS = 12;
+// The records of the original layout, and of the whole file.
+inline constexpr int RESTART_FIRST_RECORDS = 12;
+inline constexpr int RESTART_RECORDS = 15;
 
 // The items of one record, gathered either as values to write or as places to read into.
 class RestartItems {
@@ -51,6 +61,18 @@ private:
 };
 
 // Record n (1..RESTART_RECORDS) of the restart file.
+//   13  the year and the day counters (the start-up's calendar date would count a year already
+//       turned a second time), the winter and kinetics switches, the step limit's carried terms and
+//       cells, the flux file's page position, the records in the profile, spreadsheet and
+//       time-series files (a restarted run takes these files up after them), and the last
+//       percent errors of the balances, which the snapshot repeats while their divisor is 0;
+//   14  the densities (the structures' withdrawal reads them before the step forms them again)
+//       and the pipes' solution with its flags;
+//   15  the epiphyton per volume that the group integrates, the derived quantities (pH and the
+//       carbonate species the next equilibrium starts from among them), the kinetic fluxes, the
+//       epiphyton rates and the oxygen switches and phosphorus fractions of the last rates, which
+//       the sediment and epiphyton read before the rates are formed again, and the ammonium
+//       preference the nutrient sources keep.
 inline void restart_record(State& s, int n, RestartItems& it) {
     switch (n) {
     case 1:
@@ -91,6 +113,22 @@ inline void restart_record(State& s, int n, RestartItems& it) {
     case 12:
         it.add(s.T2, s.T1, s.C2, s.CONC_KIN, s.C1, s.EPIBIO, s.SED, s.KF_SUM, s.NLIM, s.CSRC);
         break;
+    case 13:
+        it.add(s.YEAR, s.LEAP_YEAR, s.JDAYG, s.JDAYNX, s.WINTER, s.UPDATE_KINETICS, s.NLIMMX, s.KLOC, s.ILOC,
+               s.TAU1, s.TAU2, s.WAVE_TERM, s.FLXLINES, s.FLXNEWPAGE, s.PRFLINES, s.SPRLINES, s.TSRLINES, s.DLVR,
+               s.SNP_VOLUME_BRANCH_PERCENT, s.SNP_ENERGY_PERCENT, s.SNP_ENERGY_BRANCH_PERCENT, s.SNP_MASS_PERCENT);
+        break;
+    case 14: {
+        it.add(s.RHO, s.YPI, s.VPI, s.YPIOLD, s.VPIOLD, s.DLTPI, s.QPIOLD);
+        if (Pipes* p = s.pipes.get()) it.add(p->PIPE_FIRST, p->PIPE_RESTART, p->PIPE_VMAX);
+        break;
+    }
+    case 15: {
+        it.add(s.EPC, s.CDER, s.KIN_FLUX, s.EPI_RATES, s.DO_AEROBIC, s.DO_ANOXIC, s.DO_PRESENT, s.FRAC_P_SOLIDS,
+               s.FRAC_P_FE);
+        if (Kinetics* k = s.kinetics.get()) it.add(k->PN_NH4, k->PN_NO3);
+        break;
+    }
     }
 }
 

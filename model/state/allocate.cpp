@@ -313,7 +313,8 @@ void allocate_waterbody(State& s) {
     for (auto* a : {&s.NAF, &s.IZMIN, &s.PRFREC, &s.KBMAX, &s.BTH, &s.VPR, &s.LPR, &s.NISNP, &s.NIPRF,
                      &s.NISPR, &s.KTWB, &s.KBMAXSNP, &s.SNP_FIRST_ACTIVE, &s.NSNP_INACTIVE, &s.JBDN,
                      &s.SNPDP, &s.SCRDP, &s.PRFDP, &s.SPRDP, &s.CPLDP, &s.VPLDP, &s.FLXDP, &s.NSNP, &s.NSCR,
-                     &s.NPRF, &s.NSPR, &s.NCPL, &s.NVPL, &s.NFLX, &s.NEQN, &s.BS, &s.BE, &s.NACD})
+                     &s.NPRF, &s.NSPR, &s.NCPL, &s.NVPL, &s.NFLX, &s.NEQN, &s.BS, &s.BE, &s.NACD,
+                     &s.PRFLINES, &s.SPRLINES})
         alloc(*a, s.NWB);
     for (auto* a : {&s.ZERO_SLOPE, &s.READ_EXTINCTION, &s.READ_RADIATION, &s.UPWIND, &s.ULTIMATE,
                      &s.TDS_DENSITY, &s.SALT_DENSITY, &s.EXTERNAL_HEAD, &s.ISO_SEDIMENT, &s.VERT_SEDIMENT,
@@ -554,6 +555,7 @@ void allocate_withdrawal_outputs(State& s) {
 
 void allocate_output_units(State& s) {
     alloc(s.TSRUNIT, s.NITSR);
+    alloc(s.TSRLINES, s.NITSR);
     alloc(s.WDOUNIT, s.NIWDO, 4);
 }
 

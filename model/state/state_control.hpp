@@ -51,6 +51,7 @@ struct ControlState {
     int SCREEN_ROW = 0;           // running row of the run-status window's inflow/outflow block
     bool DIST_TRIB_ANY = false;   // some branch has distributed tributaries (run-status window)
     bool RESTART_IN = false, RESTART_OUT = false;
+    bool RESTART_CONTINUES = false;  // the restart input holds the records after the twelfth
     bool CONSTITUENTS = false, UPDATE_KINETICS = false, UPDATE_RATES = false,
          DERIVED_CALC = false, SUSP_SOLIDS = false, DISSOLVED_OXYGEN = false;
     bool TSRON = false, WDOON = false;
@@ -91,6 +92,11 @@ struct ControlState {
     std::vector<std::string> PENDING_WARNINGS;
     std::vector<std::string> INPUT_WARNED_FILES;
     std::string INPUT_OUT_OF_RANGE;
+
+    // ---- the last percent errors of the snapshot's balance lines, repeated while a line's
+    // divisor is 0 ----
+    float SNP_VOLUME_BRANCH_PERCENT = 0.0f, SNP_MASS_PERCENT = 0.0f;
+    double SNP_ENERGY_PERCENT = 0.0, SNP_ENERGY_BRANCH_PERCENT = 0.0;
 
     // ---- run-wide output schedules ----
     int TSRDP = 0, WDODP = 0, RSODP = 0;

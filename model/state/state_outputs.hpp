@@ -65,6 +65,8 @@ struct OutputState {
 
     // (NITSR) integer
     rt::Array1<int> ITSR, TSRUNIT;
+    // (NITSR) integer: the records in each time-series file when the restart file was written
+    rt::Array1<int> TSRLINES;
 
     // (NITSR) real
     rt::Array1<float> ETSR;

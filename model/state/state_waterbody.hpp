@@ -14,6 +14,9 @@ struct WaterbodyState {
     rt::Array1<int> NAF, IZMIN, PRFREC, KBMAX, BTH, VPR, LPR, NISNP, NIPRF, NISPR, KTWB, KBMAXSNP,
                     SNP_FIRST_ACTIVE, NSNP_INACTIVE, JBDN, SNPDP, SCRDP, PRFDP, SPRDP, CPLDP, VPLDP,
                     FLXDP, NSNP, NSCR, NPRF, NSPR, NCPL, NVPL, NFLX, NEQN, BS, BE, NACD;
+    // (NWB) integer: the records in the profile and spreadsheet files when the restart file was
+    // written (where a restarted run takes them up)
+    rt::Array1<int> PRFLINES, SPRLINES;
 
     // (NWB) logical
     rt::Array1<bool> ZERO_SLOPE, READ_EXTINCTION, READ_RADIATION, UPWIND, ULTIMATE, TDS_DENSITY,

@@ -129,9 +129,13 @@ private:
     std::shared_ptr<const Program> program_;
 };
 
+// What a list-directed read takes for a real: numbers only (input files), or also the
+// not-a-number and infinities that list_write spells (a file the program wrote itself, read
+// back bit for bit: the restart file).
+enum class ListReals { Finite, AsWritten };
 // List-directed read: values separated by blanks or commas, r*c repeats, r* nulls (leave the
 // item as it is), "/" ends the read, quoted text. Reads as many records as the items need.
-void list_read(RecordSource& source, std::span<const InItem> items);
+void list_read(RecordSource& source, std::span<const InItem> items, ListReals reals = ListReals::Finite);
 inline void list_read(RecordSource& source, std::initializer_list<InItem> items) {
     list_read(source, std::span<const InItem>(items.begin(), items.size()));
 }

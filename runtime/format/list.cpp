@@ -12,6 +12,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "runtime/format/program.hpp"
 #include "runtime/text.hpp"
@@ -24,7 +25,8 @@ bool separator(char c) { return c == ' ' || c == ',' || c == '/' || c == '\t' ||
 
 class ListReader {
 public:
-    ListReader(RecordSource& src, std::span<const InItem> items) : src_(src), items_(items) {
+    ListReader(RecordSource& src, std::span<const InItem> items, ListReals reals)
+        : src_(src), items_(items), reals_(reals) {
         rec_.reserve(136);
         value_.reserve(64);
     }
@@ -150,7 +152,9 @@ private:
             double d = 0.0;
             float f = 0.0f;
             bool want_float = it.kind() == K::Real;
-            if (!parse_real(v, 0, 0, want_float, &d, &f, &overflow))
+            if (reals_ == ListReals::AsWritten && non_finite(v, d)) {
+                f = static_cast<float>(d);
+            } else if (!parse_real(v, 0, 0, want_float, &d, &f, &overflow))
                 bad_value(overflow ? "a real number in range" : "a real number", shown());
             if (want_float) *static_cast<float*>(it.target()) = f;
             else *static_cast<double*>(it.target()) = d;
@@ -186,6 +190,16 @@ private:
 
     RecordSource& src_;
     std::span<const InItem> items_;
+    ListReals reals_;
+
+    // The spellings list_write gives a real that is not finite.
+    static bool non_finite(std::string_view v, double& d) {
+        if (v == "NaN") d = std::numeric_limits<double>::quiet_NaN();
+        else if (v == "Infinity") d = std::numeric_limits<double>::infinity();
+        else if (v == "-Infinity") d = -std::numeric_limits<double>::infinity();
+        else return false;
+        return true;
+    }
     std::string rec_;
     std::size_t pos_ = 0;
     std::size_t start_ = 0;
@@ -216,8 +230,8 @@ void append_real(std::string& out, T v) {
 
 }  // namespace
 
-void list_read(RecordSource& source, std::span<const InItem> items) {
-    ListReader(source, items).run();
+void list_read(RecordSource& source, std::span<const InItem> items, ListReals reals) {
+    ListReader(source, items, reals).run();
 }
 
 std::string list_write(std::span<const OutItem> items) {
