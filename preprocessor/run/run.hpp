@@ -10,7 +10,7 @@ namespace pre {
 
 // Exit status of a run that reached its normal end with errors counted (pre.err kept), so that a
 // script can stop before running the model. Warnings alone leave the status 0; a fatal end
-// returns FATAL_STATUS (card_error.hpp).
+// returns FATAL_STATUS (state/card_error.hpp).
 inline constexpr int FINDINGS_STATUS = 4;
 
 // Checks the model inputs in dir; returns 0 at the normal end without errors, FINDINGS_STATUS at
