@@ -2,8 +2,8 @@
 // per-waterbody unit numbers, and empty arrays for zero and negative dimensions.
 #include <gtest/gtest.h>
 
-#include "preprocessor/allocate.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/state/allocate.hpp"
+#include "preprocessor/state/pre_state.hpp"
 #include "support/test_support.hpp"
 
 namespace {

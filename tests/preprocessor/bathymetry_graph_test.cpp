@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "pre_test_support.hpp"
-#include "preprocessor/bathymetry_graph.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/reading/bathymetry_graph.hpp"
+#include "preprocessor/state/pre_state.hpp"
 #include "runtime/errors.hpp"
 
 namespace fs = std::filesystem;

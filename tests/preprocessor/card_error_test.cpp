@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "pre_test_support.hpp"
-#include "preprocessor/card_error.hpp"
-#include "preprocessor/phases.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/run/phases.hpp"
+#include "preprocessor/state/card_error.hpp"
+#include "preprocessor/state/pre_state.hpp"
 #include "runtime/errors.hpp"
 
 namespace fs = std::filesystem;

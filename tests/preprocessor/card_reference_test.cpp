@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "control_checks_support.hpp"
-#include "preprocessor/card_reader.hpp"
+#include "preprocessor/reading/card_reader.hpp"
 #include "support/card_reference.hpp"
 
 namespace {

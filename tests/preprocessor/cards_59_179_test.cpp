@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "pre_test_support.hpp"
-#include "preprocessor/card_reader.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/reading/card_reader.hpp"
+#include "preprocessor/state/pre_state.hpp"
 #include "runtime/errors.hpp"
 
 using namespace pre_test;

@@ -10,8 +10,8 @@
 
 #include "grid_test_support.hpp"
 #include "pre_test_support.hpp"
-#include "preprocessor/bathymetry_graph.hpp"
-#include "preprocessor/phases.hpp"
+#include "preprocessor/reading/bathymetry_graph.hpp"
+#include "preprocessor/run/phases.hpp"
 
 namespace pre_test {
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "pre_test_support.hpp"
-#include "preprocessor/file_duplicates.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/checks/file_duplicates.hpp"
+#include "preprocessor/state/pre_state.hpp"
 
 namespace fs = std::filesystem;
 using namespace pre_test;

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "pre_test_support.hpp"
-#include "preprocessor/card_error.hpp"
-#include "preprocessor/findings.hpp"
-#include "preprocessor/phases.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/run/phases.hpp"
+#include "preprocessor/state/card_error.hpp"
+#include "preprocessor/state/findings.hpp"
+#include "preprocessor/state/pre_state.hpp"
 #include "runtime/errors.hpp"
 
 namespace fs = std::filesystem;

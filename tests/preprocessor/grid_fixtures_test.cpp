@@ -10,7 +10,7 @@
 #include <map>
 
 #include "grid_test_support.hpp"
-#include "preprocessor/card_error.hpp"
+#include "preprocessor/state/card_error.hpp"
 
 namespace fs = std::filesystem;
 using namespace pre_test;

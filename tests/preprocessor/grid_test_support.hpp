@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "pre_test_support.hpp"
-#include "preprocessor/allocate.hpp"
-#include "preprocessor/bathymetry_graph.hpp"
-#include "preprocessor/phases.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/reading/bathymetry_graph.hpp"
+#include "preprocessor/run/phases.hpp"
+#include "preprocessor/state/allocate.hpp"
+#include "preprocessor/state/pre_state.hpp"
 
 namespace pre_test {
 

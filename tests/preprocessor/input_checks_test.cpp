@@ -9,7 +9,7 @@
 #include "grid_test_support.hpp"
 #include "input_test_support.hpp"
 #include "pre_test_support.hpp"
-#include "preprocessor/input_files.hpp"
+#include "preprocessor/checks/input_files.hpp"
 #include "runtime/errors.hpp"
 
 namespace fs = std::filesystem;

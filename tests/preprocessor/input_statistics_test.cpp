@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "input_test_support.hpp"
-#include "preprocessor/input_files.hpp"
-#include "preprocessor/input_statistics.hpp"
+#include "preprocessor/checks/input_files.hpp"
+#include "preprocessor/checks/input_statistics.hpp"
 
 using namespace pre_test;
 using Lines = std::vector<std::string>;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "preprocessor/allocate.hpp"
-#include "preprocessor/phases.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/run/phases.hpp"
+#include "preprocessor/state/allocate.hpp"
+#include "preprocessor/state/pre_state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/screen/screen.hpp"
 #include "support/test_support.hpp"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "preprocessor/allocate.hpp"
-#include "preprocessor/card_reader.hpp"
-#include "preprocessor/pre_state.hpp"
-#include "preprocessor/run.hpp"
+#include "preprocessor/reading/card_reader.hpp"
+#include "preprocessor/run/run.hpp"
+#include "preprocessor/state/allocate.hpp"
+#include "preprocessor/state/pre_state.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/screen/screen.hpp"
 #include "support/test_support.hpp"

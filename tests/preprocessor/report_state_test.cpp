@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "grid_test_support.hpp"
-#include "preprocessor/report.hpp"
-#include "preprocessor/setup_checks.hpp"
+#include "preprocessor/report/report.hpp"
+#include "preprocessor/setup/setup_checks.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "control_checks_support.hpp"
 #include "grid_test_support.hpp"
 #include "pre_test_support.hpp"
-#include "preprocessor/allocate.hpp"
-#include "preprocessor/card_reader.hpp"
-#include "preprocessor/pre_state.hpp"
+#include "preprocessor/reading/card_reader.hpp"
+#include "preprocessor/state/allocate.hpp"
+#include "preprocessor/state/pre_state.hpp"
 
 namespace fs = std::filesystem;
 using namespace pre_test;

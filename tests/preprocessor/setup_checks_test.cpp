@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "grid_test_support.hpp"
-#include "preprocessor/phases.hpp"
-#include "preprocessor/setup_checks.hpp"
+#include "preprocessor/run/phases.hpp"
+#include "preprocessor/setup/setup_checks.hpp"
 
 using namespace pre_test;
 using Lines = std::vector<std::string>;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "grid_test_support.hpp"
-#include "preprocessor/setup_checks.hpp"
+#include "preprocessor/setup/setup_checks.hpp"
 
 using namespace pre_test;
 using Lines = std::vector<std::string>;
