@@ -91,8 +91,6 @@ TransportScheme::TransportScheme(const State& s) {
     for (auto* a : {&TRIUP, &TRILO, &TRIDG, &HDIF1, &HDIF2, &HDIF3, &HADV1, &HADV2, &HADV3,
                     &VADV1, &VADV2, &VADV3, &VFLUX, &HCOUR, &VCOUR})
         a->allocate(kmx, imx);
-    for (auto* a : {&HWD, &HDX2, &HWU, &HDEN1, &HDEN2, &HDEN3, &HSLP1, &HSLP2, &HSLP3, &HGRD1, &HGRD2, &HGRD3})
-        a->allocate(kmx, imx, 2);
     for (auto* a : {&VDZ2, &VWD, &VWU, &VDEN1, &VDEN2, &VDEN3, &VSLP1, &VSLP2, &VSLP3}) a->allocate(kmx, 2, nwb);
     for (auto& k : kept_) k.assign(static_cast<std::size_t>(std::max(s.NBR, 0)) + 1, PassStamp{});
     build_face_sets(s, false);
@@ -102,41 +100,10 @@ TransportScheme::TransportScheme(const State& s) {
 
 void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
     const int imx = s.IMX, kmx = s.KMX;
-    auto put_h = [&](int k, int i, int p, const Stencil& st) {
-        HWD(k, i, p) = st.wd;
-        HDX2(k, i, p) = st.dx2;
-        HWU(k, i, p) = st.wu;
-        HDEN1(k, i, p) = st.den1;
-        HDEN2(k, i, p) = st.den2;
-        HDEN3(k, i, p) = st.den3;
-        HSLP1(k, i, p) = st.slp1;
-        HSLP2(k, i, p) = st.slp2;
-        HSLP3(k, i, p) = st.slp3;
-        HDXC(k, i) = (s.DLX(i) + s.DLX(i + 1)) / 2.0f;
-        HGRD1(k, i, p) = st.slp1 / st.den1 / HDXC(k, i);
-        HGRD2(k, i, p) = st.slp2 / st.den2 / HDXC(k, i);
-        HGRD3(k, i, p) = st.slp3 / st.den3 / HDXC(k, i);
-    };
-
-    // Horizontal, plane 1: the far-upstream cell counts only where it has the layer and the
-    // face's own cell is no internal weir.
-    for (s.I = 2; s.I <= imx - 1; ++s.I) {
-        const int i = s.I;
-        for (int k = 2; k <= kmx - 1; ++k) {
-            const float lu = s.DLX(i), ld = s.DLX(i + 1);
-            const float lf = (k > s.KB(i - 1) || s.INTERNAL_WEIR(k, i)) ? lu : s.DLX(i - 1);
-            put_h(k, i, 1, plane1(lu, ld, lf));
-        }
-    }
-    // Horizontal, plane 2.
-    for (s.I = 2; s.I <= imx - 2; ++s.I) {
-        const int i = s.I;
-        for (int k = 2; k <= kmx - 1; ++k) {
-            const float lu = s.DLX(i + 1), ld = s.DLX(i);
-            const float lf = k > s.KB(i + 2) ? lu : s.DLX(i + 2);
-            put_h(k, i, 2, plane2(lu, ld, lf));
-        }
-    }
+    // Horizontal: the centre distances; the faces' other multipliers are their sets.
+    for (s.I = 2; s.I <= imx - 1; ++s.I)
+        for (int k = 2; k <= kmx - 1; ++k) HDXC(k, s.I) = (s.DLX(s.I) + s.DLX(s.I + 1)) / 2.0f;
+    s.I = std::max(2, imx - 1);  // as the loops over the faces of both directions leave it
 
     // Limiter weights of the segments of ULTIMATE waterbodies.
     for (s.JW = 1; s.JW <= s.NWB; ++s.JW) {
@@ -176,9 +143,10 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
 }
 
 // The face sets of the horizontal kernel (hset_, hpick_): per segment the multipliers of both
-// planes and both far-upstream choices, made by the same stencils as the arrays above, and per
-// face the set each flow direction takes, so that a column reads its sets and not the arrays.
-// Without the stencils, as the arrays stand before the fixed multipliers are formed (zeros).
+// flow directions and both far-upstream choices, and per face the set each flow direction
+// takes: the far-upstream cell counts only where it has the layer and, toward I+1, the face's
+// own cell is no internal weir. Without the stencils, zeros (before the fixed multipliers are
+// formed).
 void TransportScheme::build_face_sets(const State& s, bool stencils) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0);
     hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * 2 * HSET_STRIDE, 0.0);
@@ -227,6 +195,11 @@ void TransportScheme::build_face_sets(const State& s, bool stencils) {
         double* kept = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
         for (int j = 0; j < 6 * HSET_STRIDE; ++j) kept[2 * j] = kept[2 * j + 1] = sets[j];
     }
+}
+
+double TransportScheme::face_multiplier(const State& s, int k, int i, bool positive, HSetSlot slot) const {
+    const int v = hpick_[static_cast<std::size_t>((i - 1) * s.KMX * 2 + 2 * (k - 1) + (positive ? 0 : 1))];
+    return hset_[static_cast<std::size_t>((i * 6 + v) * 2 * HSET_STRIDE + 2 * slot)];
 }
 
 // ---- limiter --------------------------------------------------------------------------------

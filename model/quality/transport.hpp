@@ -34,11 +34,9 @@ public:
     void VERTICAL_TRANSPORT(State& s);
     void TRIDIAGONAL_SOLVE(State& s);
 
-    // Fixed horizontal multipliers: centre distance, and per plane (1: flow toward I+1,
-    // 2: flow toward I) the linear weights, the squared upstream length, the denominators and
-    // slope numerators of the face quadratic and the face gradients.
+    // The centre distance of each horizontal face; the face's other fixed multipliers are in
+    // its sets (face_multiplier, below).
     rt::Array2<float> HDXC;
-    rt::Array3<float> HWD, HDX2, HWU, HDEN1, HDEN2, HDEN3, HSLP1, HSLP2, HSLP3, HGRD1, HGRD2, HGRD3;
     // Limiter ratio and curvature weights of each segment (waterbodies with ULTIMATE only).
     rt::Array1<float> HRAT, HCRV1, HCRV2, HCRV3;
     rt::Array1<double> HRATINV;  // 1.0 / HRAT
@@ -66,6 +64,19 @@ public:
     // The implicit vertical system of each segment (upper, lower, diagonal).
     rt::Array2<double> TRIUP, TRILO, TRIDG;
 
+    // The fixed multipliers of the horizontal faces of each segment as sets of HSET_STRIDE slots
+    // (below; each value stored twice, a pair for two faces): 0..2 for flow toward I+1, 3..5
+    // toward I, by the far-upstream point the face's multipliers were formed with (first of each
+    // three: none, zeros; then the far-upstream cell; then the upstream cell repeated), each with
+    // the limiter weights of the upstream point and the flow's sign. The linear weights enter as
+    // l1..l3, the weights of the stencil points in index order.
+    enum HSetSlot {
+        HS_DX2, HS_L1, HS_L2, HS_L3, HS_SLP1, HS_SLP2, HS_SLP3, HS_DEN1, HS_DEN2, HS_DEN3,
+        HS_GRD1, HS_GRD2, HS_GRD3, HS_R, HS_RINV, HS_C1, HS_C2, HS_C3, HS_SGN, HSET_STRIDE
+    };
+    // Slot `slot` of the set face (K, I) takes for flow toward I+1 (positive) or toward I.
+    double face_multiplier(const State& s, int k, int i, bool positive, HSetSlot slot) const;
+
 private:
     // The pass whose face weights, gradients and elimination multipliers are kept, per branch
     // and kind (horizontal, vertical, solution): the temperature pass of the step they were
@@ -86,16 +97,8 @@ private:
 
     // Whether constituents are transported after the temperature in this run's steps.
     static bool constituents_follow(const State& s);
-    // The fixed multipliers of the horizontal faces of each segment as sets of HSET_STRIDE slots
-    // (below; each value stored twice, a pair for two faces): 0..2 for flow toward I+1, 3..5
-    // toward I, by the far-upstream point the face's multipliers were formed with (first of each
-    // three: none, zeros as in the arrays; then the far-upstream cell; then the upstream cell
-    // repeated), each with the limiter weights of the upstream point and the flow's sign. hpick_
-    // holds per face (KMX, IMX) the set of either direction. Made with the fixed multipliers.
-    enum HSetSlot {
-        HS_DX2, HS_L1, HS_L2, HS_L3, HS_SLP1, HS_SLP2, HS_SLP3, HS_DEN1, HS_DEN2, HS_DEN3,
-        HS_GRD1, HS_GRD2, HS_GRD3, HS_R, HS_RINV, HS_C1, HS_C2, HS_C3, HS_SGN, HSET_STRIDE
-    };
+    // The face sets (HSetSlot, above), and per face (KMX, IMX) the set of either direction in
+    // hpick_. Made with the fixed multipliers.
     std::vector<double> hset_;
     std::vector<std::uint8_t> hpick_;
     void build_face_sets(const State& s, bool stencils);

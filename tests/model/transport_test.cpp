@@ -158,20 +158,25 @@ TEST(InterpolationMultipliers, UniformGridGivesTheClassicalWeights) {
         {1, 0.5f, L * L, 2 * L * L, -L * L, 2 * L * L, 0.0f, L * L, 2 * L * L, 0.0f, -1 / L, 1 / L},
         {2, 0.5f, L * L, 2 * L * L, -L * L, 2 * L * L, -2 * L * L, -L * L, 0.0f, -1 / L, 1 / L, 0.0f},
     };
+    using TS = y4::TransportScheme;
     for (const Row& r : rows) {
         const int p = r.p;
-        EXPECT_FLOAT_EQ(t.HWD(k, i, p), r.wd) << p;
-        EXPECT_FLOAT_EQ(t.HWU(k, i, p), r.wd) << p;
-        EXPECT_FLOAT_EQ(t.HDX2(k, i, p), r.dx2) << p;
-        EXPECT_FLOAT_EQ(t.HDEN1(k, i, p), r.den1) << p;
-        EXPECT_FLOAT_EQ(t.HDEN2(k, i, p), r.den2) << p;
-        EXPECT_FLOAT_EQ(t.HDEN3(k, i, p), r.den3) << p;
-        EXPECT_FLOAT_EQ(t.HSLP1(k, i, p), r.slp1) << p;
-        EXPECT_FLOAT_EQ(t.HSLP2(k, i, p), r.slp2) << p;
-        EXPECT_FLOAT_EQ(t.HSLP3(k, i, p), r.slp3) << p;
-        EXPECT_FLOAT_EQ(t.HGRD1(k, i, p), r.grd1) << p;
-        EXPECT_FLOAT_EQ(t.HGRD2(k, i, p), r.grd2) << p;
-        EXPECT_FLOAT_EQ(t.HGRD3(k, i, p), r.grd3) << p;
+        auto at = [&](TS::HSetSlot slot) { return t.face_multiplier(c.s, k, i, p == 1, slot); };
+        // The linear weights in index order: the downstream point's weight first or last.
+        EXPECT_FLOAT_EQ(at(TS::HS_L1), p == 1 ? 0.0f : r.wd) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_L2), r.wd) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_L3), p == 1 ? r.wd : 0.0f) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_DX2), r.dx2) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_DEN1), r.den1) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_DEN2), r.den2) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_DEN3), r.den3) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_SLP1), r.slp1) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_SLP2), r.slp2) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_SLP3), r.slp3) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_GRD1), r.grd1) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_GRD2), r.grd2) << p;
+        EXPECT_FLOAT_EQ(at(TS::HS_GRD3), r.grd3) << p;
+        EXPECT_EQ(at(TS::HS_SGN), p == 1 ? 1.0 : -1.0) << p;
     }
     EXPECT_FLOAT_EQ(t.HDXC(k, i), L);
     EXPECT_FLOAT_EQ(t.HRAT(i), 1.0f);
@@ -189,10 +194,10 @@ TEST(InterpolationMultipliers, UniformGridGivesTheClassicalWeights) {
     c.s.KB(3) = c.s.KB(6) = 3;
     c.s.DLX(3) = c.s.DLX(6) = 400.0f;
     y4::INTERPOLATION_MULTIPLIERS(c.s);
-    EXPECT_FLOAT_EQ(t.HDEN1(4, 4, 1), 2 * L * L) << "layer 4 lies below the bottom of segment 3";
-    EXPECT_NE(t.HDEN1(3, 4, 1), 2 * L * L) << "layer 3 exists in segment 3";
-    EXPECT_FLOAT_EQ(t.HDEN3(4, 4, 2), 2 * L * L) << "layer 4 lies below the bottom of segment 6";
-    EXPECT_NE(t.HDEN3(3, 4, 2), 2 * L * L);
+    EXPECT_FLOAT_EQ(t.face_multiplier(c.s, 4, 4, true, TS::HS_DEN1), 2 * L * L) << "layer 4 lies below the bottom of segment 3";
+    EXPECT_NE(t.face_multiplier(c.s, 3, 4, true, TS::HS_DEN1), 2 * L * L) << "layer 3 exists in segment 3";
+    EXPECT_FLOAT_EQ(t.face_multiplier(c.s, 4, 4, false, TS::HS_DEN3), 2 * L * L) << "layer 4 lies below the bottom of segment 6";
+    EXPECT_NE(t.face_multiplier(c.s, 3, 4, false, TS::HS_DEN3), 2 * L * L);
 }
 
 // A profile linear in the true cell positions is interpolated exactly to every face, up to the
