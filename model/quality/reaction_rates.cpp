@@ -30,6 +30,26 @@ inline float light_limit(float it, float ib, float ext, float h) {
     return 2.718282f * (std::exp(-ib) - std::exp(-it)) / eh;
 }
 
+// The oxygen switches of every cell and the rates of the active CBOD groups: all the rates of
+// this stage that are read when not every rate is (see REACTION_RATES).
+void oxygen_switches(State& s) {
+    const float o2lim = s.O2LIM;
+    for (int i = s.IU; i <= s.ID; ++i) {
+        for (int k = s.KT; k <= s.KB(i); ++k) {
+            const float dox = s.DO(k, i);
+            s.DO_AEROBIC(k, i) = at_or_above(dox - o2lim);
+            s.DO_ANOXIC(k, i) = at_or_above(o2lim - dox);
+            s.DO_PRESENT(k, i) = at_or_above(dox - 1.0e-10f);
+        }
+    }
+    for (int n = 1; n <= s.NBOD; ++n) {
+        if (!constituent_active(s, s.NBODS + n - 1)) continue;
+        for (int i = s.IU; i <= s.ID; ++i)
+            for (int k = s.KT; k <= s.KB(i); ++k)
+                s.CBOD_DECAY(k, i, n) = std::pow(s.TBOD(n), s.T2(k, i) - 20.0f) * s.KBOD(n) * s.DO_PRESENT(k, i);
+    }
+}
+
 void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
     const int jw = s.JW, kt = s.KT;
     const float o2lim = s.O2LIM;
@@ -85,6 +105,18 @@ void sediment_oxygen_demand(State& s, const Kinetics& kn) {
     }
 }
 
+// The total inorganic solids of every cell alone (for the density): the rest of the sorption
+// is read by no one in this step.
+void inorganic_solids(State& s) {
+    for (int i = s.IU; i <= s.ID; ++i) {
+        for (int k = s.KT; k <= s.KB(i); ++k) {
+            float tiss = 0.0f;
+            for (int js = 1; js <= s.NSS; ++js) tiss += s.SS(k, i, js);
+            s.TISS(k, i) = tiss;
+        }
+    }
+}
+
 void phosphorus_sorption(State& s) {
     const int jw = s.JW, kt = s.KT;
     const float partp = s.PARTP(jw), fes = s.FES(jw);
@@ -134,10 +166,12 @@ float extinction(const State& s, int k, int i) {
     return ext + alg;
 }
 
-void algal_rates(State& s, const Kinetics& kn) {
+// The rates of every algal group, or (all false) of the active ones only.
+void algal_rates(State& s, const Kinetics& kn, bool all) {
     const int jw = s.JW, kt = s.KT;
     const float dlt = s.DLT;
     for (int ja = 1; ja <= s.NAL; ++ja) {
+        if (!all && !constituent_active(s, s.NAS + ja - 1)) continue;
         const float asat = s.ASAT(ja), v = s.AS(ja);
         for (s.I = s.IU; s.I <= s.ID; ++s.I) {
             const int i = s.I, kb = s.KB(i);
@@ -191,12 +225,26 @@ void algal_rates(State& s, const Kinetics& kn) {
 
 }  // namespace
 
+// Every rate when the waterbody's kinetics needs them all or the derived quantities are read
+// (they sum the production of every algal group). Otherwise only what the step reads: the
+// oxygen switches, the rates of the active CBOD and algal groups, the sorption their growth and
+// the epiphyton read, and the inorganic solids of the density.
 void REACTION_RATES(State& s) {
     const Kinetics& kn = *s.kinetics;
-    oxygen_switches_and_decay(s, kn);
-    sediment_oxygen_demand(s, kn);
-    phosphorus_sorption(s);
-    algal_rates(s, kn);
+    const Kinetics::Needs& need = kn.needs_of(s.JW);
+    if (need.all_rates || kn.derived_due) {
+        oxygen_switches_and_decay(s, kn);
+        sediment_oxygen_demand(s, kn);
+        phosphorus_sorption(s);
+        algal_rates(s, kn, true);
+    } else {
+        oxygen_switches(s);
+        bool algae = false;
+        for (int ja = 1; ja <= s.NAL; ++ja) algae = algae || constituent_active(s, s.NAS + ja - 1);
+        if (algae || need.epiphyton) phosphorus_sorption(s);
+        else inorganic_solids(s);
+        algal_rates(s, kn, false);
+    }
     s.I = s.ID + 1;
 }
 
