@@ -2,7 +2,9 @@
 //
 // BM_Step runs cases of our own, written here: a closed basin driven by a steady wind and a
 // flow-through reservoir (inflow at its head, an outlet at its dam), both with surface heat
-// exchange on, at 400 segments x 60 layers (and two more grid sizes). Each iteration is one
+// exchange on, at 400 segments x 60 layers (and two more grid sizes), and the reservoir's grid
+// with constituents: four transported ones, the water-quality example's 18 with all their
+// kinetics, and those 18 switched off (constituents on, none active). Each iteration is one
 // accepted time step (rejected passes included), timed stage by stage; it reports ns per active
 // cell and step for the whole step and for every stage. In the same process, on the same cells,
 // it runs the bound (bound_kernel below: the arrays a step reads and writes streamed once, and
