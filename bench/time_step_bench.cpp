@@ -2,7 +2,9 @@
 //
 // BM_Step runs cases of our own, written here: a closed basin driven by a steady wind and a
 // flow-through reservoir (inflow at its head, an outlet at its dam), both with surface heat
-// exchange on, at 400 segments x 60 layers (and two more grid sizes). Each iteration is one
+// exchange on, at 400 segments x 60 layers (and two more grid sizes), and the reservoir's grid
+// with constituents: four transported ones, the water-quality example's 18 with all their
+// kinetics, and those 18 switched off (constituents on, none active). Each iteration is one
 // accepted time step (rejected passes included), timed stage by stage; it reports ns per active
 // cell and step for the whole step and for every stage. In the same process, on the same cells,
 // it runs the bound (bound_kernel below: the arrays a step reads and writes streamed once, and
@@ -58,6 +60,7 @@ namespace {
 
 const fs::path kExample = fs::path(TAVRIN_EXAMPLES) / "reservoir";
 const fs::path kConstituents = fs::path(TAVRIN_EXAMPLES) / "constituents";
+const fs::path kWaterQuality = fs::path(TAVRIN_EXAMPLES) / "water_quality";
 const fs::path kWindBasin = fs::path(TAVRIN_FIXTURES) / "wind_basin";
 
 // A fresh directory under the system's temporary directory, removed with its contents.
@@ -170,9 +173,37 @@ std::string f8(double v, int decimals = 3) {
 }
 
 // The cases of the benchmark.
-enum class Case { WindBasin, Reservoir, ReservoirConstituents };
+enum class Case { WindBasin, Reservoir, ReservoirConstituents, WaterQuality, WaterQualityIdle };
 const char* case_name(Case c) {
-    return c == Case::WindBasin ? "wind_basin" : c == Case::Reservoir ? "reservoir" : "reservoir+4c";
+    switch (c) {
+    case Case::WindBasin: return "wind_basin";
+    case Case::Reservoir: return "reservoir";
+    case Case::ReservoirConstituents: return "reservoir+4c";
+    case Case::WaterQuality: return "water_quality";
+    case Case::WaterQualityIdle: return "wq_none_active";
+    }
+    return "";
+}
+fs::path case_base(Case c) {
+    switch (c) {
+    case Case::WindBasin: return kWindBasin;
+    case Case::Reservoir: return kExample;
+    case Case::ReservoirConstituents: return kConstituents;
+    default: return kWaterQuality;
+    }
+}
+
+// Every constituent of the CST ACTI card switched off (the constituents themselves stay on).
+void switch_off_constituents(std::vector<std::string>& con) {
+    for (std::size_t n = 0; n + 1 < con.size(); ++n) {
+        if (con[n].rfind("CST ACTI", 0) != 0) continue;
+        for (std::size_t k = n + 1; k < con.size() && con[k].find_first_not_of(' ') != std::string::npos; ++k) {
+            if (con[k].size() < 16) con[k].resize(16, ' ');
+            con[k].replace(8, 8, field8("OFF"));
+        }
+        return;
+    }
+    throw std::runtime_error("control card CST ACTI not found");
 }
 
 // Writes the case with `segments` active segments (2 .. segments+1; 1 and segments+2 are the
@@ -184,9 +215,12 @@ const char* case_name(Case c) {
 //   reservoir (its first tenth) half as deep.
 // - ReservoirConstituents: the reservoir with the constituents example's control file and
 //   inflow concentrations (dissolved solids, a tracer, a decaying constituent, settling solids).
+// - WaterQuality: the reservoir's grid with the water-quality example's control file and inputs:
+//   all 18 constituents active with every kinetic group, epiphyton, the sediment and pH.
+// - WaterQualityIdle: the same with the constituents on and every one of them switched off.
 // Every case runs for days; every output is off.
 void write_case(const fs::path& dir, Case c, int segments, int layers) {
-    const fs::path base = c == Case::WindBasin ? kWindBasin : c == Case::Reservoir ? kExample : kConstituents;
+    const fs::path base = case_base(c);
     copy_case(base, dir);
     const int imx = segments + 2, kmx = layers + 2;
     const double dlx = c == Case::WindBasin ? 500.0 : 1000.0;
@@ -272,6 +306,7 @@ void write_case(const fs::path& dir, Case c, int segments, int layers) {
         set_field(con, "TSR PLOT", 1, "OFF");
         set_field(con, "FLUXES", 1, "OFF");
     }
+    if (c == Case::WaterQualityIdle) switch_off_constituents(con);
     write_lines(dir / "y4_con.npt", con);
 }
 
@@ -403,7 +438,7 @@ bool timed_step(y4::State& s, y4::TIME_VARYING_DATA* tvd, StageTimes& t) {
         });
         t.time(C_TRANSPORT, [&] { constituent_transport(s); });
         t.time(C_SOURCES, [&] {
-            if (s.DERIVED_CALC) DERIVED_QUANTITIES(s);
+            constituent_derived_quantities(s);
         });
     }
     t.time(LAYERS_BALANCES, [&] {
@@ -613,6 +648,8 @@ BENCHMARK(BM_Step)
     ->Args({0, 400, 60})
     ->Args({1, 400, 60})
     ->Args({2, 400, 60})
+    ->Args({3, 400, 60})
+    ->Args({4, 400, 60})
     ->Iterations(120)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Step)
@@ -630,7 +667,7 @@ BENCHMARK(BM_Step)
 
 void print_summaries() {
     if (summaries().empty()) return;
-    std::printf("\nns per active cell and step (case 0 = wind_basin, 1 = reservoir, 2 = reservoir+4c)\n%-20s", "stage");
+    std::printf("\nns per active cell and step (case 0 = wind_basin, 1 = reservoir, 2 = reservoir+4c, 3 = water_quality, 4 = wq_none_active)\n%-20s", "stage");
     for (auto& [name, sum] : summaries()) std::printf(" %18s", name.c_str());
     std::printf("\n");
     for (int st = 0; st < STAGES; ++st) {
@@ -662,11 +699,19 @@ void print_summaries() {
             if (m.constituents == 0) return 0.0;
             return m.stage_ns[C_TRANSPORT] / m.constituents / plain->second.step_ns;
         }, 2);
+    // The whole step against the reservoir's step (hydrodynamics with temperature, same size).
+    if (plain != summaries().end())
+        row("step/case 1", [&](const Summary& m) { return m.step_ns / plain->second.step_ns; }, 2);
+    // The whole step against its own stages outside the constituent step.
+    row("step/own hydro", [](const Summary& m) {
+        return m.step_ns / (m.step_ns - m.stage_ns[C_SOURCES] - m.stage_ns[C_TRANSPORT]);
+    }, 2);
 }
 
 // `--check` first: the staged step against the time loop, bit for bit.
 bool check_staged_step() {
-    for (Case c : {Case::WindBasin, Case::Reservoir, Case::ReservoirConstituents})
+    for (Case c : {Case::WindBasin, Case::Reservoir, Case::ReservoirConstituents, Case::WaterQuality,
+                   Case::WaterQualityIdle})
         if (!staged_step_is_the_loop(c, 40, 20, 30)) {
             std::fprintf(stderr, "the staged step of %s differs from the time loop\n", case_name(c));
             return false;

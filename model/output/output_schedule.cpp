@@ -11,6 +11,7 @@
 #include "model/output/restart_write.hpp"
 #include "model/output/screen.hpp"
 #include "model/output/snapshot.hpp"
+#include "model/quality/derived_quantities.hpp"
 #include "model/setup/control_file.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
@@ -82,9 +83,8 @@ void fill_tail(rt::View1<float> xd, int nx, float value) {
 
 bool OUTPUT_SCHEDULE(bool on, float JDAY, rt::View1<float> XD, rt::View1<float> XF, int& XDP,
                      float& NXTMX) {
-    if (!on) return false;
+    if (!output_due(on, JDAY, XD, XDP, NXTMX)) return false;
     const bool next_date = XDP + 1 <= XD.size() && JDAY >= XD(XDP + 1);
-    if (!(JDAY >= NXTMX || next_date)) return false;
     if (next_date) {
         XDP += 1;
         NXTMX = XD(XDP);

@@ -16,6 +16,60 @@
 
 namespace y4 {
 
+namespace {
+
+constexpr int FIRST_CARBONATE_PLANE = 20, LAST_CARBONATE_PLANE = 23;  // pH, CO2, HCO3, CO3
+
+// Derived plane jd of waterbody jw is read by an output of the run: a record of the waterbody
+// that prints it, the time series, the withdrawal output, or its array viewer.
+bool derived_plane_read(const State& s, int jw, int jd, bool screen) {
+    if (s.CDGRAPH_ON(jd) && screen) return true;
+    return s.CDWBC_ON(jd, jw) && (s.SNPON(jw) || s.PRFON(jw) || s.SPRON(jw) || s.VPLON(jw) || s.CPLON(jw) ||
+                                  s.TSRON || s.WDOON);
+}
+
+// An active constituent whose kinetic source reads the rates of the whole kinetic web (the
+// decay, SOD, sorption, algal and epiphyton rates of every group), not those of its own group.
+bool web_consumer_active(const State& s) {
+    for (int jc : {s.NPO4, s.NNH4, s.NNO3, s.NDSI, s.NPSI, s.NFE, s.NLDOM, s.NRDOM, s.NLPOM, s.NRPOM, s.NDO,
+                   s.NTIC, s.NALK})
+        if (constituent_active(s, jc)) return true;
+    return false;
+}
+
+// What the step's readers need of the kinetics of every waterbody. The restart file and the
+// kinetic fluxes read every rate and state; the sediment and the epiphyton are states whose
+// every step counts once they are read at all, the carbonate equilibrium too (its pH search
+// starts from the last pH), so theirs follow from switches that hold for the whole run. Only the
+// derived quantities go by the outputs due at the end of this very step.
+void set_kinetic_needs(State& s) {
+    Kinetics& kn = *s.kinetics;
+    bool screen = false;
+    for (int jw = 1; jw <= s.NWB; ++jw) screen = screen || s.SCRON(jw);
+    const bool consumer = web_consumer_active(s);
+    const bool carbon = constituent_active(s, s.NTIC) || constituent_active(s, s.NALK);
+    for (int jw = 1; jw <= s.NWB && static_cast<std::size_t>(jw) <= kn.needs.size(); ++jw) {
+        Kinetics::Needs& n = kn.needs[static_cast<std::size_t>(jw - 1)];
+        const bool full = s.RESTART_OUT || s.FLUX_CALC(jw);
+        n.sediment = s.SEDIMENT_CALC(jw) && (full || consumer || (s.PRNSC_ON(jw) && s.SNPON(jw)));
+        bool ph_read = false;
+        for (int jd = FIRST_CARBONATE_PLANE; jd <= std::min(LAST_CARBONATE_PLANE, s.NDC); ++jd)
+            ph_read = ph_read || derived_plane_read(s, jw, jd, screen);
+        n.carbonate = s.CARBONATE_CALC(jw) && (full || carbon || ph_read);
+        n.all_rates = full || consumer || n.sediment || n.carbonate;
+        bool epiphyton_read = s.TSRON;
+        for (int je = 1; je <= s.NEP; ++je)
+            epiphyton_read = epiphyton_read || (s.EPIPRC_ON(jw, je) && (s.SNPON(jw) || s.CPLON(jw)));
+        n.epiphyton = n.all_rates || epiphyton_read;
+    }
+    kn.derived_due = s.DERIVED_CALC && derived_quantities_due(s);
+}
+
+// Where a loop over the segments IU..ID that was not needed would have left the shared I.
+void past_segments(State& s) { s.I = std::max(s.IU, s.ID + 1); }
+
+}  // namespace
+
 void kinetic_dispatch(State& s) {
     for (int jac = 1; jac <= s.NAC; ++jac) {
         const int jc = s.CN(jac);
@@ -36,8 +90,12 @@ void kinetic_dispatch(State& s) {
         if (jc >= s.NBODS && jc <= s.NBODE) CBOD_SOURCES(s, jc - s.NBODS + 1);
     }
     if (s.CARBONATE_CALC(s.JW)) {
-        TIC_SOURCES(s);
-        CARBONATE_EQUILIBRIUM(s);
+        if (s.kinetics->needs_of(s.JW).carbonate) {
+            TIC_SOURCES(s);
+            CARBONATE_EQUILIBRIUM(s);
+        } else {
+            past_segments(s);
+        }
     }
 }
 
@@ -130,11 +188,19 @@ void external_sources(State& s, int jc) {
 }
 
 void constituent_sources(State& s) {
+    set_kinetic_needs(s);
     walk_branches(s, [&](int) {
         const int jw = s.JW;
-        if (s.SEDIMENT_CALC(jw)) SEDIMENT_COMPARTMENT(s);
-        for (int je = 1; je <= s.NEP; ++je)
-            if (s.EPIPHYTON_CALC(jw, je)) EPIPHYTON_GROUP(s, je);
+        const Kinetics::Needs& need = s.kinetics->needs_of(jw);
+        if (s.SEDIMENT_CALC(jw)) {
+            if (need.sediment) SEDIMENT_COMPARTMENT(s);
+            else past_segments(s);
+        }
+        for (int je = 1; je <= s.NEP; ++je) {
+            if (!s.EPIPHYTON_CALC(jw, je)) continue;
+            if (need.epiphyton) EPIPHYTON_GROUP(s, je);
+            else past_segments(s);
+        }
         s.PALT = altitude_factor(s, s.JB, s.IU, s.ID);
         if (s.UPDATE_RATES) {
             TEMPERATURE_FACTORS(s);
@@ -169,7 +235,13 @@ void constituent_step(State& s) {
         if (s.FLUX_CALC(jw)) FLUX_ACCUMULATION(s);
     }
     constituent_transport(s);
-    if (s.DERIVED_CALC) DERIVED_QUANTITIES(s);
+    constituent_derived_quantities(s);
+}
+
+void constituent_derived_quantities(State& s) {
+    if (!s.DERIVED_CALC) return;
+    if (s.kinetics->derived_due) DERIVED_QUANTITIES(s);
+    else derived_index_scalars(s);
 }
 
 }  // namespace y4

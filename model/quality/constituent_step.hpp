@@ -13,12 +13,18 @@ struct State;
 void constituent_step(State& s);
 
 // Its parts, in the order the step runs them, for tests that look between them.
-// Per branch: sediment, epiphyton, PALT, rates when UPDATE_RATES, kinetic sources when
-// UPDATE_KINETICS, then the external sources of every active constituent.
+// First what the step's readers need of the kinetics (Kinetics::needs); then per branch:
+// sediment, epiphyton, PALT, rates when UPDATE_RATES, kinetic sources when UPDATE_KINETICS, then
+// the external sources of every active constituent. The sediment, epiphyton and carbonate run
+// where they are read, the rates as far as they are read (REACTION_RATES).
 void constituent_sources(State& s);
 // Per branch and active constituent: C1 to C2 with CSRCE and CSRC, reusing the vertical
 // coefficients of the temperature pass.
 void constituent_transport(State& s);
+
+// The derived quantities when an output due at the end of this step reads them (as
+// constituent_sources found), else only the index scalars they leave.
+void constituent_derived_quantities(State& s);
 
 // The dispatch: the kinetic source entries (kinetic_sources.hpp) of the active constituents of
 // the current branch, in dispatch order, and the carbonate entries when CARBONATE_CALC(JW). (Not

@@ -1,6 +1,7 @@
 // DERIVED_QUANTITIES and the altitude factor of a branch: see derived_quantities.hpp.
 #include "model/quality/derived_quantities.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/state/state.hpp"
@@ -20,6 +21,42 @@ float altitude_factor(const State& s, int jb, int iu, int id) {
     const int im = (iu + id) / 2;
     const double elws = s.EL(s.KT, im) - s.Z(im) * s.COSA(jb);
     return static_cast<float>(std::pow(1.0 - elws / 1000.0 / 44.3, 5.25));
+}
+
+bool output_due(bool on, float JDAY, rt::View1<float> XD, int XDP, float NXTMX) {
+    if (!on) return false;
+    const bool next_date = XDP + 1 <= XD.size() && JDAY >= XD(XDP + 1);
+    return JDAY >= NXTMX || next_date;
+}
+
+bool derived_quantities_due(State& s) {
+    // The day end_of_step reaches, computed as it computes it.
+    const float jday = static_cast<float>((s.ELTM + s.DLT) / 86400.0);
+    bool viewers = false;
+    for (int jd = 1; jd <= s.NDC; ++jd) viewers = viewers || s.CDGRAPH_ON(jd);
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        if (output_due(s.SNPON(jw), jday, s.SNPD.column(jw), s.SNPDP(jw), s.NXTMSN(jw)) ||
+            output_due(s.PRFON(jw), jday, s.PRFD.column(jw), s.PRFDP(jw), s.NXTMPR(jw)) ||
+            output_due(s.SPRON(jw), jday, s.SPRD.column(jw), s.SPRDP(jw), s.NXTMSP(jw)) ||
+            output_due(s.VPLON(jw), jday, s.VPLD.column(jw), s.VPLDP(jw), s.NXTMVP(jw)) ||
+            output_due(s.CPLON(jw), jday, s.CPLD.column(jw), s.CPLDP(jw), s.NXTMCP(jw)) ||
+            (viewers && output_due(s.SCRON(jw), jday, s.SCRD.column(jw), s.SCRDP(jw), s.NXTMSC(jw))))
+            return true;
+    }
+    return output_due(s.TSRON, jday, s.TSRD.view(), s.TSRDP, s.NXTMTS) ||
+           output_due(s.WDOON, jday, s.WDOD.view(), s.WDODP, s.NXTMWD) ||
+           output_due(s.RESTART_OUT, jday, s.RSOD.view(), s.RSODP, s.NXTMRS);
+}
+
+void derived_index_scalars(State& s) {
+    for (int jw = 1; jw <= s.NWB; ++jw) {
+        s.JW = jw;
+        s.KT = s.KTWB(jw);
+        for (int jb = s.BS(jw); jb <= s.BE(jw); ++jb) {
+            s.JB = jb;
+            s.I = std::max(s.CUS(jb), s.DS(jb) + 1);
+        }
+    }
 }
 
 void DERIVED_QUANTITIES(State& s) {

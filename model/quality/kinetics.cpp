@@ -79,6 +79,7 @@ Kinetics::Kinetics(const State& s) {
     alg_fall_.resize(nal);
     epi_rise_.resize(nep);
     epi_fall_.resize(nep);
+    needs.resize(static_cast<std::size_t>(std::max(s.NWB, 0)));
 }
 
 void Kinetics::TEMPERATURE_FACTORS(State& s) {
@@ -100,16 +101,22 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
         epi_fall_[je - 1] = TemperatureLimb::falling(s.ET3(je), s.ET4(je), s.EK3(je), s.EK4(je));
     }
 
+    // Only the multipliers whose rates are read in this step: with not every rate needed, those
+    // of the active algal groups and of the epiphyton groups that grow.
+    const Needs& need = needs_of(jw);
+    const bool all = need.all_rates || derived_due;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I, kb = s.KB(i);
-        for (int k = kt; k <= kb; ++k) {
-            const float tt = s.T2(k, i);
-            NH4_TMULT(k, i) = nh4(tt);
-            NO3_TMULT(k, i) = no3(tt);
-            OM_TMULT(k, i) = om(tt);
-            SOD_TMULT(k, i) = sod(tt);
-        }
+        if (all)
+            for (int k = kt; k <= kb; ++k) {
+                const float tt = s.T2(k, i);
+                NH4_TMULT(k, i) = nh4(tt);
+                NO3_TMULT(k, i) = no3(tt);
+                OM_TMULT(k, i) = om(tt);
+                SOD_TMULT(k, i) = sod(tt);
+            }
         for (int ja = 1; ja <= nal; ++ja) {
+            if (!all && !constituent_active(s, s.NAS + ja - 1)) continue;
             const TemperatureLimb& rise = alg_rise_[ja - 1];
             const TemperatureLimb& fall = alg_fall_[ja - 1];
             for (int k = kt; k <= kb; ++k) {
@@ -120,6 +127,7 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
             }
         }
         for (int je = 1; je <= nep; ++je) {
+            if (!all && !(need.epiphyton && s.EPIPHYTON_CALC(jw, je))) continue;
             const TemperatureLimb& rise = epi_rise_[je - 1];
             const TemperatureLimb& fall = epi_fall_[je - 1];
             for (int k = kt; k <= kb; ++k) {
@@ -131,6 +139,8 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
         }
     }
 }
+
+bool constituent_active(const State& s, int jc) { return jc >= 1 && jc <= s.NCT && s.CAC(jc) == "      ON"; }
 
 void KINETICS(State& s) {
     try {

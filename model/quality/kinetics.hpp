@@ -67,6 +67,23 @@ public:
     rt::Array3<float> ALG_TMULT, ALG_TRISE, ALG_TFALL;
     // Epiphyton multipliers (KMX,IMX,NEP): product, rising limb, falling limb.
     rt::Array3<float> EPI_TMULT, EPI_TRISE, EPI_TFALL;
+    // What the readers of the current step need of the kinetics of a waterbody (needs[JW-1]),
+    // set by constituent_sources before its branch walk (set_kinetic_needs); everything until
+    // then, so that the start-up and a call of its own compute every rate.
+    struct Needs {
+        bool all_rates = true;  // every plane of REACTION_RATES and TEMPERATURE_FACTORS
+        bool carbonate = true;  // TIC_SOURCES and CARBONATE_EQUILIBRIUM
+        bool sediment = true;   // SEDIMENT_COMPARTMENT
+        bool epiphyton = true;  // EPIPHYTON_GROUP of every group switched on
+    };
+    std::vector<Needs> needs;
+    // The derived quantities are read at the end of this step (an output that reads them is due).
+    bool derived_due = true;
+    const Needs& needs_of(int jw) const {
+        static const Needs every;
+        return jw >= 1 && static_cast<std::size_t>(jw) <= needs.size() ? needs[static_cast<std::size_t>(jw - 1)] : every;
+    }
+
     // The ammonium preference of the group last evaluated by the ammonium source entry, and one
     // minus it by the nitrate entry: a group with an undefined preference equation keeps them.
     float PN_NH4 = 0.0f, PN_NO3 = 0.0f;
@@ -82,6 +99,9 @@ float FF(float TT, float T3, float T4, float K3, float K4);
 
 // The set-up: makes the state's Kinetics object (the temperature rate-multiplier arrays).
 void KINETICS(State& s);
+
+// Constituent JC is active (CAC on).
+bool constituent_active(const State& s, int jc);
 
 // The temperature rate multipliers of the cells IU..ID, KT..KB(I) of waterbody JW.
 void TEMPERATURE_FACTORS(State& s);

@@ -30,16 +30,40 @@ inline float light_limit(float it, float ib, float ext, float h) {
     return 2.718282f * (std::exp(-ib) - std::exp(-it)) / eh;
 }
 
+struct OxygenSwitches {
+    float aerobic, anoxic, present;
+};
+
+// The oxygen switches of cell (k,i), stored and returned.
+OxygenSwitches oxygen_switches(State& s, int k, int i) {
+    const float dox = s.DO(k, i), o2lim = s.O2LIM;
+    return {s.DO_AEROBIC(k, i) = at_or_above(dox - o2lim), s.DO_ANOXIC(k, i) = at_or_above(o2lim - dox),
+            s.DO_PRESENT(k, i) = at_or_above(dox - 1.0e-10f)};
+}
+
+// The decay rate of CBOD group n in cell (k,i), stored and returned.
+float cbod_decay(State& s, int k, int i, int n, float present) {
+    return s.CBOD_DECAY(k, i, n) = std::pow(s.TBOD(n), s.T2(k, i) - 20.0f) * s.KBOD(n) * present;
+}
+
+// The oxygen switches of every cell and the rates of the active CBOD groups: all of this stage
+// that is read when not every rate is (see REACTION_RATES).
+void oxygen_switches(State& s) {
+    for (int i = s.IU; i <= s.ID; ++i)
+        for (int k = s.KT; k <= s.KB(i); ++k) oxygen_switches(s, k, i);
+    for (int n = 1; n <= s.NBOD; ++n) {
+        if (!constituent_active(s, s.NBODS + n - 1)) continue;
+        for (int i = s.IU; i <= s.ID; ++i)
+            for (int k = s.KT; k <= s.KB(i); ++k) cbod_decay(s, k, i, n, s.DO_PRESENT(k, i));
+    }
+}
+
 void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
     const int jw = s.JW, kt = s.KT;
-    const float o2lim = s.O2LIM;
     auto& KF = s.KIN_FLUX;
     for (int i = s.IU; i <= s.ID; ++i) {
         for (int k = kt; k <= s.KB(i); ++k) {
-            const float dox = s.DO(k, i);
-            const float aerobic = s.DO_AEROBIC(k, i) = at_or_above(dox - o2lim);
-            const float anoxic = s.DO_ANOXIC(k, i) = at_or_above(o2lim - dox);
-            const float present = s.DO_PRESENT(k, i) = at_or_above(dox - 1.0e-10f);
+            const auto [aerobic, anoxic, present] = oxygen_switches(s, k, i);
             const float om = kn.OM_TMULT(k, i);
 
             KF(k, i, flux::SEDIMENT_DECAY) = kn.SOD_TMULT(k, i) * s.SEDDK(jw) * s.SED(k, i) * present;
@@ -56,9 +80,7 @@ void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
             // each group's rate times its concentration.
             float cbod = 0.0f;
             for (int n = 1; n <= s.NBOD; ++n) {
-                const float rate = s.CBOD_DECAY(k, i, n) =
-                    std::pow(s.TBOD(n), s.T2(k, i) - 20.0f) * s.KBOD(n) * present;
-                cbod += rate * s.BOD(k, i, n);
+                cbod += cbod_decay(s, k, i, n, present) * s.BOD(k, i, n);
             }
             KF(k, i, flux::CBOD_DECAY_SINK) = cbod;
         }
@@ -85,6 +107,20 @@ void sediment_oxygen_demand(State& s, const Kinetics& kn) {
     }
 }
 
+// The total inorganic solids of cell (k,i).
+float inorganic_solids(const State& s, int k, int i) {
+    float tiss = 0.0f;
+    for (int js = 1; js <= s.NSS; ++js) tiss += s.SS(k, i, js);
+    return tiss;
+}
+
+// TISS of every cell alone (for the density): the rest of the sorption is read by no one in
+// this step.
+void inorganic_solids(State& s) {
+    for (int i = s.IU; i <= s.ID; ++i)
+        for (int k = s.KT; k <= s.KB(i); ++k) s.TISS(k, i) = inorganic_solids(s, k, i);
+}
+
 void phosphorus_sorption(State& s) {
     const int jw = s.JW, kt = s.KT;
     const float partp = s.PARTP(jw), fes = s.FES(jw);
@@ -92,9 +128,7 @@ void phosphorus_sorption(State& s) {
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
         for (int k = kt; k <= s.KB(i); ++k) {
-            float tiss = 0.0f;
-            for (int js = 1; js <= s.NSS; ++js) tiss += s.SS(k, i, js);
-            s.TISS(k, i) = tiss;
+            const float tiss = s.TISS(k, i) = inorganic_solids(s, k, i);
 
             const float fe = s.FE(k, i);
             const float d = partp * tiss + partp * fe + 1.0f;
@@ -134,10 +168,12 @@ float extinction(const State& s, int k, int i) {
     return ext + alg;
 }
 
-void algal_rates(State& s, const Kinetics& kn) {
+// The rates of every algal group, or (all false) of the active ones only.
+void algal_rates(State& s, const Kinetics& kn, bool all) {
     const int jw = s.JW, kt = s.KT;
     const float dlt = s.DLT;
     for (int ja = 1; ja <= s.NAL; ++ja) {
+        if (!all && !constituent_active(s, s.NAS + ja - 1)) continue;
         const float asat = s.ASAT(ja), v = s.AS(ja);
         for (s.I = s.IU; s.I <= s.ID; ++s.I) {
             const int i = s.I, kb = s.KB(i);
@@ -191,12 +227,26 @@ void algal_rates(State& s, const Kinetics& kn) {
 
 }  // namespace
 
+// Every rate when the waterbody's kinetics needs them all or the derived quantities are read
+// (they sum the production of every algal group). Otherwise only what the step reads: the
+// oxygen switches, the rates of the active CBOD and algal groups, the sorption their growth and
+// the epiphyton read, and the inorganic solids of the density.
 void REACTION_RATES(State& s) {
     const Kinetics& kn = *s.kinetics;
-    oxygen_switches_and_decay(s, kn);
-    sediment_oxygen_demand(s, kn);
-    phosphorus_sorption(s);
-    algal_rates(s, kn);
+    const Kinetics::Needs& need = kn.needs_of(s.JW);
+    if (need.all_rates || kn.derived_due) {
+        oxygen_switches_and_decay(s, kn);
+        sediment_oxygen_demand(s, kn);
+        phosphorus_sorption(s);
+        algal_rates(s, kn, true);
+    } else {
+        oxygen_switches(s);
+        bool algae = false;
+        for (int ja = 1; ja <= s.NAL; ++ja) algae = algae || constituent_active(s, s.NAS + ja - 1);
+        if (algae || need.epiphyton) phosphorus_sorption(s);
+        else inorganic_solids(s);
+        algal_rates(s, kn, false);
+    }
     s.I = s.ID + 1;
 }
 

@@ -6,13 +6,17 @@
 // normally and its kinetic-flux file carries every flux under its name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/setup/graph_names.hpp"
 #include "model/driver/run.hpp"
 #include "model/state/state.hpp"
 #include "model/driver/time_loop.hpp"
+#include "model/quality/kinetics.hpp"
 #include "support/test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -77,6 +81,118 @@ TEST(WaterQualityExample, RunsAMonthFiniteAndNonNegativeWithEveryFluxNamed) {
         for (std::size_t at = flx.find(name); at != std::string::npos; at = flx.find(name, at + 1))
             if (flx[at - 1] == ' ' && (flx[at + name.size()] == ' ' || flx[at + name.size()] == '\n')) ++count;
         EXPECT_EQ(count, 7u);
+    }
+}
+
+// The step leaves out the kinetics no output reads (the sediment, epiphyton and carbonate that
+// nothing reads, the rates of groups that are off, the derived quantities between their
+// records); the restart output reads everything, so a run with it computes it all. For each set
+// of switches, every output of the run is the same with the restart output and without.
+// Field `field` (8 columns each after the label) of the entries of a control-file card labelled
+// `label` ("" for an entry without a label).
+void set_entry(const fs::path& con, const std::string& card, const std::string& label, const std::string& value,
+               std::size_t field = 1) {
+    auto lines = testing_support::read_lines(con);
+    std::size_t n = 0;
+    while (n < lines.size() && lines[n].rfind(card, 0) != 0) ++n;
+    bool found = false;
+    for (++n; n < lines.size() && lines[n].find_first_not_of(' ') != std::string::npos; ++n) {
+        std::string own = lines[n].substr(0, 8);
+        own.erase(own.find_last_not_of(' ') + 1);
+        own.erase(0, own.find_first_not_of(' ') == std::string::npos ? own.size() : own.find_first_not_of(' '));
+        if (label != "*" && own != label) continue;
+        lines[n].resize(std::max<std::size_t>(lines[n].size(), 8 * (field + 1)), ' ');
+        lines[n].replace(8 * field, 8, std::string(8 - value.size(), ' ') + value);
+        found = true;
+    }
+    if (!found) throw std::runtime_error("no entry " + label + " of card " + card);
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    testing_support::write_file(con, text);
+}
+
+// The derived quantities are computed in a step exactly when an output that reads them is
+// written at its end: the schedules that moved in the step are those of the outputs written.
+class DerivedWatch : public y4::LoopObserver {
+public:
+    void step_ends(const y4::State& s) override {
+        const std::vector<float> now = {s.NXTMSN(1), s.NXTMPR(1), s.NXTMSP(1), s.NXTMVP(1), s.NXTMCP(1),
+                                        s.NXTMTS,    s.NXTMWD,    s.NXTMRS};
+        const bool written = !last_.empty() && now != last_;
+        if (!last_.empty() && written != s.kinetics->derived_due && mismatch.empty())
+            mismatch = "derived quantities " + std::string(s.kinetics->derived_due ? "" : "not ") +
+                       "computed in the step ending on day " + std::to_string(s.JDAY);
+        if (written) ++records;
+        ++steps;
+        last_ = now;
+    }
+    std::string mismatch;
+    int records = 0, steps = 0;
+
+private:
+    std::vector<float> last_;
+};
+
+struct Edit {
+    const char* card;
+    const char* label;  // "*": every entry of the card
+    const char* value;
+};
+
+TEST(WaterQualityExample, WorkNoOutputReadsIsLeftOutWithoutChangingAnOutput) {
+    const std::vector<Edit> nutrients_off = {
+        {"CST ACTI", "PO4", "OFF"},  {"CST ACTI", "NH4", "OFF"},  {"CST ACTI", "NO3", "OFF"},
+        {"CST ACTI", "DSI", "OFF"},  {"CST ACTI", "PSI", "OFF"},  {"CST ACTI", "FE", "OFF"},
+        {"CST ACTI", "LDOM", "OFF"}, {"CST ACTI", "RDOM", "OFF"}, {"CST ACTI", "LPOM", "OFF"},
+        {"CST ACTI", "RPOM", "OFF"}, {"CST ACTI", "DO", "OFF"},   {"CST ACTI", "TIC", "OFF"},
+        {"CST ACTI", "ALK", "OFF"}};
+    const std::vector<Edit> ph_unprinted = {
+        {"CST DERI", "PH", "OFF"}, {"CST DERI", "CO2", "OFF"}, {"CST DERI", "HCO3", "OFF"}, {"CST DERI", "CO3", "OFF"}};
+    const std::vector<Edit> epiphyton_unread = {{"TSR PLOT", "*", "OFF"}, {"EPI PRIN", "EPI1", "OFF"}};
+    auto join = [](std::initializer_list<std::vector<Edit>> parts) {
+        std::vector<Edit> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        std::vector<Edit> edits;
+    } cases[] = {
+        {"every constituent on", {}},
+        {"algae and CBOD alone with the epiphyton read", join({nutrients_off, ph_unprinted})},
+        {"pH printed with its constituents off", join({nutrients_off, epiphyton_unread})},
+        {"dissolved solids alone, nothing of the epiphyton read",
+         join({{{"CST ACTI", "*", "OFF"}, {"CST ACTI", "TDS", "ON"}}, ph_unprinted, epiphyton_unread})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TempDir lean, full;
+        for (const fs::path& dir : {lean.path(), full.path()}) {
+            testing_support::copy_dir(fs::path(TAVRIN_EXAMPLES) / "water_quality", dir);
+            const fs::path con = dir / "y4_con.npt";
+            set_entry(con, "TIME CON", "", "110.0", 2);
+            set_entry(con, "FLUXES", "WB 1", "OFF");
+            for (const Edit& e : c.edits) set_entry(con, e.card, e.label, e.value);
+        }
+        set_entry(full / "y4_con.npt", "RESTART", "", "ON");
+        DerivedWatch watch;
+        for (const fs::path& dir : {lean.path(), full.path()}) {
+            rt::FixedClock clock;
+            rt::Screen screen;
+            ASSERT_EQ(y4::run_model(dir, clock, screen, dir == lean.path() ? &watch : nullptr), 0);
+        }
+        EXPECT_EQ(watch.mismatch, "");
+        EXPECT_GT(watch.records, 0);
+        EXPECT_GT(watch.steps, 10 * watch.records);
+        int outputs = 0;
+        for (const auto& e : fs::directory_iterator(lean.path())) {
+            const std::string name = e.path().filename().string();
+            if (name == "y4_con.npt") continue;
+            SCOPED_TRACE(name);
+            ++outputs;
+            EXPECT_EQ(testing_support::read_file(e.path()), testing_support::read_file(full / name));
+        }
+        EXPECT_GT(outputs, 10);
     }
 }
 
