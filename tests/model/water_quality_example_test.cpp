@@ -160,7 +160,9 @@ TEST(WaterQualityExample, WorkNoOutputReadsIsLeftOutWithoutChangingAnOutput) {
     } cases[] = {
         {"every constituent on", {}},
         {"algae and CBOD alone with the epiphyton read", join({nutrients_off, ph_unprinted})},
-        {"pH printed with its constituents off", join({nutrients_off, epiphyton_unread})},
+        // the pH needs its inorganic carbon and alkalinity (the model refuses it without them)
+        {"pH printed with the other nutrients off",
+         join({{nutrients_off.begin(), nutrients_off.end() - 2}, epiphyton_unread})},
         {"dissolved solids alone, nothing of the epiphyton read",
          join({{{"CST ACTI", "*", "OFF"}, {"CST ACTI", "TDS", "ON"}}, ph_unprinted, epiphyton_unread})},
     };
