@@ -29,7 +29,7 @@
 #include "model/setup/control_file.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
-#include "model/state/processor.hpp"
+#include "model/simd/path.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
 #include "model/structures/pipes.hpp"
@@ -178,7 +178,7 @@ void hydrodynamic_pass(State& s) {
 
 bool time_step_limit(State& s) {
     static thread_local std::vector<float> limits;
-    const bool widest = has_avx512();
+    const bool widest = (simd::path() >= simd::Path::avx512);
     bool negative = false;
     for (int jw = 1; jw <= s.NWB && !negative; ++jw) {
         s.JW = jw;

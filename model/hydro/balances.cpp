@@ -8,7 +8,7 @@
 
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
-#include "model/state/lanes.hpp"
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
 #include "runtime/format/format.hpp"

@@ -8,7 +8,7 @@
 #include <xmmintrin.h>
 
 #include "model/hydro/density.hpp"
-#include "model/state/lanes.hpp"
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/state/processor.hpp"
+#include "model/simd/path.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -93,7 +93,7 @@ void column_density(const State& s, const float* t, const float* ds, const float
     // Four cells at a time, each in two halves of two doubles, with DENSITY's operations in its
     // order; the salinity term (a 1.5 power) stays cell by cell.
     if (!s.SALT_DENSITY(jw)) {
-        const bool widest = has_avx512();
+        const bool widest = (simd::path() >= simd::Path::avx512);
         if (widest) k = column_density_widest(t, ds, ss, k, k1, susp, tds, rho);
         auto d = [](float v) { return _mm_set1_pd(static_cast<double>(v)); };
         const __m128d p6 = d(6.536332E-9f), p5 = d(1.120083E-6f), p4 = d(1.001685E-4f), p3 = d(9.095290E-3f),

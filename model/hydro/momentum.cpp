@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 
 #include "model/hydro/branch_boundaries.hpp"
-#include "model/state/lanes.hpp"
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 
@@ -77,7 +77,7 @@ void junction_momentum(State& s, int jw, int jb, int i) {
 }
 
 // Column k-loops run four layers at a time on 4-float vectors (the same operations on each
-// lane as on a float, model/state/lanes.hpp) and finish the remainder one layer at a time.
+// lane as on a float, model/simd/lanes.hpp) and finish the remainder one layer at a time.
 template <class V>
 inline V load(const float* p) {
     V v;

@@ -12,7 +12,7 @@
 
 #include "model/hydro/density.hpp"
 #include "model/structures/waterbody.hpp"
-#include "model/state/processor.hpp"
+#include "model/simd/path.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -672,7 +672,7 @@ private:
 #undef Y4_WIDE
 
     State& s_;
-    const bool wide_ = has_avx(), widest_ = has_avx512();
+    const bool wide_ = (simd::path() >= simd::Path::avx), widest_ = (simd::path() >= simd::Path::avx512);
     const int kt_, jw_;
     const double dlt_;
     int face_[B], l_[B], bottom_[B], last_[B];

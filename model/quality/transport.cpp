@@ -14,8 +14,8 @@
 #include <memory>
 #include <utility>
 
-#include "model/state/lanes.hpp"
-#include "model/state/processor.hpp"
+#include "model/simd/lanes.hpp"
+#include "model/simd/path.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -319,7 +319,7 @@ struct FacePlanes {
 
 namespace {
 
-// SSE2 pairs of doubles (v2d, model/state/lanes.hpp) and their lane masks (GCC vector
+// SSE2 pairs of doubles (v2d, model/simd/lanes.hpp) and their lane masks (GCC vector
 // extensions: element-wise operators, comparisons giving all-ones or zero lanes, ?: selecting
 // per lane).
 using v2l = long long __attribute__((vector_size(16)));
@@ -616,7 +616,7 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
             }
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
-        const bool avx = has_avx();
+        const bool avx = (simd::path() >= simd::Path::avx);
         auto branch = [&]<bool Reuse, bool Store>() {
             for (int i = iu; i <= id - 1; ++i) {
                 // An internal weir in the column's faces or beside them.
@@ -846,7 +846,7 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
                               double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
     using Row = TransportScheme::VerticalRow;
     std::ptrdiff_t n = n0;
-    if (has_avx())
+    if ((simd::path() >= simd::Path::avx))
         n = vertical_interior_fluxes_avx<Ultimate, Form, Keep>(rows, n, n1, dlt, t0, w0, dzq, vcour, adv1, adv2,
                                                                adv3, flux);
     for (; n + 1 <= n1; n += 2)
@@ -1060,7 +1060,7 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const auto &T = s.TR_OLD, &NEW = s.TR_NEW, &SRC = s.TR_SRC, &KIN = s.TR_KIN;
     const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
-    const bool kinetics = s.CONSTITUENTS, avx = has_avx(), avx512 = has_avx512();
+    const bool kinetics = s.CONSTITUENTS, avx = (simd::path() >= simd::Path::avx), avx512 = (simd::path() >= simd::Path::avx512);
     for (int i = iu; i <= id; ++i) {
         const double dlx = s.DLX(i);
         double kin = kinetics ? dlt * KIN(kt, i) : 0.0;

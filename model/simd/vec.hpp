@@ -1,0 +1,147 @@
+// The one vector type of the model, `Vec<T, W>` (W lanes of T, GCC vector extensions), with its
+// loads, stores, selects and conversions. Every operation is element-wise the IEEE operation on
+// one value, in the order written (no fused multiply-add: the build has -ffp-contract=off), so a
+// kernel written once over W gives every lane the bits the scalar routine gives it alone, at any
+// width. The helpers carry no target: they are inlined into a kernel's entry for a path
+// (path.hpp), which the compiler builds with that path's instructions.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#include <emmintrin.h>
+
+#define Y4_SIMD_INLINE [[gnu::always_inline]] inline
+
+namespace y4::simd {
+
+template <class T, int W>
+struct VecOf {
+    typedef T type __attribute__((vector_size(sizeof(T) * W)));
+};
+// W lanes of T (float or double).
+template <class T, int W>
+using Vec = typename VecOf<T, W>::type;
+
+template <class T>
+struct LaneInt;
+template <>
+struct LaneInt<float> {
+    using type = std::int32_t;
+};
+template <>
+struct LaneInt<double> {
+    using type = std::int64_t;
+};
+// A lane mask of Vec<T, W>: all bits set where a comparison holds, none where it does not.
+template <class T, int W>
+using Mask = typename VecOf<typename LaneInt<T>::type, W>::type;
+
+// The lane type and lane count of a vector V, and its mask type.
+template <class V>
+using Lane = std::remove_cvref_t<decltype(std::declval<V>()[0])>;
+template <class V>
+inline constexpr int width = static_cast<int>(sizeof(V) / sizeof(Lane<V>));
+template <class V>
+using MaskOf = Mask<Lane<V>, width<V>>;
+
+// W values from, or to, p[0 .. W-1], at any element (no alignment asked).
+template <int W, class T>
+Y4_SIMD_INLINE Vec<T, W> load(const T* p) {
+    Vec<T, W> v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class V>
+Y4_SIMD_INLINE void store(Lane<V>* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+// x in every lane.
+template <int W, class T>
+Y4_SIMD_INLINE Vec<T, W> splat(T x) {
+    Vec<T, W> v;
+    for (int l = 0; l < W; ++l) v[l] = x;
+    return v;
+}
+// Lane l = f(l): a column's element from each of W columns, and the like.
+template <int W, class T, class F>
+Y4_SIMD_INLINE Vec<T, W> lanes(F f) {
+    Vec<T, W> v;
+    for (int l = 0; l < W; ++l) v[l] = static_cast<T>(f(l));
+    return v;
+}
+
+// The explicit conversions: a float widened to double (exact) and a double rounded to the
+// nearest float, as a 4-byte store of a double value rounds it.
+template <class V>
+Y4_SIMD_INLINE Vec<double, width<V>> widen(V v) {
+    return __builtin_convertvector(v, Vec<double, width<V>>);
+}
+template <class V>
+Y4_SIMD_INLINE Vec<float, width<V>> narrow(V v) {
+    return __builtin_convertvector(v, Vec<float, width<V>>);
+}
+// A double value rounded to 4 bytes and read back as a double (a term stored as a float).
+template <class V>
+Y4_SIMD_INLINE V to_float_precision(V v) {
+    return widen(narrow(v));
+}
+
+// a where m is set, else b.
+template <class V>
+Y4_SIMD_INLINE V select(MaskOf<V> m, V a, V b) {
+    return m ? a : b;
+}
+// +0 where m is set, else v.
+template <class V>
+Y4_SIMD_INLINE V zero_where(MaskOf<V> m, V v) {
+    return m ? V{} : v;
+}
+// The processor's maximum and minimum: a where a > b (a < b), else b, so b when either is NaN
+// or both are zeros. max_of(zero, x) keeps x when x is NaN or a zero of either sign, as
+// std::max(x, 0.0f) does.
+template <class V>
+Y4_SIMD_INLINE V max_of(V a, V b) {
+    return a > b ? a : b;
+}
+template <class V>
+Y4_SIMD_INLINE V min_of(V a, V b) {
+    return a < b ? a : b;
+}
+// |v|, the sign bit cleared (std::fabs).
+template <class V>
+Y4_SIMD_INLINE V abs_of(V v) {
+    using I = typename LaneInt<Lane<V>>::type;
+    constexpr I magnitude = static_cast<I>(~(static_cast<std::make_unsigned_t<I>>(1) << (8 * sizeof(I) - 1)));
+    return reinterpret_cast<V>(reinterpret_cast<MaskOf<V>>(v) & magnitude);
+}
+// The correctly rounded square root of every lane.
+template <class V>
+Y4_SIMD_INLINE V sqrt_of(V v) {
+    if constexpr (std::is_same_v<Lane<V>, float> && width<V> == 4) {
+        return reinterpret_cast<V>(_mm_sqrt_ps(reinterpret_cast<__m128>(v)));
+    } else if constexpr (std::is_same_v<Lane<V>, double> && width<V> == 2) {
+        return reinterpret_cast<V>(_mm_sqrt_pd(reinterpret_cast<__m128d>(v)));
+    } else {
+        for (int l = 0; l < width<V>; ++l) v[l] = __builtin_sqrt(v[l]);
+        return v;
+    }
+}
+// Bit l set where lane l of m is.
+template <class M>
+Y4_SIMD_INLINE unsigned bits(M m) {
+    constexpr int W = width<M>;
+    if constexpr (W == 4 && sizeof(Lane<M>) == 4) {
+        return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
+    } else if constexpr (W == 2 && sizeof(Lane<M>) == 8) {
+        return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m)));
+    } else {
+        unsigned b = 0;
+        for (int l = 0; l < W; ++l) b |= (m[l] != 0 ? 1u : 0u) << l;
+        return b;
+    }
+}
+
+}  // namespace y4::simd
