@@ -13,7 +13,13 @@
 
 #include <emmintrin.h>
 
-#define Y4_SIMD_INLINE [[gnu::always_inline]] inline
+// A helper or kernel body inlined into the entry of a path; a lambda of such a body likewise.
+#define Y4_SIMD_INLINE __attribute__((always_inline)) inline
+#define Y4_SIMD_LAMBDA __attribute__((always_inline))
+// The entry of a kernel for the AVX and the AVX-512 paths (path.hpp): built with their
+// instructions, called only where the processor has them.
+#define Y4_SIMD_AVX __attribute__((target("avx")))
+#define Y4_SIMD_AVX512 __attribute__((target("avx512f")))
 
 namespace y4::simd {
 
