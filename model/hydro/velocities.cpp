@@ -167,7 +167,6 @@ class ViscositySolve {
 public:
     static constexpr int B = 16;
     using V = simd::Vec<double, W>;
-    using I = simd::Mask<double, W>;
     static constexpr int G = B / W;             // registers of a batch
     static constexpr int K = W == 2 ? 4 : 2;    // registers eliminated row by row together
 
@@ -342,8 +341,7 @@ private:
     struct Rows {
         const float *bhr[W], *br[W], *az[W], *u[W];
         double *cw, *bw, *gw;
-        V cp, bp, gp, slo, azlo;
-        I bottom;
+        V cp, bp, gp, slo, azlo, bottom;
     };
 
     // Element j of the W columns, widened.
@@ -374,7 +372,7 @@ private:
         t.cw = c_.data() + W * g;
         t.bw = beta_.data() + W * g;
         t.gw = gamma_.data() + W * g;
-        t.bottom = simd::lanes<W, std::int64_t>([&](int l) { return bottom_[W * g + l]; });
+        t.bottom = simd::lanes<W, double>([&](int l) { return bottom_[W * g + l]; });
         t.cp = simd::load<W>(t.cw + (j0 - 1) * B);
         t.bp = simd::load<W>(t.bw + (j0 - 1) * B);
         t.gp = simd::load<W>(t.gw + (j0 - 1) * B);
@@ -390,7 +388,7 @@ private:
         const V sup = column_sums(t.br, j);
         const V azup = column(t.az, j);
         const V a = ndb * t.slo * t.azlo / avh_lo;
-        const V c = simd::zero_where(t.bottom == simd::splat<W>(std::int64_t{j}), ndb * sup * azup / avh_up);
+        const V c = simd::zero_where(simd::splat<W>(static_cast<double>(j)) == t.bottom, ndb * sup * azup / avh_up);
         const V d = 1.0 - a - c;
         const V r = column(t.u, j);
         const V beta = d - a * t.cp / t.bp;
@@ -461,7 +459,7 @@ private:
         const V gv = simd::load<W>(gamma_.data() + o);
         const V v = gv - simd::load<W>(c_.data() + o) * x / simd::load<W>(beta_.data() + o);
         // Rounded to the 4-byte solution, as stored, before the row above reads it.
-        const auto f = simd::narrow(simd::select(last_v_[g] == simd::splat<W>(std::int64_t{j}), gv, v));
+        const auto f = simd::narrow(simd::select(simd::splat<W>(static_cast<double>(j)) == last_v_[g], gv, v));
         x = simd::widen(f);
         for (int l = 0; l < W; ++l)
             if (j <= last_[W * g + l]) xs_[W * g + l][j] = f[l];
@@ -471,7 +469,7 @@ private:
     Y4_SIMD_INLINE void back_start(int j0, V* x) {
         for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
         for (int g = 0; g < G; ++g) {
-            last_v_[g] = simd::lanes<W, std::int64_t>([&](int l) { return last_[W * g + l]; });
+            last_v_[g] = simd::lanes<W, double>([&](int l) { return last_[W * g + l]; });
             x[g] = column(xs_ + W * g, j0 + 1);
         }
     }
@@ -481,7 +479,7 @@ private:
     const double dlt_;
     int face_[B], l_[B], bottom_[B], last_[B];
     float* xs_[B];
-    I last_v_[G];
+    V last_v_[G];
     double bkt_[B], r_[B];
     int pending_ = 0;
     struct Work {

@@ -83,11 +83,47 @@ Y4_SIMD_INLINE Vec<T, W> lanes(F f) {
 // nearest float, as a 4-byte store of a double value rounds it.
 template <class V>
 Y4_SIMD_INLINE Vec<double, width<V>> widen(V v) {
-    return __builtin_convertvector(v, Vec<double, width<V>>);
+    if constexpr (width<V> == 2)  // one instruction for the pair (GCC converts them one by one)
+        return reinterpret_cast<Vec<double, 2>>(
+            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)))));
+    else
+        return __builtin_convertvector(v, Vec<double, width<V>>);
 }
 template <class V>
 Y4_SIMD_INLINE Vec<float, width<V>> narrow(V v) {
     return __builtin_convertvector(v, Vec<float, width<V>>);
+}
+// W floats from p[0 .. W-1] as doubles; W doubles rounded to floats into p[0 .. W-1].
+template <int W>
+Y4_SIMD_INLINE Vec<double, W> load_widened(const float* p) {
+    if constexpr (W == 2)
+        return reinterpret_cast<Vec<double, W>>(
+            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)))));
+    else
+        return widen(load<W>(p));
+}
+template <class V>
+Y4_SIMD_INLINE void store_narrowed(float* p, V v) {
+    if constexpr (width<V> == 2)
+        _mm_storel_pi(reinterpret_cast<__m64*>(p), _mm_cvtpd_ps(reinterpret_cast<__m128d>(v)));
+    else
+        store(p, narrow(v));
+}
+// The four windows p[0 .. W-1], p[1 .. W], p[2 .. W+1], p[3 .. W+2] of floats as doubles (with two
+// lanes the five floats from one unaligned load of four and one load of one).
+template <int W>
+Y4_SIMD_INLINE void load_widened_windows(const float* p, Vec<double, W> (&v)[4]) {
+    if constexpr (W == 2) {
+        using D = Vec<double, W>;
+        const __m128 f = _mm_loadu_ps(p);
+        const __m128 f3 = _mm_shuffle_ps(f, f, _MM_SHUFFLE(3, 3, 3, 3));
+        v[0] = reinterpret_cast<D>(_mm_cvtps_pd(f));
+        v[1] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_shuffle_ps(f, f, _MM_SHUFFLE(3, 3, 2, 1))));
+        v[2] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
+        v[3] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_unpacklo_ps(f3, _mm_load_ss(p + 4))));
+    } else {
+        for (int w = 0; w < 4; ++w) v[w] = load_widened<W>(p + w);
+    }
 }
 // A double value rounded to 4 bytes and read back as a double (a term stored as a float).
 template <class V>
@@ -95,16 +131,34 @@ Y4_SIMD_INLINE V to_float_precision(V v) {
     return widen(narrow(v));
 }
 
-// a where m is set, else b.
+// a where m is set, else b; +0 where m is set, else v. Bit operations, so that a mask made by
+// either() or loaded takes no lane-by-lane branch.
 template <class V>
 Y4_SIMD_INLINE V select(MaskOf<V> m, V a, V b) {
-    return m ? a : b;
+    using M = MaskOf<V>;
+    return reinterpret_cast<V>((reinterpret_cast<M>(a) & m) | (reinterpret_cast<M>(b) & ~m));
 }
-// +0 where m is set, else v.
 template <class V>
 Y4_SIMD_INLINE V zero_where(MaskOf<V> m, V v) {
-    return m ? V{} : v;
+    return reinterpret_cast<V>(reinterpret_cast<MaskOf<V>>(v) & ~m);
 }
+// The lanes set in a or b, in both. (On 16 bytes by the instruction itself: GCC would otherwise
+// rebuild the comparison masks lane by lane before a test of them.)
+template <class M>
+Y4_SIMD_INLINE M either(M a, M b) {
+    if constexpr (sizeof(M) == 16)
+        return reinterpret_cast<M>(_mm_or_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
+    else
+        return a | b;
+}
+template <class M>
+Y4_SIMD_INLINE M both(M a, M b) {
+    if constexpr (sizeof(M) == 16)
+        return reinterpret_cast<M>(_mm_and_pd(reinterpret_cast<__m128d>(a), reinterpret_cast<__m128d>(b)));
+    else
+        return a & b;
+}
+
 // The processor's maximum and minimum: a where a > b (a < b), else b, so b when either is NaN
 // or both are zeros. max_of(zero, x) keeps x when x is NaN or a zero of either sign, as
 // std::max(x, 0.0f) does.
@@ -135,18 +189,52 @@ Y4_SIMD_INLINE V sqrt_of(V v) {
         return v;
     }
 }
-// Bit l set where lane l of m is.
+namespace detail {
+// The lower and the upper half of a vector.
+template <class V, std::size_t... L>
+Y4_SIMD_INLINE auto low_half(V v, std::index_sequence<L...>) {
+    return __builtin_shufflevector(v, v, L...);
+}
+template <class V, std::size_t... L>
+Y4_SIMD_INLINE auto high_half(V v, std::index_sequence<L...>) {
+    return __builtin_shufflevector(v, v, (L + sizeof...(L))...);
+}
+}  // namespace detail
+
+// Bit l set where lane l of m is (the sign bits of 16 bytes at a time).
 template <class M>
 Y4_SIMD_INLINE unsigned bits(M m) {
     constexpr int W = width<M>;
-    if constexpr (W == 4 && sizeof(Lane<M>) == 4) {
+    if constexpr (sizeof(M) == 16 && sizeof(Lane<M>) == 4) {
         return static_cast<unsigned>(_mm_movemask_ps(reinterpret_cast<__m128>(m)));
-    } else if constexpr (W == 2 && sizeof(Lane<M>) == 8) {
+    } else if constexpr (sizeof(M) == 16 && sizeof(Lane<M>) == 8) {
         return static_cast<unsigned>(_mm_movemask_pd(reinterpret_cast<__m128d>(m)));
+    } else if constexpr (sizeof(M) > 16) {
+        const auto half = std::make_index_sequence<W / 2>{};
+        return bits(detail::low_half(m, half)) | bits(detail::high_half(m, half)) << (W / 2);
     } else {
         unsigned b = 0;
         for (int l = 0; l < W; ++l) b |= (m[l] != 0 ? 1u : 0u) << l;
         return b;
+    }
+}
+// Whether every lane of m is set; whether any is.
+template <class M>
+Y4_SIMD_INLINE bool all_of(M m) {
+    if constexpr (sizeof(M) > 16) {
+        const auto half = std::make_index_sequence<width<M> / 2>{};
+        return all_of(both(detail::low_half(m, half), detail::high_half(m, half)));
+    } else {
+        return bits(m) == (1u << width<M>) - 1u;
+    }
+}
+template <class M>
+Y4_SIMD_INLINE bool any_of(M m) {
+    if constexpr (sizeof(M) > 16) {
+        const auto half = std::make_index_sequence<width<M> / 2>{};
+        return any_of(either(detail::low_half(m, half), detail::high_half(m, half)));
+    } else {
+        return bits(m) != 0u;
     }
 }
 
