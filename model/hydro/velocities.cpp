@@ -220,6 +220,7 @@ public:
         // Forward elimination: rows 0 and 1 (their own coefficients), rows 2 .. M-1, the rest of
         // the longer faces.
         if (m >= 2 && lmin >= kt_ + 2)
+#pragma GCC unroll 8
             for (int g = 0; g < G; ++g) top_rows(g);
         else
             for (int q = 0; q < B; ++q)
@@ -252,6 +253,7 @@ public:
         V x[G];
         back_start(pending_ - 1, x);
         for (int j = pending_ - 1; j >= 0; --j)
+#pragma GCC unroll 8
             for (int g = 0; g < G; ++g) back_row(g, j, x[g]);
         pending_ = 0;
     }
@@ -266,10 +268,13 @@ public:
         hi.back_start(hi.pending_ - 1, x);
         int j = hi.pending_ - 1;
         for (; j >= lo.pending_; --j)
+#pragma GCC unroll 8
             for (int g = 0; g < G; ++g) hi.back_row(g, j, x[g]);
         lo.back_start(j, y);
         for (; j >= 0; --j) {
+#pragma GCC unroll 8
             for (int g = 0; g < G; ++g) hi.back_row(g, j, x[g]);
+#pragma GCC unroll 8
             for (int g = 0; g < G; ++g) lo.back_row(g, j, y[g]);
         }
         a.pending_ = b.pending_ = 0;
@@ -362,6 +367,7 @@ private:
     Y4_SIMD_INLINE Rows rows(int g, int j0) {
         const int kt = kt_;
         Rows t;
+#pragma GCC unroll 16
         for (int l = 0; l < W; ++l) {
             const int i = face_[W * g + l];
             t.bhr[l] = &s_.BHR(kt, i);
@@ -461,6 +467,7 @@ private:
         // Rounded to the 4-byte solution, as stored, before the row above reads it.
         const auto f = simd::narrow(simd::select(simd::splat<W>(static_cast<double>(j)) == last_v_[g], gv, v));
         x = simd::widen(f);
+#pragma GCC unroll 16
         for (int l = 0; l < W; ++l)
             if (j <= last_[W * g + l]) xs_[W * g + l][j] = f[l];
     }
@@ -468,6 +475,7 @@ private:
     // The solution columns, the last rows, and x holding row j0+1 of the G registers.
     Y4_SIMD_INLINE void back_start(int j0, V* x) {
         for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
+#pragma GCC unroll 8
         for (int g = 0; g < G; ++g) {
             last_v_[g] = simd::lanes<W, double>([&](int l) { return last_[W * g + l]; });
             x[g] = column(xs_ + W * g, j0 + 1);
@@ -706,6 +714,7 @@ void vertical_velocities(State& s, int iu, int id) {
         if (m <= 0) continue;
         auto lanes = [](const float* const* p, int j) { return simd::lanes<4, float>([&](int l) { return p[l][j]; }); };
         auto store = [](float* const* p, int j, v4f v) {
+#pragma GCC unroll 16
             for (int l = 0; l < 4; ++l) p[l][j] = v[l];
         };
         v4f wa = lanes(w, m), wb = lanes(w + 4, m), ba = lanes(bb, m), bbb = lanes(bb + 4, m);

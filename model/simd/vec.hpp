@@ -68,6 +68,7 @@ Y4_SIMD_INLINE void store(Lane<V>* p, V v) {
 template <int W, class T>
 Y4_SIMD_INLINE Vec<T, W> splat(T x) {
     Vec<T, W> v;
+#pragma GCC unroll 16
     for (int l = 0; l < W; ++l) v[l] = x;
     return v;
 }
@@ -75,6 +76,7 @@ Y4_SIMD_INLINE Vec<T, W> splat(T x) {
 template <int W, class T, class F>
 Y4_SIMD_INLINE Vec<T, W> lanes(F f) {
     Vec<T, W> v;
+#pragma GCC unroll 16
     for (int l = 0; l < W; ++l) v[l] = static_cast<T>(f(l));
     return v;
 }
@@ -122,6 +124,7 @@ Y4_SIMD_INLINE void load_widened_windows(const float* p, Vec<double, W> (&v)[4])
         v[2] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_movehl_ps(f, f)));
         v[3] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_unpacklo_ps(f3, _mm_load_ss(p + 4))));
     } else {
+#pragma GCC unroll 16
         for (int w = 0; w < 4; ++w) v[w] = load_widened<W>(p + w);
     }
 }
@@ -185,6 +188,7 @@ Y4_SIMD_INLINE V sqrt_of(V v) {
     } else if constexpr (std::is_same_v<Lane<V>, double> && width<V> == 2) {
         return reinterpret_cast<V>(_mm_sqrt_pd(reinterpret_cast<__m128d>(v)));
     } else {
+#pragma GCC unroll 16
         for (int l = 0; l < width<V>; ++l) v[l] = __builtin_sqrt(v[l]);
         return v;
     }
@@ -214,6 +218,7 @@ Y4_SIMD_INLINE unsigned bits(M m) {
         return bits(detail::low_half(m, half)) | bits(detail::high_half(m, half)) << (W / 2);
     } else {
         unsigned b = 0;
+#pragma GCC unroll 16
         for (int l = 0; l < W; ++l) b |= (m[l] != 0 ? 1u : 0u) << l;
         return b;
     }
