@@ -128,6 +128,17 @@ Y4_SIMD_INLINE void load_widened_windows(const float* p, Vec<double, W> (&v)[4])
         for (int w = 0; w < 4; ++w) v[w] = load_widened<W>(p + w);
     }
 }
+// Lane m of x beside lane m of y, widened: r[m] = {x[m], y[m]} for m = 0 .. 3 (layer rows of two
+// columns of four layers).
+Y4_SIMD_INLINE void widened_pairs(Vec<float, 4> x, Vec<float, 4> y, Vec<double, 2>* r) {
+    using D = Vec<double, 2>;
+    const __m128 a = reinterpret_cast<__m128>(x), b = reinterpret_cast<__m128>(y);
+    const __m128 lo = _mm_unpacklo_ps(a, b), hi = _mm_unpackhi_ps(a, b);
+    r[0] = reinterpret_cast<D>(_mm_cvtps_pd(lo));
+    r[1] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_movehl_ps(lo, lo)));
+    r[2] = reinterpret_cast<D>(_mm_cvtps_pd(hi));
+    r[3] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
+}
 // A double value rounded to 4 bytes and read back as a double (a term stored as a float).
 template <class V>
 Y4_SIMD_INLINE V to_float_precision(V v) {
