@@ -10,8 +10,8 @@
 #include "model/hydro/density.hpp"
 #include "model/simd/lanes.hpp"
 #include "model/simd/path.hpp"
-#include "model/structures/waterbody.hpp"
 #include "model/state/state.hpp"
+#include "model/structures/waterbody.hpp"
 
 namespace y4 {
 namespace {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 // A helper or kernel body inlined into the entry of a path; a lambda of such a body likewise.
 #define Y4_SIMD_INLINE __attribute__((always_inline)) inline
@@ -138,6 +139,16 @@ Y4_SIMD_INLINE void widened_pairs(Vec<float, 4> x, Vec<float, 4> y, Vec<double, 
     r[1] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_movehl_ps(lo, lo)));
     r[2] = reinterpret_cast<D>(_mm_cvtps_pd(hi));
     r[3] = reinterpret_cast<D>(_mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
+}
+// The 4x4 block of rows a, b, c, d transposed in place (row m becomes lane m of each).
+Y4_SIMD_INLINE void transpose4(Vec<float, 4>& a, Vec<float, 4>& b, Vec<float, 4>& c, Vec<float, 4>& d) {
+    __m128 r0 = reinterpret_cast<__m128>(a), r1 = reinterpret_cast<__m128>(b), r2 = reinterpret_cast<__m128>(c),
+           r3 = reinterpret_cast<__m128>(d);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    a = reinterpret_cast<Vec<float, 4>>(r0);
+    b = reinterpret_cast<Vec<float, 4>>(r1);
+    c = reinterpret_cast<Vec<float, 4>>(r2);
+    d = reinterpret_cast<Vec<float, 4>>(r3);
 }
 // A double value rounded to 4 bytes and read back as a double (a term stored as a float).
 template <class V>
