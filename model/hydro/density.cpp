@@ -51,7 +51,7 @@ Y4_SIMD_INLINE int density_cells(const float* t, const float* ds, const float* s
                                  float* rho) {
     using D = simd::Vec<double, W>;
     using F = simd::Vec<float, W>;
-    auto d = [](float v) { return simd::splat<W>(static_cast<double>(v)); };
+    auto d = [](float v) Y4_SIMD_LAMBDA { return simd::splat<W>(static_cast<double>(v)); };
     const D p6 = d(6.536332E-9f), p5 = d(1.120083E-6f), p4 = d(1.001685E-4f), p3 = d(9.095290E-3f),
             p2 = d(6.793952E-2f), p1 = d(0.842594f), cs = d(6.2E-4f), t0 = d(8.221E-4f), t1 = d(3.87E-6f),
             t2 = d(4.99E-8f);

@@ -15,6 +15,10 @@
 #include <xmmintrin.h>
 
 // A helper or kernel body inlined into the entry of a path; a lambda of such a body likewise.
+// Every function or lambda that takes or returns a vector wider than 16 bytes must be one of
+// these: such vectors are passed one way with AVX and another without, so a call between code
+// built for two paths would read the wrong registers (the build's -Wno-psabi silences the
+// compiler's note on it).
 #define Y4_SIMD_INLINE __attribute__((always_inline)) inline
 #define Y4_SIMD_LAMBDA __attribute__((always_inline))
 // The entry of a kernel for the AVX and the AVX-512 paths (path.hpp): built with their

@@ -16,9 +16,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::TempDir;
 
-int exit_status(const char* program, const fs::path& dir) {
+int exit_status(const char* program, const fs::path& dir, const std::string& environment = "") {
     const std::string command =
-        "cd '" + dir.string() + "' && '" + program + "' >stdout.txt 2>stderr.txt";
+        "cd '" + dir.string() + "' && " + environment + " '" + program + "' >stdout.txt 2>stderr.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -58,6 +58,19 @@ TEST(Programs, ExitStatusTellsHowTheRunEnded) {
             EXPECT_FALSE(testing_support::read_file(dir.path() / "stderr.txt").empty());
         }
     }
+}
+
+// A vector path the processor cannot take, or an unknown one, is told in y4.wrn (which the end
+// keeps), and the run goes on on the widest path.
+TEST(Programs, VectorPathCapTheProcessorCannotFollowWarnsInTheWarningFile) {
+    const fs::path channel = fs::path(TAVRIN_FIXTURES) / "channel";
+    TempDir dir;
+    testing_support::copy_dir(channel, dir.path());
+    EXPECT_EQ(exit_status(TAVRIN_MODEL_PROGRAM, dir.path(), "TAVRIN_Y4_SIMD=neon"), 0)
+        << testing_support::read_file(dir.path() / "stderr.txt");
+    ASSERT_TRUE(fs::exists(dir.path() / "y4.wrn"));
+    EXPECT_NE(testing_support::read_file(dir.path() / "y4.wrn").find("TAVRIN_Y4_SIMD = neon is not one of sse2, avx, avx512"),
+              std::string::npos);
 }
 
 }  // namespace

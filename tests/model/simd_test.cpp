@@ -93,4 +93,50 @@ TEST(SimdVec, OperationsGiveTheScalarBitsInEveryLane) {
     for (int l = 0; l < 8; ++l) EXPECT_TRUE(same(kept[l], std::max(a[l], 0.0f))) << l;
 }
 
+// The masks' tests at every width, and the rearranging loads and stores, against lane by lane.
+TEST(SimdVec, MaskTestsAndRearrangingLoadsTakeEveryLaneWhereItBelongs) {
+    namespace s = y4::simd;
+    const double a[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    for (unsigned pattern : {0u, 1u, 0x80u, 0x55u, 0xfeu, 0xffu}) {
+        double b[8];
+        for (int l = 0; l < 8; ++l) b[l] = pattern >> l & 1u ? a[l] : -a[l];
+        const auto set = s::load<8>(a) == s::load<8>(b), none = s::load<8>(a) < s::load<8>(b);
+        EXPECT_EQ(s::bits(set), pattern);
+        EXPECT_EQ(s::all_of(set), pattern == 0xffu);
+        EXPECT_EQ(s::any_of(set), pattern != 0u);
+        EXPECT_EQ(s::bits(s::either(set, none)), pattern);
+        EXPECT_EQ(s::bits(s::both(set, ~set)), 0u);
+        const auto set2 = s::load<2>(a) == s::load<2>(b);
+        EXPECT_EQ(s::bits(s::either(set2, set2)), pattern & 3u);
+    }
+    const float f[8] = {0.5f, -1.25f, 3.0f, 1.0e-40f, -0.0f, 7.5f, 1.0e30f, 2.0f};
+    s::Vec<double, 2> windows[4];
+    s::load_widened_windows<2>(f, windows);
+    s::Vec<double, 4> wide[4];
+    s::load_widened_windows<4>(f, wide);
+    for (int w = 0; w < 4; ++w)
+        for (int l = 0; l < 2; ++l) {
+            EXPECT_EQ(windows[w][l], static_cast<double>(f[w + l]));
+            EXPECT_EQ(wide[w][l], static_cast<double>(f[w + l]));
+        }
+    s::Vec<double, 2> rows[4];
+    s::widened_pairs(s::load<4>(f), s::load<4>(f + 4), rows);
+    s::Vec<float, 4> r0 = s::load<4>(f), r1 = s::load<4>(f + 4), r2 = r0 * 2.0f, r3 = r1 * 3.0f;
+    const s::Vec<float, 4> before[4] = {r0, r1, r2, r3};
+    s::transpose4(r0, r1, r2, r3);
+    const s::Vec<float, 4> after[4] = {r0, r1, r2, r3};
+    for (int m = 0; m < 4; ++m) {
+        EXPECT_EQ(rows[m][0], static_cast<double>(f[m]));
+        EXPECT_EQ(rows[m][1], static_cast<double>(f[m + 4]));
+        for (int l = 0; l < 4; ++l) EXPECT_EQ(after[m][l], before[l][m]);
+    }
+    const double d[2] = {1.0 + 0x1p-24, -1.0e300};
+    float out[3] = {9.0f, 9.0f, 9.0f};
+    s::store_narrowed(out, s::load<2>(d));
+    EXPECT_EQ(out[0], static_cast<float>(d[0]));
+    EXPECT_EQ(out[1], static_cast<float>(d[1]));
+    EXPECT_EQ(out[2], 9.0f);
+    EXPECT_EQ(s::load_widened<2>(f + 1)[1], static_cast<double>(f[2]));
+}
+
 }  // namespace
