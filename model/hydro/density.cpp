@@ -43,9 +43,9 @@ float DENSITY(const State& s, float T, float DS, float SS) {
 
 namespace {
 
-// Cells k .. k1 of `column_density`, W at a time (then four at a time), with DENSITY's
-// operations in its order, element-wise; the salinity term (a 1.5 power) is not here. Returns
-// the first cell left.
+// Cells k .. k1 of `column_density`, W at a time (the path's doubles to a register; then half as
+// many, and so on down to two), with DENSITY's operations in its order, element-wise; the
+// salinity term (a 1.5 power) is not here. Returns the first cell left.
 template <int W>
 Y4_SIMD_INLINE int density_cells(const float* t, const float* ds, const float* ss, int k, int k1, bool susp, bool tds,
                                  float* rho) {
@@ -57,7 +57,7 @@ Y4_SIMD_INLINE int density_cells(const float* t, const float* ds, const float* s
             t2 = d(4.99E-8f);
     const F zero{};
     for (; k + W - 1 <= k1; k += W) {
-        const D x = simd::widen(simd::load<W>(t + k - 1));
+        const D x = simd::load_widened<W>(t + k - 1);
         D r = p6 * x - p5;
         r = r * x + p4;
         r = r * x - p3;
@@ -70,19 +70,19 @@ Y4_SIMD_INLINE int density_cells(const float* t, const float* ds, const float* s
             const D c = t0 - t1 * x + t2 * x * x;
             r = simd::to_float_precision(r + c * simd::widen(simd::max_of(zero, simd::load<W>(ds + k - 1))));
         }
-        simd::store(rho + k - 1, simd::narrow(r + 999.0));
+        simd::store_narrowed(rho + k - 1, r + 999.0);
     }
-    if constexpr (W > 4) k = density_cells<4>(t, ds, ss, k, k1, susp, tds, rho);
+    if constexpr (W > 2) k = density_cells<W / 2>(t, ds, ss, k, k1, susp, tds, rho);
     return k;
 }
 
 int density_cells_sse2(const float* t, const float* ds, const float* ss, int k, int k1, bool susp, bool tds,
                        float* rho) {
-    return density_cells<4>(t, ds, ss, k, k1, susp, tds, rho);
+    return density_cells<2>(t, ds, ss, k, k1, susp, tds, rho);
 }
 Y4_SIMD_AVX int density_cells_avx(const float* t, const float* ds, const float* ss, int k, int k1, bool susp, bool tds,
                                   float* rho) {
-    return density_cells<8>(t, ds, ss, k, k1, susp, tds, rho);
+    return density_cells<4>(t, ds, ss, k, k1, susp, tds, rho);
 }
 Y4_SIMD_AVX512 int density_cells_avx512(const float* t, const float* ds, const float* ss, int k, int k1, bool susp,
                                         bool tds, float* rho) {

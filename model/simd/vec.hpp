@@ -92,7 +92,7 @@ template <class V>
 Y4_SIMD_INLINE Vec<double, width<V>> widen(V v) {
     if constexpr (width<V> == 2)  // one instruction for the pair (GCC converts them one by one)
         return reinterpret_cast<Vec<double, 2>>(
-            _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)))));
+            _mm_cvtps_pd(reinterpret_cast<__m128>(__builtin_shufflevector(v, v, 0, 1, -1, -1))));
     else
         return __builtin_convertvector(v, Vec<double, width<V>>);
 }
