@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <xmmintrin.h>
 
 // A helper or kernel body inlined into the entry of a path; a lambda of such a body likewise.
@@ -90,9 +91,13 @@ Y4_SIMD_INLINE Vec<T, W> lanes(F f) {
 // nearest float, as a 4-byte store of a double value rounds it.
 template <class V>
 Y4_SIMD_INLINE Vec<double, width<V>> widen(V v) {
-    if constexpr (width<V> == 2)  // one instruction for the pair (GCC converts them one by one)
+    // One instruction for the pair and for the four (GCC converts them by halves); the four only
+    // in code built for AVX, where the builtin expands.
+    if constexpr (width<V> == 2)
         return reinterpret_cast<Vec<double, 2>>(
             _mm_cvtps_pd(reinterpret_cast<__m128>(__builtin_shufflevector(v, v, 0, 1, -1, -1))));
+    else if constexpr (width<V> == 4)
+        return __builtin_ia32_cvtps2pd256(v);
     else
         return __builtin_convertvector(v, Vec<double, width<V>>);
 }
