@@ -1,12 +1,11 @@
 // check_values_finite: the end of a run whose state has stopped being a number.
 #include "model/driver/finite_check.hpp"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <string>
 
 #include "model/driver/fatal_ends.hpp"
+#include "model/simd/vec.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/format/format.hpp"
@@ -112,16 +111,15 @@ void check_surfaces_within_grid(State& s) {
 
 // The n values from each of p, q and r are all finite: no value has every exponent bit set.
 bool all_finite(const float* p, const float* q, const float* r, int n) {
-    const __m128i exponent = _mm_set1_epi32(0x7f800000);
+    using Bits = simd::Mask<float, 4>;
+    const Bits exponent = Bits{} + 0x7f800000;
     auto infinite = [&](const float* x) {
-        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x)), exponent);
-        return _mm_cmpeq_epi32(v, exponent);
+        return (reinterpret_cast<Bits>(simd::load<4>(x)) & exponent) == exponent;
     };
-    __m128i bad = _mm_setzero_si128();
+    Bits bad{};
     int k = 0;
-    for (; k + 4 <= n; k += 4)
-        bad = _mm_or_si128(bad, _mm_or_si128(infinite(p + k), _mm_or_si128(infinite(q + k), infinite(r + k))));
-    bool finite = _mm_movemask_epi8(bad) == 0;
+    for (; k + 4 <= n; k += 4) bad = simd::either(bad, simd::either(infinite(p + k), simd::either(infinite(q + k), infinite(r + k))));
+    bool finite = !simd::any_of(bad);
     for (; k < n; ++k) finite = finite && std::isfinite(p[k]) && std::isfinite(q[k]) && std::isfinite(r[k]);
     return finite;
 }

@@ -8,9 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include <emmintrin.h>
-#include <immintrin.h>
-
 #include "model/boundary/time_varying_data.hpp"
 #include "model/driver/fatal_ends.hpp"
 #include "model/driver/finite_check.hpp"
@@ -29,7 +26,8 @@
 #include "model/setup/control_file.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
-#include "model/state/processor.hpp"
+#include "model/simd/path.hpp"
+#include "model/simd/vec.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
 #include "model/structures/pipes.hpp"
@@ -74,33 +72,38 @@ struct LayerLimitColumns {
     bool explicit_az;
 };
 
-// The limits of the n layers below the surface into lim, sixteen to a 64-byte register (the last
-// ones under a mask), where the processor has them: element-wise the operations of one layer.
-__attribute__((target("avx512f"))) void layer_limits_widest(const LayerLimitColumns& c, int n, float* __restrict lim) {
-    const __m512 vdlx = _mm512_set1_ps(c.dlx), half = _mm512_set1_ps(0.5f), vwave = _mm512_set1_ps(c.wave_term),
-                 vtau1 = _mm512_set1_ps(c.tau1), vtau2 = _mm512_set1_ps(c.tau2), tiny = _mm512_set1_ps(1.0E-20f),
-                 one = _mm512_set1_ps(1.0f), two = _mm512_set1_ps(2.0f);
-    for (int j = 0; j < n; j += 16) {
-        const __mmask16 m = n - j >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << (n - j)) - 1u);
-        auto load = [m](const float* p) __attribute__((target("avx512f"), always_inline)) {
-            return _mm512_maskz_loadu_ps(m, p);
-        };
-        __m512 qv = _mm512_add_ps(_mm512_mul_ps(_mm512_abs_ps(load(c.um + j)), load(c.bhrm + j)),
-                                  _mm512_mul_ps(_mm512_abs_ps(load(c.u + j)), load(c.bhr + j)));
-        qv = _mm512_add_ps(qv, _mm512_mul_ps(vdlx, _mm512_add_ps(_mm512_mul_ps(_mm512_abs_ps(load(c.w + j)), load(c.bb + j)),
-                                                                 _mm512_mul_ps(_mm512_abs_ps(load(c.w + j + 1)),
-                                                                               load(c.bb + j + 1)))));
-        qv = _mm512_add_ps(qv, _mm512_abs_ps(load(c.qss + j)));
-        __m512 t2 = vtau2;
+// The limits of layers j .. n-1 below the surface into lim, W at a time (then four at a time):
+// element-wise the operations of one layer (`limit` in time_step_limit). Returns the first
+// layer left.
+template <int W>
+Y4_SIMD_INLINE int layer_limits(const LayerLimitColumns& c, int j, int n, float* __restrict lim) {
+    using F = simd::Vec<float, W>;
+    auto ld = [](const float* p) Y4_SIMD_LAMBDA { return simd::load<W>(p); };
+    auto abs = [](const float* p) Y4_SIMD_LAMBDA { return simd::abs_of(simd::load<W>(p)); };
+    const F tau2 = simd::splat<W>(c.tau2);
+    for (; j + W <= n; j += W) {
+        F q = abs(c.um + j) * ld(c.bhrm + j) + abs(c.u + j) * ld(c.bhr + j);
+        q = q + c.dlx * (abs(c.w + j) * ld(c.bb + j) + abs(c.w + j + 1) * ld(c.bb + j + 1));
+        q = q + abs(c.qss + j);
+        F t2 = tau2;
         if (c.explicit_az) {
-            const __m512 hv = load(c.hk + j);
-            t2 = _mm512_maskz_div_ps(m, _mm512_mul_ps(two, load(c.az + j)), _mm512_mul_ps(hv, hv));
+            const F h = ld(c.hk + j);
+            t2 = 2.0f * ld(c.az + j) / (h * h);
         }
-        __m512 den = _mm512_maskz_div_ps(
-            m, _mm512_add_ps(_mm512_maskz_div_ps(m, _mm512_mul_ps(half, qv), load(c.bh + j)), vwave), vdlx);
-        den = _mm512_add_ps(_mm512_add_ps(_mm512_add_ps(den, vtau1), t2), tiny);
-        _mm512_mask_storeu_ps(lim + j, m, _mm512_maskz_div_ps(m, one, den));
+        F den = (0.5f * q / ld(c.bh + j) + c.wave_term) / c.dlx;
+        den = den + c.tau1 + t2 + 1.0E-20f;
+        simd::store(lim + j, 1.0f / den);
     }
+    if constexpr (W > 4) j = layer_limits<4>(c, j, n, lim);
+    return j;
+}
+
+int layer_limits_sse2(const LayerLimitColumns& c, int n, float* __restrict lim) { return layer_limits<4>(c, 0, n, lim); }
+Y4_SIMD_AVX int layer_limits_avx(const LayerLimitColumns& c, int n, float* __restrict lim) {
+    return layer_limits<8>(c, 0, n, lim);
+}
+Y4_SIMD_AVX512 int layer_limits_avx512(const LayerLimitColumns& c, int n, float* __restrict lim) {
+    return layer_limits<16>(c, 0, n, lim);
 }
 
 }  // namespace
@@ -178,7 +181,7 @@ void hydrodynamic_pass(State& s) {
 
 bool time_step_limit(State& s) {
     static thread_local std::vector<float> limits;
-    const bool widest = has_avx512();
+    const simd::Path path = simd::path();
     bool negative = false;
     for (int jw = 1; jw <= s.NWB && !negative; ++jw) {
         s.JW = jw;
@@ -248,34 +251,10 @@ bool time_step_limit(State& s) {
                                      std::fabs(qss[j]);
                     return 1.0f / ((0.5f * qj / bh[j] + wave_term) / dlx + tau1 + tau2_j + 1.0E-20f);
                 };
-                int j = 0;
-                if (widest) {
-                    layer_limits_widest({um, u, bhrm, bhr, w, bb, qss, bh, az, hk, dlx, wave_term, tau1, tau2, explicit_az},
-                                        n, lim);
-                    j = n;
-                } else {
-                    const __m128 sign = _mm_set1_ps(-0.0f), vdlx = _mm_set1_ps(dlx), half = _mm_set1_ps(0.5f),
-                                 vwave = _mm_set1_ps(wave_term), vtau1 = _mm_set1_ps(tau1), vtau2 = _mm_set1_ps(tau2),
-                                 tiny = _mm_set1_ps(1.0E-20f), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
-                    auto abs4 = [&](const float* p) { return _mm_andnot_ps(sign, _mm_loadu_ps(p)); };
-                    for (; j + 4 <= n; j += 4) {
-                        __m128 qv = _mm_add_ps(_mm_mul_ps(abs4(um + j), _mm_loadu_ps(bhrm + j)),
-                                               _mm_mul_ps(abs4(u + j), _mm_loadu_ps(bhr + j)));
-                        qv = _mm_add_ps(qv, _mm_mul_ps(vdlx, _mm_add_ps(_mm_mul_ps(abs4(w + j), _mm_loadu_ps(bb + j)),
-                                                                        _mm_mul_ps(abs4(w + j + 1),
-                                                                                   _mm_loadu_ps(bb + j + 1)))));
-                        qv = _mm_add_ps(qv, abs4(qss + j));
-                        __m128 t2 = vtau2;
-                        if (explicit_az) {
-                            const __m128 hv = _mm_loadu_ps(hk + j);
-                            t2 = _mm_div_ps(_mm_mul_ps(two, _mm_loadu_ps(az + j)), _mm_mul_ps(hv, hv));
-                        }
-                        __m128 den = _mm_div_ps(_mm_add_ps(_mm_div_ps(_mm_mul_ps(half, qv), _mm_loadu_ps(bh + j)), vwave),
-                                                vdlx);
-                        den = _mm_add_ps(_mm_add_ps(_mm_add_ps(den, vtau1), t2), tiny);
-                        _mm_storeu_ps(lim + j, _mm_div_ps(one, den));
-                    }
-                }
+                const LayerLimitColumns columns{um, u, bhrm, bhr, w, bb, qss, bh, az, hk, dlx, wave_term, tau1, tau2, explicit_az};
+                int j = path == simd::Path::avx512 ? layer_limits_avx512(columns, n, lim)
+                        : path == simd::Path::avx  ? layer_limits_avx(columns, n, lim)
+                                                   : layer_limits_sse2(columns, n, lim);
                 for (; j < n; ++j) lim[j] = limit(j, explicit_az ? 2.0f * az[j] / (hk[j] * hk[j]) : tau2);
                 for (j = 0; j < n; ++j) {
                     dltcal = lim[j];

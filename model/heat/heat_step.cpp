@@ -10,8 +10,8 @@
 #include "model/heat/heat_exchange.hpp"
 #include "model/heat/shading.hpp"
 #include "model/quality/transport.hpp"
+#include "model/simd/lanes.hpp"
 #include "model/state/branch_walk.hpp"
-#include "model/state/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 

@@ -1,14 +1,12 @@
 // Volume, energy and mass balances, and the end-of-step state update.
 #include "model/hydro/balances.hpp"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 
+#include "model/simd/lanes.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
-#include "model/state/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"
 #include "runtime/format/format.hpp"
@@ -18,14 +16,14 @@ namespace {
 
 // n cells of one column: c1 := c2, kin := max(c2, 0), external source := 0; four at a time.
 void next_concentrations(const float* c2, int n, float* c1, float* kin, float* src) {
-    const __m128 zero = _mm_setzero_ps();
+    const v4f zero{};
     int k = 0;
     for (; k + 4 <= n; k += 4) {
-        const __m128 c = _mm_loadu_ps(c2 + k);
-        _mm_storeu_ps(c1 + k, c);
+        const v4f c = load4(c2 + k);
+        store4(c1 + k, c);
         // max(0, c) keeps c when c is NaN or a zero of either sign, as std::max(c, 0) does.
-        _mm_storeu_ps(kin + k, _mm_max_ps(zero, c));
-        _mm_storeu_ps(src + k, zero);
+        store4(kin + k, simd::max_of(zero, c));
+        store4(src + k, zero);
     }
     for (; k < n; ++k) {
         c1[k] = c2[k];

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include <xmmintrin.h>
-
 #include "model/hydro/density.hpp"
-#include "model/state/lanes.hpp"
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 
@@ -207,28 +205,24 @@ void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
         // that one register holds a layer of the four columns, the sums go on layer by layer, and
         // the block of pressures is transposed back.
         if (k + 3 <= kb) {
-            const __m128 gv = _mm_set1_ps(g), cv = _mm_set1_ps(cosa);
-            __m128 acc = _mm_set_ps(a3, a2, a1, a0);
+            v4f acc{a0, a1, a2, a3};
             for (; k + 3 <= kb; k += 4) {
-                __m128 c0 = _mm_loadu_ps(r0 + k - 1), c1 = _mm_loadu_ps(r1 + k - 1), c2 = _mm_loadu_ps(r2 + k - 1),
-                       c3 = _mm_loadu_ps(r3 + k - 1);
-                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-                c0 = acc = _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gv, c0), _mm_set1_ps(h[k - 1])), cv));
-                c1 = acc = _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gv, c1), _mm_set1_ps(h[k])), cv));
-                c2 = acc = _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gv, c2), _mm_set1_ps(h[k + 1])), cv));
-                c3 = acc = _mm_add_ps(acc, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(gv, c3), _mm_set1_ps(h[k + 2])), cv));
-                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-                _mm_storeu_ps(p0 + k - 1, c0);
-                _mm_storeu_ps(p1 + k - 1, c1);
-                _mm_storeu_ps(p2 + k - 1, c2);
-                _mm_storeu_ps(p3 + k - 1, c3);
+                v4f c0 = load4(r0 + k - 1), c1 = load4(r1 + k - 1), c2 = load4(r2 + k - 1), c3 = load4(r3 + k - 1);
+                simd::transpose4(c0, c1, c2, c3);
+                c0 = acc = acc + g * c0 * h[k - 1] * cosa;
+                c1 = acc = acc + g * c1 * h[k] * cosa;
+                c2 = acc = acc + g * c2 * h[k + 1] * cosa;
+                c3 = acc = acc + g * c3 * h[k + 2] * cosa;
+                simd::transpose4(c0, c1, c2, c3);
+                store4(p0 + k - 1, c0);
+                store4(p1 + k - 1, c1);
+                store4(p2 + k - 1, c2);
+                store4(p3 + k - 1, c3);
             }
-            alignas(16) float sums[4];
-            _mm_store_ps(sums, acc);
-            a0 = sums[0];
-            a1 = sums[1];
-            a2 = sums[2];
-            a3 = sums[3];
+            a0 = acc[0];
+            a1 = acc[1];
+            a2 = acc[2];
+            a3 = acc[3];
         }
         for (; k <= kb; ++k) {
             const float hk = h[k - 1];

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>
 
 #include "model/hydro/branch_boundaries.hpp"
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -123,32 +123,31 @@ void face_viscosity(State& s, EddyViscosity form, int jw, int jb, int i) {
 }
 
 // ---- the Y4 form, four interfaces of a face at a time -------------------------------------
-// Element-wise SSE2 arithmetic gives the bits of the scalar operations it replaces. std::max(a, b)
-// is (a < b) ? b : a and maxps(x, y) is (x > y) ? x : y, so std::max(a, b) is maxps(b, a) (and so
-// for min), NaNs and signed zeros included.
-using F4 = __m128;
-inline F4 max4(F4 a, F4 b) { return _mm_max_ps(b, a); }
-inline F4 min4(F4 a, F4 b) { return _mm_min_ps(b, a); }
-inline F4 select4(F4 m, F4 a, F4 b) { return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b)); }
+// Element-wise vector arithmetic (the seam's) gives the bits of the scalar operations it replaces.
+// std::max(a, b) is (a < b) ? b : a and simd::max_of(x, y) is (x > y) ? x : y, so std::max(a, b)
+// is max_of(b, a) (and so for min), NaNs and signed zeros included.
+using F4 = v4f;
+using y4::load4;  // the whole four, beside the short loads and stores below
+using y4::store4;
+inline F4 max4(F4 a, F4 b) { return simd::max_of(b, a); }
+inline F4 min4(F4 a, F4 b) { return simd::min_of(b, a); }
 
 // n (1..4) floats from p; lanes past n hold 1.0f, harmless in any arithmetic below. The short
 // vectors are put together in registers (a vector load of single stores would wait for them).
 inline F4 load4(const float* p, int n) {
     switch (n) {
-    case 1: return _mm_setr_ps(p[0], 1.0f, 1.0f, 1.0f);
-    case 2: return _mm_setr_ps(p[0], p[1], 1.0f, 1.0f);
-    case 3: return _mm_setr_ps(p[0], p[1], p[2], 1.0f);
-    default: return _mm_loadu_ps(p);
+    case 1: return F4{p[0], 1.0f, 1.0f, 1.0f};
+    case 2: return F4{p[0], p[1], 1.0f, 1.0f};
+    case 3: return F4{p[0], p[1], p[2], 1.0f};
+    default: return load4(p);
     }
 }
 inline void store4(float* p, F4 v, int n) {
     if (n >= 4) {
-        _mm_storeu_ps(p, v);
+        store4(p, v);
         return;
     }
-    alignas(16) float t[4];
-    _mm_store_ps(t, v);
-    for (int j = 0; j < n; ++j) p[j] = t[j];
+    for (int j = 0; j < n; ++j) p[j] = v[j];
 }
 
 // The damping factor at the Richardson cap, exp(-1.5*10), by the same library call as any other
@@ -195,49 +194,47 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap, Y4Work& w) {
     int* __restrict groups = w.groups.data();
     const float hkt = s.AVHKT(i), den_kt = 0.5f * (s.AVHKT(i) + s.AVHKT(i + 1));
 
-    const F4 wshy = _mm_set1_ps(s.WSHY(i)), c_a0 = _mm_set1_ps(0.4f * s.HMAX2), g = _mm_set1_ps(State::G);
-    const F4 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), zero = _mm_setzero_ps();
-    const F4 tiny = _mm_set1_ps(1.0e-20f), thousand = _mm_set1_ps(1000.0f), ten = _mm_set1_ps(10.0f);
-    const F4 az_floor = _mm_set1_ps(AZ_FLOOR), dz_floor = _mm_set1_ps(DZ_FLOOR), c_dz = _mm_set1_ps(0.14f);
-    const F4 vazmax = _mm_set1_ps(azmax), ve_cap = _mm_set1_ps(e_cap);
+    const F4 wshy = splat4(s.WSHY(i)), c_a0 = splat4(0.4f * s.HMAX2), g = splat4(State::G);
+    const F4 one = splat4(1.0f), two = splat4(2.0f), zero{};
+    const F4 tiny = splat4(1.0e-20f), thousand = splat4(1000.0f), ten = splat4(10.0f);
+    const F4 az_floor = splat4(AZ_FLOOR), dz_floor = splat4(DZ_FLOOR), c_dz = splat4(0.14f);
+    const F4 vazmax = splat4(azmax), ve_cap = splat4(e_cap);
 
     // AZ and DZ of interfaces j .. j+n-1 from their A0 and E.
     auto store_viscosity = [&](int j, int n, F4 a0, F4 e) __attribute__((always_inline)) {
-        const F4 a0e = _mm_mul_ps(a0, e), rest = _mm_sub_ps(one, e);
-        store4(az + j, max4(_mm_add_ps(_mm_mul_ps(az_floor, rest), a0e), az_floor), n);
-        store4(dz + j, max4(_mm_mul_ps(c_dz, _mm_add_ps(_mm_mul_ps(dz_floor, rest), a0e)), dz_floor), n);
+        const F4 a0e = a0 * e, rest = one - e;
+        store4(az + j, max4(az_floor * rest + a0e, az_floor), n);
+        store4(dz + j, max4(c_dz * (dz_floor * rest + a0e), dz_floor), n);
     };
     int n_log = 0, n_exp = 0, n_groups = 0;
     for (int j = 0; j < nk; j += 4) {
         const int n = std::min(4, nk - j);
         F4 hk = load4(avh + j, n), den = hk;
         if (j == 0) {  // the surface interface: the layer's own thickness, the face's mean for the shear
-            hk = _mm_move_ss(hk, _mm_set_ss(hkt));
-            den = _mm_move_ss(den, _mm_set_ss(den_kt));
+            hk[0] = hkt;
+            den[0] = den_kt;
         }
-        const F4 du = _mm_div_ps(_mm_sub_ps(load4(u + j + 1, n), load4(u + j, n)), den);
-        const F4 sh = _mm_mul_ps(du, du);
-        const F4 drho = _mm_add_ps(_mm_sub_ps(load4(rho0 + j + 1, n), load4(rho0 + j, n)),
-                                   _mm_sub_ps(load4(rho1 + j + 1, n), load4(rho1 + j, n)));
-        const F4 nn = _mm_div_ps(drho, _mm_mul_ps(two, hk));
-        const F4 lateral = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wshy, load4(decay + j, n)), load4(lat + j, n)),
-                                      _mm_add_ps(load4(az + j, n), tiny));
-        const F4 a0 = _mm_add_ps(_mm_mul_ps(c_a0, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(lateral, lateral), sh))), az_floor);
-        const F4 ri = _mm_div_ps(_mm_mul_ps(g, nn), _mm_add_ps(_mm_mul_ps(thousand, sh), tiny));
-        const int unbounded = bound_known ? _mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(ri, zero), _mm_cmple_ps(a0, vazmax))) : 0;
-        const F4 at_cap = _mm_cmpge_ps(ri, ten);
-        const int known = _mm_movemask_ps(at_cap) | (unbounded & _mm_movemask_ps(_mm_cmpeq_ps(ri, zero)));
+        const F4 du = (load4(u + j + 1, n) - load4(u + j, n)) / den;
+        const F4 sh = du * du;
+        const F4 drho = (load4(rho0 + j + 1, n) - load4(rho0 + j, n)) + (load4(rho1 + j + 1, n) - load4(rho1 + j, n));
+        const F4 nn = drho / (two * hk);
+        const F4 lateral = (wshy * load4(decay + j, n) + load4(lat + j, n)) / (load4(az + j, n) + tiny);
+        const F4 a0 = c_a0 * simd::sqrt_of(lateral * lateral + sh) + az_floor;
+        const F4 ri = g * nn / (thousand * sh + tiny);
+        const int unbounded = bound_known ? static_cast<int>(simd::bits(simd::both(ri >= zero, a0 <= vazmax))) : 0;
+        const v4i at_cap = ri >= ten;
+        const int known = static_cast<int>(simd::bits(at_cap) | (unbounded & simd::bits(ri == zero)));
         store4(shear + j, sh, n);
-        const F4 e = select4(at_cap, ve_cap, one);
+        const F4 e = simd::select(at_cap, ve_cap, one);
         const int left = ((1 << n) - 1) & ~known;
         if (!left) {
             store_viscosity(j, n, a0, e);
             continue;
         }
         // The group waits for the E of its interfaces left, listed without branches.
-        _mm_storeu_ps(a0s + j, a0);
-        _mm_storeu_ps(ris + j, ri);
-        _mm_storeu_ps(es + j, e);
+        store4(a0s + j, a0);
+        store4(ris + j, ri);
+        store4(es + j, e);
         groups[n_groups++] = j;
         for (int l = 0; l < 4; ++l) {
             with_log[n_log] = j + l;
@@ -258,7 +255,7 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap, Y4Work& w) {
     }
     for (int m = 0; m < n_groups; ++m) {
         const int j = groups[m];
-        store_viscosity(j, std::min(4, nk - j), _mm_loadu_ps(a0s + j), _mm_loadu_ps(es + j));
+        store_viscosity(j, std::min(4, nk - j), load4(a0s + j), load4(es + j));
     }
 
     if (km <= kt + 1 && s.KB(i) > km) {
@@ -275,10 +272,8 @@ void segment_diffusivity(State& s, int iut, int i) {
     if (kb - 1 < kt) return;
     float* __restrict dz = &s.DZ(kt, i);
     const int nmean = std::min(kmin, kb) - kt;  // layers kt .. kt+nmean-1 take the mean
-    const F4 half = _mm_set1_ps(0.5f);
     int j = 0;
-    for (; j + 4 <= nmean; j += 4)
-        _mm_storeu_ps(dz + j, _mm_mul_ps(half, _mm_add_ps(_mm_loadu_ps(dz + j), _mm_loadu_ps(dz + j + 1))));
+    for (; j + 4 <= nmean; j += 4) store4(dz + j, 0.5f * (load4(dz + j) + load4(dz + j + 1)));
     for (; j < nmean; ++j) dz[j] = 0.5f * (dz[j] + dz[j + 1]);
     const int first = std::max(kt, kmin);
     if (first > kb - 1) return;
@@ -299,12 +294,12 @@ void capped_and_convective(State& s, int i) {
     float* __restrict dzq = &s.DZQ(kt, i);
     const float* __restrict rho = &s.RHO(kt, i);
     const int nk = kb - kt;
-    const F4 cap = _mm_set1_ps(1.0e-4f), mixed = _mm_set1_ps(1000.0f);
+    const F4 cap = splat4(1.0e-4f), mixed = splat4(1000.0f);
     int j = 0;
     for (; j + 4 <= nk; j += 4) {
-        const F4 d = _mm_loadu_ps(dz + j);
-        _mm_storeu_ps(dzq + j, min4(d, cap));
-        _mm_storeu_ps(dz + j, select4(_mm_cmpgt_ps(_mm_loadu_ps(rho + j), _mm_loadu_ps(rho + j + 1)), mixed, d));
+        const F4 d = load4(dz + j);
+        store4(dzq + j, min4(d, cap));
+        store4(dz + j, simd::select(load4(rho + j) > load4(rho + j + 1), mixed, d));
     }
     for (; j < nk; ++j) {
         dzq[j] = std::min(dz[j], 1.0e-4f);

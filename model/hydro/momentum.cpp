@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include <emmintrin.h>
 
 #include "model/hydro/branch_boundaries.hpp"
-#include "model/state/lanes.hpp"
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 
@@ -77,7 +76,7 @@ void junction_momentum(State& s, int jw, int jb, int i) {
 }
 
 // Column k-loops run four layers at a time on 4-float vectors (the same operations on each
-// lane as on a float, model/state/lanes.hpp) and finish the remainder one layer at a time.
+// lane as on a float, model/simd/lanes.hpp) and finish the remainder one layer at a time.
 template <class V>
 inline V load(const float* p) {
     V v;
@@ -351,16 +350,6 @@ inline void add_momentum_layer(FaceSums& f, int k) {
 // The interior faces are summed in blocks of this many (even), side by side.
 constexpr int block_faces = 4;
 
-// Layer rows of two faces: x and y hold layers k..k+3 of each; r[m] gets the pair at layer k+m,
-// widened to double (the first face in the low half).
-inline void pair_rows(__m128 x, __m128 y, __m128d r[4]) {
-    const __m128 lo = _mm_unpacklo_ps(x, y), hi = _mm_unpackhi_ps(x, y);
-    r[0] = _mm_cvtps_pd(lo);
-    r[1] = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
-    r[2] = _mm_cvtps_pd(hi);
-    r[3] = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
-}
-
 // Layers k.. of the three sums of a block of faces (all have the layers down to end), four
 // layers at a time, each pair of faces side by side in 2-double vectors: every element takes
 // the additions of its own face in its order. Returns the first layer left. Below, the flow and
@@ -369,87 +358,85 @@ inline void pair_rows(__m128 x, __m128 y, __m128d r[4]) {
 template <int faces, bool below_area>
 int block_by_pairs(FaceSums* f, int k, int end, float dlt) {
     constexpr int pairs = faces / 2;
-    __m128d area[pairs], flow[pairs], momentum[pairs];
+    v2d area[pairs], flow[pairs], momentum[pairs];
     for (int p = 0; p < pairs; ++p) {
-        area[p] = _mm_set_pd(f[2 * p + 1].area, f[2 * p].area);
-        flow[p] = _mm_set_pd(f[2 * p + 1].flow, f[2 * p].flow);
-        momentum[p] = _mm_set_pd(f[2 * p + 1].momentum, f[2 * p].momentum);
+        area[p] = v2d{f[2 * p].area, f[2 * p + 1].area};
+        flow[p] = v2d{f[2 * p].flow, f[2 * p + 1].flow};
+        momentum[p] = v2d{f[2 * p].momentum, f[2 * p + 1].momentum};
     }
-    const __m128 d = _mm_set1_ps(dlt), zero = _mm_setzero_ps();
+    const v4f zero{};
     enum { Q, QN, JUMP, IN, OUT, QSS, ST, SB, ADMX, DM, HDG, GRAV, TERMS };
     for (; k + 3 <= end; k += 4) {
         // The layers of each face down to its bottom; all of them above end of the area sum.
-        __m128 in_face[faces];
+        v4i in_face[faces];
         for (int j = 0; j < faces; ++j)
-            in_face[j] = below_area ? _mm_castsi128_ps(_mm_cmplt_epi32(_mm_setr_epi32(k, k + 1, k + 2, k + 3),
-                                                                       _mm_set1_epi32(f[j].kb + 1)))
-                                    : _mm_castsi128_ps(_mm_set1_epi32(-1));
+            in_face[j] = below_area ? v4i{k, k + 1, k + 2, k + 3} < f[j].kb + 1 : v4i{} - 1;
         auto ld = [&](int j, const float* p) {
-            return below_area ? _mm_and_ps(in_face[j], _mm_loadu_ps(p)) : _mm_loadu_ps(p);
+            return below_area ? simd::zero_where(~in_face[j], load4(p)) : load4(p);
         };
         // A term that is zero in every face and layer of these is left out: the flow and
         // momentum sums start at +0 and so are never -0, and adding or subtracting a zero (of
         // either sign) leaves any other value as it is.
-        __m128 jump[faces];
-        __m128 jump_set = zero, qss_set = zero, grav_set = zero;
+        v4f jump[faces];
+        v4i jump_set{}, qss_set{}, grav_set{};
         for (int j = 0; j < faces; ++j) {
-            jump[j] = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(f[j].jr + k), _mm_loadu_ps(f[j].jl + k)), d);
-            if (below_area) jump[j] = _mm_and_ps(in_face[j], jump[j]);
-            jump_set = _mm_or_ps(jump_set, _mm_cmpneq_ps(jump[j], zero));
-            qss_set = _mm_or_ps(qss_set, _mm_cmpneq_ps(ld(j, f[j].qss + k), zero));
-            grav_set = _mm_or_ps(grav_set, _mm_cmpneq_ps(ld(j, f[j].grav + k), zero));
+            jump[j] = (load4(f[j].jr + k) - load4(f[j].jl + k)) * dlt;
+            if (below_area) jump[j] = simd::zero_where(~in_face[j], jump[j]);
+            jump_set = simd::either(jump_set, jump[j] != zero);
+            qss_set = simd::either(qss_set, ld(j, f[j].qss + k) != zero);
+            grav_set = simd::either(grav_set, ld(j, f[j].grav + k) != zero);
         }
-        const bool has_jump = _mm_movemask_ps(jump_set), has_qss = _mm_movemask_ps(qss_set),
-                   has_grav = _mm_movemask_ps(grav_set);
-        __m128d r[pairs][TERMS][4];
+        const bool has_jump = simd::any_of(jump_set), has_qss = simd::any_of(qss_set),
+                   has_grav = simd::any_of(grav_set);
+        v2d r[pairs][TERMS][4];
         for (int p = 0; p < pairs; ++p) {
             const int ja = 2 * p, jb = 2 * p + 1;
             const FaceSums &a = f[ja], &b = f[jb];
             if (!below_area) {
-                pair_rows(ld(ja, a.q + k), ld(jb, b.q + k), r[p][Q]);
-                pair_rows(ld(ja, a.qn + k), ld(jb, b.qn + k), r[p][QN]);
+                simd::widened_pairs(ld(ja, a.q + k), ld(jb, b.q + k), r[p][Q]);
+                simd::widened_pairs(ld(ja, a.qn + k), ld(jb, b.qn + k), r[p][QN]);
             }
-            if (has_jump) pair_rows(jump[ja], jump[jb], r[p][JUMP]);
+            if (has_jump) simd::widened_pairs(jump[ja], jump[jb], r[p][JUMP]);
             auto product = [&](int j, const float* x, const float* y) {
-                const __m128 v = _mm_mul_ps(_mm_loadu_ps(x), _mm_loadu_ps(y));
-                return below_area ? _mm_and_ps(in_face[j], v) : v;
+                const v4f v = load4(x) * load4(y);
+                return below_area ? simd::zero_where(~in_face[j], v) : v;
             };
-            pair_rows(product(ja, a.ur + k, a.ar + k), product(jb, b.ur + k, b.ar + k), r[p][IN]);
-            pair_rows(product(ja, a.ul + k, a.al + k), product(jb, b.ul + k, b.al + k), r[p][OUT]);
-            if (has_qss) pair_rows(ld(ja, a.qss + k), ld(jb, b.qss + k), r[p][QSS]);
-            pair_rows(ld(ja, a.st + k), ld(jb, b.st + k), r[p][ST]);
-            pair_rows(ld(ja, a.sb + k), ld(jb, b.sb + k), r[p][SB]);
-            pair_rows(ld(ja, a.admx + k), ld(jb, b.admx + k), r[p][ADMX]);
-            pair_rows(ld(ja, a.dm + k), ld(jb, b.dm + k), r[p][DM]);
-            pair_rows(ld(ja, a.hdg + k), ld(jb, b.hdg + k), r[p][HDG]);
-            if (has_grav) pair_rows(ld(ja, a.grav + k), ld(jb, b.grav + k), r[p][GRAV]);
+            simd::widened_pairs(product(ja, a.ur + k, a.ar + k), product(jb, b.ur + k, b.ar + k), r[p][IN]);
+            simd::widened_pairs(product(ja, a.ul + k, a.al + k), product(jb, b.ul + k, b.al + k), r[p][OUT]);
+            if (has_qss) simd::widened_pairs(ld(ja, a.qss + k), ld(jb, b.qss + k), r[p][QSS]);
+            simd::widened_pairs(ld(ja, a.st + k), ld(jb, b.st + k), r[p][ST]);
+            simd::widened_pairs(ld(ja, a.sb + k), ld(jb, b.sb + k), r[p][SB]);
+            simd::widened_pairs(ld(ja, a.admx + k), ld(jb, b.admx + k), r[p][ADMX]);
+            simd::widened_pairs(ld(ja, a.dm + k), ld(jb, b.dm + k), r[p][DM]);
+            simd::widened_pairs(ld(ja, a.hdg + k), ld(jb, b.hdg + k), r[p][HDG]);
+            if (has_grav) simd::widened_pairs(ld(ja, a.grav + k), ld(jb, b.grav + k), r[p][GRAV]);
         }
 #pragma GCC unroll 4
         for (int m = 0; m < 4; ++m) {
 #pragma GCC unroll 4
             for (int p = 0; p < pairs; ++p) {
                 const auto& t = r[p];
-                if (!below_area) area[p] = _mm_add_pd(area[p], _mm_add_pd(t[QN][m], t[Q][m]));
-                if (has_jump) flow[p] = _mm_add_pd(flow[p], t[JUMP][m]);
-                flow[p] = _mm_add_pd(flow[p], t[IN][m]);
-                flow[p] = _mm_sub_pd(flow[p], t[OUT][m]);
-                if (has_qss) flow[p] = _mm_sub_pd(flow[p], t[QSS][m]);
-                momentum[p] = _mm_add_pd(momentum[p], t[ST][m]);
-                momentum[p] = _mm_sub_pd(momentum[p], t[SB][m]);
-                momentum[p] = _mm_sub_pd(momentum[p], t[ADMX][m]);
-                momentum[p] = _mm_add_pd(momentum[p], t[DM][m]);
-                momentum[p] = _mm_sub_pd(momentum[p], t[HDG][m]);
-                if (has_grav) momentum[p] = _mm_add_pd(momentum[p], t[GRAV][m]);
+                if (!below_area) area[p] = area[p] + (t[QN][m] + t[Q][m]);
+                if (has_jump) flow[p] = flow[p] + t[JUMP][m];
+                flow[p] = flow[p] + t[IN][m];
+                flow[p] = flow[p] - t[OUT][m];
+                if (has_qss) flow[p] = flow[p] - t[QSS][m];
+                momentum[p] = momentum[p] + t[ST][m];
+                momentum[p] = momentum[p] - t[SB][m];
+                momentum[p] = momentum[p] - t[ADMX][m];
+                momentum[p] = momentum[p] + t[DM][m];
+                momentum[p] = momentum[p] - t[HDG][m];
+                if (has_grav) momentum[p] = momentum[p] + t[GRAV][m];
             }
         }
     }
     for (int p = 0; p < pairs; ++p) {
-        _mm_storel_pd(&f[2 * p].area, area[p]);
-        _mm_storeh_pd(&f[2 * p + 1].area, area[p]);
-        _mm_storel_pd(&f[2 * p].flow, flow[p]);
-        _mm_storeh_pd(&f[2 * p + 1].flow, flow[p]);
-        _mm_storel_pd(&f[2 * p].momentum, momentum[p]);
-        _mm_storeh_pd(&f[2 * p + 1].momentum, momentum[p]);
+        f[2 * p].area = area[p][0];
+        f[2 * p + 1].area = area[p][1];
+        f[2 * p].flow = flow[p][0];
+        f[2 * p + 1].flow = flow[p][1];
+        f[2 * p].momentum = momentum[p][0];
+        f[2 * p + 1].momentum = momentum[p][1];
     }
     return k;
 }
@@ -575,7 +562,7 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
             const v4f x = select(ax >= -30.0f, ax, v4f{} - 30.0f);
             const v4i floor = x == -30.0f;
             const v4i known = floor | (x == load<v4f>(last + k));
-            if (_mm_movemask_ps(reinterpret_cast<__m128>(known)) == 0xf) {
+            if (simd::all_of(known)) {
                 store(decay + k, select(floor, v4f{} + floor_decay, load<v4f>(last_exp + k)));
             } else {
                 for (int m = 0; m < 4; ++m) cell(k + m, x[m]);

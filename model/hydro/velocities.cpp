@@ -7,13 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>
-#include <immintrin.h>
-
 #include "model/hydro/density.hpp"
-#include "model/structures/waterbody.hpp"
-#include "model/state/processor.hpp"
+#include "model/simd/lanes.hpp"
+#include "model/simd/path.hpp"
 #include "model/state/state.hpp"
+#include "model/structures/waterbody.hpp"
 
 namespace y4 {
 namespace {
@@ -141,18 +139,17 @@ void interior_face(State& s, int i) {
                                            hpg[0] + grav[0])) /
            s.BHRKT1(i);
     int j = 1;
-    const __m128 vdlt = _mm_set1_ps(dlt);
     for (; j + 4 <= n; j += 4) {
-        __m128 f = _mm_sub_ps(_mm_loadu_ps(st + j), _mm_loadu_ps(sb + j));
-        f = _mm_sub_ps(f, _mm_loadu_ps(admz + j));
-        f = _mm_add_ps(f, _mm_loadu_ps(admz + j - 1));
-        f = _mm_sub_ps(f, _mm_loadu_ps(admx + j));
-        f = _mm_add_ps(f, _mm_loadu_ps(dm + j));
-        f = _mm_sub_ps(f, _mm_loadu_ps(hpg + j));
-        f = _mm_add_ps(f, _mm_loadu_ps(grav + j));
-        f = _mm_add_ps(f, _mm_div_ps(_mm_loadu_ps(admxj + j), _mm_loadu_ps(h + j)));
-        const __m128 g = _mm_div_ps(vdlt, _mm_loadu_ps(bhr + j));
-        _mm_storeu_ps(u + j, _mm_add_ps(_mm_loadu_ps(u + j), _mm_mul_ps(g, f)));
+        v4f f = load4(st + j) - load4(sb + j);
+        f = f - load4(admz + j);
+        f = f + load4(admz + j - 1);
+        f = f - load4(admx + j);
+        f = f + load4(dm + j);
+        f = f - load4(hpg + j);
+        f = f + load4(grav + j);
+        f = f + load4(admxj + j) / load4(h + j);
+        const v4f g = dlt / load4(bhr + j);
+        store4(u + j, load4(u + j) + g * f);
     }
     for (; j < n; ++j)
         u[j] = u[j] + dlt / bhr[j] *
@@ -162,13 +159,16 @@ void interior_face(State& s, int i) {
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
 // each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Sixteen faces
-// are solved side by side, two to a register (the interior rows four or eight, the back
-// substitution four, where the processor has the wider registers), so that their divisions
+// are solved side by side, W to a register (the path's width in doubles), so that their divisions
 // overlap; each face's arithmetic is that of `tridiagonal`, in the same order (rows past a face's
 // end, computed alongside the longer faces, are never stored or read).
+template <int W>
 class ViscositySolve {
 public:
     static constexpr int B = 16;
+    using V = simd::Vec<double, W>;
+    static constexpr int G = B / W;             // registers of a batch
+    static constexpr int K = W == 2 ? 4 : 2;    // registers eliminated row by row together
 
     // Two solvers (slots 0 and 1) have their own work arrays, so that one can keep its batch's
     // eliminated rows while the other eliminates the next batch.
@@ -185,7 +185,7 @@ public:
         for (int k = kt_; k <= s.KMX; ++k) avh2_[k] = 2.0 * s.AVH(k, jw_);
     }
 
-    void solve(int count, const int* faces) {
+    Y4_SIMD_INLINE void solve(int count, const int* faces) {
         int n[B];
         for (int q = 0; q < B; ++q) face_[q] = faces[q < count ? q : count - 1];
         int m = 1 << 30, lmin = 1 << 30;
@@ -220,7 +220,8 @@ public:
         // Forward elimination: rows 0 and 1 (their own coefficients), rows 2 .. M-1, the rest of
         // the longer faces.
         if (m >= 2 && lmin >= kt_ + 2)
-            for (int p = 0; p < B / 2; ++p) top_rows(p);
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) top_rows(g);
         else
             for (int q = 0; q < B; ++q)
                 for (int j = 0; j < std::min(2, n[q]); ++j) scalar_row(q, j);
@@ -228,18 +229,11 @@ public:
             bottom_[q] = l_[q] - kt_;
             last_[q] = n[q] - 1;
         }
-        if (M > 2) {
-            if (widest_)
-                forward_rows_widest(2, M);
-            else if (wide_)
-                forward_rows_wide(2, M);
-            else
-                forward_rows(2, M);
-        }
+        if (M > 2) forward_rows(2, M);
         for (int q = 0; q < B; ++q)
             for (int j = M; j < n[q]; ++j) scalar_row(q, j);
-        // Back substitution: the longer faces from their last row to row M, then rows M-1 .. 0
-        // of every face, each face starting at its own last row.
+        // Back substitution: the longer faces from their last row to row M, face by face; rows
+        // M-1 .. 0 of every face are left to back_rows_together or finish.
         for (int q = 0; q < B; ++q) {
             if (n[q] <= M) continue;
             float* x = &s_.U(kt_, face_[q]);
@@ -248,44 +242,40 @@ public:
                 x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) /
                                                                  beta_[idx(j, q)]);
         }
-        if (wide_) {
-            // Rows M-1 .. 0 of every face are left to back_rows_together or finish.
-            pending_ = M;
-            return;
-        }
-        back_rows(M - 1);
+        pending_ = M;
     }
 
     // Whether the batch solved last still waits for rows M-1 .. 0 of its back substitution.
     bool pending() const { return pending_ > 0; }
 
     // The waiting back substitution of one batch.
-    void finish() {
-        back_rows_wide(pending_ - 1);
+    Y4_SIMD_INLINE void finish() {
+        V x[G];
+        back_start(pending_ - 1, x);
+        for (int j = pending_ - 1; j >= 0; --j)
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) back_row(g, j, x[g]);
         pending_ = 0;
     }
 
     // The waiting back substitutions of two batches (faces of their own: neither reads what the
     // other stores), row by row together where both have rows, so that the rows' divisions,
     // each waiting on the row below, overlap.
-    __attribute__((target("avx"))) static void back_rows_together(ViscositySolve& a, ViscositySolve& b) {
+    static Y4_SIMD_INLINE void back_rows_together(ViscositySolve& a, ViscositySolve& b) {
         ViscositySolve& hi = a.pending_ >= b.pending_ ? a : b;
         ViscositySolve& lo = a.pending_ >= b.pending_ ? b : a;
-        __m256d x[4], y[4];
+        V x[G], y[G];
         hi.back_start(hi.pending_ - 1, x);
         int j = hi.pending_ - 1;
         for (; j >= lo.pending_; --j)
-            for (int g = 0; g < 4; ++g) hi.back_quad(g, j, x[g]);
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) hi.back_row(g, j, x[g]);
         lo.back_start(j, y);
         for (; j >= 0; --j) {
-            hi.back_quad(0, j, x[0]);
-            hi.back_quad(1, j, x[1]);
-            hi.back_quad(2, j, x[2]);
-            hi.back_quad(3, j, x[3]);
-            lo.back_quad(0, j, y[0]);
-            lo.back_quad(1, j, y[1]);
-            lo.back_quad(2, j, y[2]);
-            lo.back_quad(3, j, y[3]);
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) hi.back_row(g, j, x[g]);
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) lo.back_row(g, j, y[g]);
         }
         a.pending_ = b.pending_ = 0;
     }
@@ -350,46 +340,68 @@ private:
             x[j] = static_cast<float>(gamma_[idx(j, q)] - c_[idx(j, q)] * static_cast<double>(x[j + 1]) / beta_[idx(j, q)]);
     }
 
-    // The columns of the faces of pair p (lanes 2p, 2p+1) that the interior rows read, and what
-    // row j carries to row j+1: its eliminated row and its lower width sum and viscosity, which
-    // are the upper ones of the row below.
-    struct Pair {
-        const float *bhr0, *bhr1, *br0, *br1, *az0, *az1, *u0, *u1;
+    // The columns of faces Wg .. Wg+W-1 that the interior rows read, and what row j carries to
+    // row j+1: its eliminated row and its lower width sum and viscosity, which are the upper
+    // ones of the row below.
+    struct Rows {
+        const float *bhr[W], *br[W], *az[W], *u[W];
         double *cw, *bw, *gw;
-        __m128d cp, bp, gp, slo, azlo, bottom;
+        V cp, bp, gp, slo, azlo, bottom;
     };
 
-    Pair pair(int p, int j0) {
-        const int kt = kt_, i0 = face_[2 * p], i1 = face_[2 * p + 1];
-        Pair t{&s_.BHR(kt, i0), &s_.BHR(kt, i1), &s_.BR(kt, i0), &s_.BR(kt, i1), &s_.AZ(kt, i0), &s_.AZ(kt, i1),
-               &s_.U(kt, i0),   &s_.U(kt, i1),   c_.data() + 2 * p, beta_.data() + 2 * p, gamma_.data() + 2 * p,
-               {},              {},              {},                {},                    {},
-               _mm_set_pd(bottom_[2 * p + 1], bottom_[2 * p])};
-        t.cp = _mm_loadu_pd(t.cw + (j0 - 1) * B);
-        t.bp = _mm_loadu_pd(t.bw + (j0 - 1) * B);
-        t.gp = _mm_loadu_pd(t.gw + (j0 - 1) * B);
-        t.slo = _mm_set_pd(t.br1[j0 - 1] + t.br1[j0], t.br0[j0 - 1] + t.br0[j0]);
-        t.azlo = _mm_set_pd(t.az1[j0 - 1], t.az0[j0 - 1]);
+    // Element j of the W columns, widened.
+    static Y4_SIMD_INLINE V column(const float* const* p, int j) {
+        return simd::widen(simd::lanes<W, float>([&](int l) { return p[l][j]; }));
+    }
+    // The 4-byte sums p[j] + p[j+1] of the W columns, widened.
+    static Y4_SIMD_INLINE V column_sums(const float* const* p, int j) {
+        return simd::widen(simd::lanes<W, float>([&](int l) { return p[l][j]; }) +
+                           simd::lanes<W, float>([&](int l) { return p[l][j + 1]; }));
+    }
+    // The element of face Wg+l, for each lane l.
+    template <class T, class F>
+    Y4_SIMD_INLINE simd::Vec<T, W> faces(int g, F f) const {
+        return simd::lanes<W, T>([&](int l) { return f(face_[W * g + l], W * g + l); });
+    }
+
+    Y4_SIMD_INLINE Rows rows(int g, int j0) {
+        const int kt = kt_;
+        Rows t;
+#pragma GCC unroll 16
+        for (int l = 0; l < W; ++l) {
+            const int i = face_[W * g + l];
+            t.bhr[l] = &s_.BHR(kt, i);
+            t.br[l] = &s_.BR(kt, i);
+            t.az[l] = &s_.AZ(kt, i);
+            t.u[l] = &s_.U(kt, i);
+        }
+        t.cw = c_.data() + W * g;
+        t.bw = beta_.data() + W * g;
+        t.gw = gamma_.data() + W * g;
+        t.bottom = simd::lanes<W, double>([&](int l) { return bottom_[W * g + l]; });
+        t.cp = simd::load<W>(t.cw + (j0 - 1) * B);
+        t.bp = simd::load<W>(t.bw + (j0 - 1) * B);
+        t.gp = simd::load<W>(t.gw + (j0 - 1) * B);
+        t.slo = column_sums(t.br, j0 - 1);
+        t.azlo = column(t.az, j0 - 1);
         return t;
     }
 
-    // Row j of a pair: its coefficients and elimination, the previous row's in t. At a face's
+    // Row j of W faces: its coefficients and elimination, the previous row's in t. At a face's
     // bottom layer the upper coefficient is +0, which leaves 1 - lower as its diagonal.
-    static void pair_row(Pair& t, int j, __m128d ndlt, __m128d avh_lo, __m128d avh_up) {
-        const __m128d one = _mm_set1_pd(1.0);
-        const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(t.bhr1[j], t.bhr0[j]));
-        const __m128d sup = _mm_set_pd(t.br1[j] + t.br1[j + 1], t.br0[j] + t.br0[j + 1]);
-        const __m128d azup = _mm_set_pd(t.az1[j], t.az0[j]);
-        const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, t.slo), t.azlo), avh_lo);
-        const __m128d c = _mm_andnot_pd(_mm_cmpeq_pd(_mm_set1_pd(j), t.bottom),
-                                        _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), azup), avh_up));
-        const __m128d d = _mm_sub_pd(_mm_sub_pd(one, a), c);
-        const __m128d r = _mm_set_pd(t.u1[j], t.u0[j]);
-        const __m128d beta = _mm_sub_pd(d, _mm_div_pd(_mm_mul_pd(a, t.cp), t.bp));
-        const __m128d gamma = _mm_div_pd(_mm_sub_pd(r, _mm_mul_pd(a, t.gp)), beta);
-        _mm_storeu_pd(t.cw + j * B, c);
-        _mm_storeu_pd(t.bw + j * B, beta);
-        _mm_storeu_pd(t.gw + j * B, gamma);
+    static Y4_SIMD_INLINE void row(Rows& t, int j, V ndlt, V avh_lo, V avh_up) {
+        const V ndb = ndlt / column(t.bhr, j);
+        const V sup = column_sums(t.br, j);
+        const V azup = column(t.az, j);
+        const V a = ndb * t.slo * t.azlo / avh_lo;
+        const V c = simd::zero_where(simd::splat<W>(static_cast<double>(j)) == t.bottom, ndb * sup * azup / avh_up);
+        const V d = 1.0 - a - c;
+        const V r = column(t.u, j);
+        const V beta = d - a * t.cp / t.bp;
+        const V gamma = (r - a * t.gp) / beta;
+        simd::store(t.cw + j * B, c);
+        simd::store(t.bw + j * B, beta);
+        simd::store(t.gw + j * B, gamma);
         t.cp = c;
         t.bp = beta;
         t.gp = gamma;
@@ -397,288 +409,85 @@ private:
         t.azlo = azup;
     }
 
-    // Rows 0 and 1 of pair p, every face having three layers or more and two rows or more.
-    void top_rows(int p) {
+    // Rows 0 and 1 of faces Wg .. Wg+W-1, every face having three layers or more and two rows
+    // or more.
+    Y4_SIMD_INLINE void top_rows(int g) {
         State& s = s_;
-        const int kt = kt_, i0 = face_[2 * p], i1 = face_[2 * p + 1];
-        const __m128d one = _mm_set1_pd(1.0), ndlt = _mm_set1_pd(-dlt_);
-        const __m128d bkt = _mm_set_pd(bkt_[2 * p + 1], bkt_[2 * p]), r = _mm_set_pd(r_[2 * p + 1], r_[2 * p]);
-        const __m128d br1 = _mm_set_pd(s.BR(kt + 1, i1), s.BR(kt + 1, i0));
-        const __m128d az0 = _mm_set_pd(s.AZ(kt, i1), s.AZ(kt, i0));
-        const __m128d wide = _mm_add_pd(bkt, br1);
+        const int kt = kt_;
+        const V ndlt = simd::splat<W>(-dlt_);
+        const V bkt = faces<double>(g, [&](int, int q) { return bkt_[q]; });
+        const V r = faces<double>(g, [&](int, int q) { return r_[q]; });
+        const V br1 = faces<double>(g, [&](int i, int) { return s.BR(kt + 1, i); });
+        const V az0 = faces<double>(g, [&](int i, int) { return s.AZ(kt, i); });
+        const V wide = bkt + br1;
         // Row 0: the surface layer.
-        const __m128d c0 = _mm_div_pd(
-            _mm_mul_pd(_mm_mul_pd(_mm_div_pd(ndlt, _mm_set_pd(s.BHRKT1(i1), s.BHRKT1(i0))), wide), az0), r);
-        const __m128d d0 = _mm_sub_pd(one, c0);
-        const __m128d g0 = _mm_div_pd(_mm_set_pd(s.U(kt, i1), s.U(kt, i0)), d0);
+        const V c0 = ndlt / faces<double>(g, [&](int i, int) { return s.BHRKT1(i); }) * wide * az0 / r;
+        const V d0 = 1.0 - c0;
+        const V g0 = faces<double>(g, [&](int i, int) { return s.U(kt, i); }) / d0;
         // Row 1: the layer below the surface.
-        const __m128d ndb = _mm_div_pd(ndlt, _mm_set_pd(s.BHR(kt + 1, i1), s.BHR(kt + 1, i0)));
-        const __m128d a1 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, wide), az0), r);
-        const __m128d sup = _mm_set_pd(s.BR(kt + 1, i1) + s.BR(kt + 2, i1), s.BR(kt + 1, i0) + s.BR(kt + 2, i0));
-        const __m128d c1 = _mm_div_pd(_mm_mul_pd(_mm_mul_pd(ndb, sup), _mm_set_pd(s.AZ(kt + 1, i1), s.AZ(kt + 1, i0))),
-                                      _mm_set1_pd(avh2_[kt + 1]));
-        const __m128d d1 = _mm_sub_pd(_mm_sub_pd(one, a1), c1);
-        const __m128d b1 = _mm_sub_pd(d1, _mm_div_pd(_mm_mul_pd(a1, c0), d0));
-        const __m128d g1 = _mm_div_pd(_mm_sub_pd(_mm_set_pd(s.U(kt + 1, i1), s.U(kt + 1, i0)), _mm_mul_pd(a1, g0)), b1);
-        _mm_storeu_pd(c_.data() + idx(0, 2 * p), c0);
-        _mm_storeu_pd(beta_.data() + idx(0, 2 * p), d0);
-        _mm_storeu_pd(gamma_.data() + idx(0, 2 * p), g0);
-        _mm_storeu_pd(c_.data() + idx(1, 2 * p), c1);
-        _mm_storeu_pd(beta_.data() + idx(1, 2 * p), b1);
-        _mm_storeu_pd(gamma_.data() + idx(1, 2 * p), g1);
+        const V ndb = ndlt / faces<double>(g, [&](int i, int) { return s.BHR(kt + 1, i); });
+        const V a1 = ndb * wide * az0 / r;
+        const V sup = faces<double>(g, [&](int i, int) { return s.BR(kt + 1, i) + s.BR(kt + 2, i); });
+        const V c1 = ndb * sup * faces<double>(g, [&](int i, int) { return s.AZ(kt + 1, i); }) /
+                     simd::splat<W>(avh2_[kt + 1]);
+        const V d1 = 1.0 - a1 - c1;
+        const V b1 = d1 - a1 * c0 / d0;
+        const V g1 = (faces<double>(g, [&](int i, int) { return s.U(kt + 1, i); }) - a1 * g0) / b1;
+        simd::store(c_.data() + idx(0, W * g), c0);
+        simd::store(beta_.data() + idx(0, W * g), d0);
+        simd::store(gamma_.data() + idx(0, W * g), g0);
+        simd::store(c_.data() + idx(1, W * g), c1);
+        simd::store(beta_.data() + idx(1, W * g), b1);
+        simd::store(gamma_.data() + idx(1, W * g), g1);
     }
 
-    // Interior rows j0 .. j1-1 of every face, two faces to a register, four pairs row by row (as
-    // many as keep the dividers busy), then the next four.
-    void forward_rows(int j0, int j1) {
-        const __m128d ndlt = _mm_set1_pd(-dlt_);
+    // Interior rows j0 .. j1-1 of every face, W faces to a register, K registers row by row (as
+    // many as keep the dividers busy), then the next K.
+    Y4_SIMD_INLINE void forward_rows(int j0, int j1) {
+        const V ndlt = simd::splat<W>(-dlt_);
         const double* avh2 = avh2_.data() + kt_;
-        for (int g = 0; g < B / 2; g += 4) {
-            Pair t0 = pair(g, j0), t1 = pair(g + 1, j0), t2 = pair(g + 2, j0), t3 = pair(g + 3, j0);
+        for (int g = 0; g < G; g += K) {
+            Rows t[K];
+#pragma GCC unroll 4
+            for (int k = 0; k < K; ++k) t[k] = rows(g + k, j0);
             for (int j = j0; j < j1; ++j) {
-                const __m128d lo = _mm_set1_pd(avh2[j - 1]), up = _mm_set1_pd(avh2[j]);
-                pair_row(t0, j, ndlt, lo, up);
-                pair_row(t1, j, ndlt, lo, up);
-                pair_row(t2, j, ndlt, lo, up);
-                pair_row(t3, j, ndlt, lo, up);
+                const V lo = simd::splat<W>(avh2[j - 1]), up = simd::splat<W>(avh2[j]);
+#pragma GCC unroll 4
+                for (int k = 0; k < K; ++k) row(t[k], j, ndlt, lo, up);
             }
         }
     }
 
-    // Back substitution of row j of pair p, x holding row j+1 of its two faces; a face starts at
-    // its last row (x = gamma) and stores nothing above it.
-    void back_row(int p, int j, __m128d& x) {
-        const std::size_t o = static_cast<std::size_t>(j) * B + 2 * p;
-        const __m128d g = _mm_loadu_pd(gamma_.data() + o);
-        const __m128d v = _mm_sub_pd(g, _mm_div_pd(_mm_mul_pd(_mm_loadu_pd(c_.data() + o), x), _mm_loadu_pd(beta_.data() + o)));
-        const __m128d first = _mm_cmpeq_pd(_mm_set1_pd(j), last_pd_[p]);
+    // Back substitution of row j of faces Wg .. Wg+W-1, x holding row j+1; a face starts at its
+    // last row (x = gamma) and stores nothing above it.
+    Y4_SIMD_INLINE void back_row(int g, int j, V& x) {
+        const std::size_t o = static_cast<std::size_t>(j) * B + W * g;
+        const V gv = simd::load<W>(gamma_.data() + o);
+        const V v = gv - simd::load<W>(c_.data() + o) * x / simd::load<W>(beta_.data() + o);
         // Rounded to the 4-byte solution, as stored, before the row above reads it.
-        const __m128 f = _mm_cvtpd_ps(_mm_or_pd(_mm_and_pd(first, g), _mm_andnot_pd(first, v)));
-        x = _mm_cvtps_pd(f);
-        if (j <= last_[2 * p]) xs_[2 * p][j] = _mm_cvtss_f32(f);
-        if (j <= last_[2 * p + 1]) xs_[2 * p + 1][j] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
+        const auto f = simd::narrow(simd::select(simd::splat<W>(static_cast<double>(j)) == last_v_[g], gv, v));
+        x = simd::widen(f);
+#pragma GCC unroll 16
+        for (int l = 0; l < W; ++l)
+            if (j <= last_[W * g + l]) xs_[W * g + l][j] = f[l];
     }
 
-    // Back substitution of rows j0 .. 0 of every face, row j0+1 solved where a face goes on below;
-    // all eight pairs row by row, as each row waits on the row below.
-    void back_rows(int j0) {
+    // The solution columns, the last rows, and x holding row j0+1 of the G registers.
+    Y4_SIMD_INLINE void back_start(int j0, V* x) {
         for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
-        for (int p = 0; p < B / 2; ++p) last_pd_[p] = _mm_set_pd(last_[2 * p + 1], last_[2 * p]);
-        auto start = [&](int p) { return _mm_set_pd(xs_[2 * p + 1][j0 + 1], xs_[2 * p][j0 + 1]); };
-        __m128d x0 = start(0), x1 = start(1), x2 = start(2), x3 = start(3), x4 = start(4), x5 = start(5),
-                x6 = start(6), x7 = start(7);
-        for (int j = j0; j >= 0; --j) {
-            back_row(0, j, x0);
-            back_row(1, j, x1);
-            back_row(2, j, x2);
-            back_row(3, j, x3);
-            back_row(4, j, x4);
-            back_row(5, j, x5);
-            back_row(6, j, x6);
-            back_row(7, j, x7);
+#pragma GCC unroll 8
+        for (int g = 0; g < G; ++g) {
+            last_v_[g] = simd::lanes<W, double>([&](int l) { return last_[W * g + l]; });
+            x[g] = column(xs_ + W * g, j0 + 1);
         }
     }
-
-    // The same rows four faces to a 32-byte register, where the processor has them: element-wise
-    // the same operations, so the same values, with half the division instructions.
-#define Y4_WIDE __attribute__((target("avx"), always_inline)) inline
-    struct Quad {
-        const float *bhr[4], *br[4], *az[4], *u[4];
-        double *cw, *bw, *gw;
-        __m256d cp, bp, gp, slo, azlo, bottom;
-    };
-
-    // Element j of the four columns, widened.
-    static Y4_WIDE __m256d lanes(const float* const* p, int j) {
-        return _mm256_cvtps_pd(_mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]));
-    }
-    // The 4-byte sums p[j] + p[j+1] of the four columns, widened.
-    static Y4_WIDE __m256d lane_sums(const float* const* p, int j) {
-        return _mm256_cvtps_pd(_mm_add_ps(_mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]),
-                                          _mm_set_ps(p[3][j + 1], p[2][j + 1], p[1][j + 1], p[0][j + 1])));
-    }
-
-    Y4_WIDE Quad quad(int g, int j0) {
-        const int kt = kt_;
-        Quad t;
-        for (int l = 0; l < 4; ++l) {
-            const int i = face_[4 * g + l];
-            t.bhr[l] = &s_.BHR(kt, i);
-            t.br[l] = &s_.BR(kt, i);
-            t.az[l] = &s_.AZ(kt, i);
-            t.u[l] = &s_.U(kt, i);
-        }
-        t.cw = c_.data() + 4 * g;
-        t.bw = beta_.data() + 4 * g;
-        t.gw = gamma_.data() + 4 * g;
-        t.bottom = _mm256_set_pd(bottom_[4 * g + 3], bottom_[4 * g + 2], bottom_[4 * g + 1], bottom_[4 * g]);
-        t.cp = _mm256_loadu_pd(t.cw + (j0 - 1) * B);
-        t.bp = _mm256_loadu_pd(t.bw + (j0 - 1) * B);
-        t.gp = _mm256_loadu_pd(t.gw + (j0 - 1) * B);
-        t.slo = lane_sums(t.br, j0 - 1);
-        t.azlo = lanes(t.az, j0 - 1);
-        return t;
-    }
-
-    // Row j of four faces: pair_row's operations.
-    static Y4_WIDE void quad_row(Quad& t, int j, __m256d ndlt, __m256d avh_lo, __m256d avh_up) {
-        const __m256d one = _mm256_set1_pd(1.0);
-        const __m256d ndb = _mm256_div_pd(ndlt, lanes(t.bhr, j));
-        const __m256d sup = lane_sums(t.br, j);
-        const __m256d azup = lanes(t.az, j);
-        const __m256d a = _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(ndb, t.slo), t.azlo), avh_lo);
-        const __m256d c = _mm256_andnot_pd(_mm256_cmp_pd(_mm256_set1_pd(j), t.bottom, _CMP_EQ_OQ),
-                                           _mm256_div_pd(_mm256_mul_pd(_mm256_mul_pd(ndb, sup), azup), avh_up));
-        const __m256d d = _mm256_sub_pd(_mm256_sub_pd(one, a), c);
-        const __m256d r = lanes(t.u, j);
-        const __m256d beta = _mm256_sub_pd(d, _mm256_div_pd(_mm256_mul_pd(a, t.cp), t.bp));
-        const __m256d gamma = _mm256_div_pd(_mm256_sub_pd(r, _mm256_mul_pd(a, t.gp)), beta);
-        _mm256_storeu_pd(t.cw + j * B, c);
-        _mm256_storeu_pd(t.bw + j * B, beta);
-        _mm256_storeu_pd(t.gw + j * B, gamma);
-        t.cp = c;
-        t.bp = beta;
-        t.gp = gamma;
-        t.slo = sup;
-        t.azlo = azup;
-    }
-
-    __attribute__((target("avx"))) void forward_rows_wide(int j0, int j1) {
-        const __m256d ndlt = _mm256_set1_pd(-dlt_);
-        const double* avh2 = avh2_.data() + kt_;
-        for (int g = 0; g < B / 4; g += 2) {
-            Quad t0 = quad(g, j0), t1 = quad(g + 1, j0);
-            for (int j = j0; j < j1; ++j) {
-                const __m256d lo = _mm256_set1_pd(avh2[j - 1]), up = _mm256_set1_pd(avh2[j]);
-                quad_row(t0, j, ndlt, lo, up);
-                quad_row(t1, j, ndlt, lo, up);
-            }
-        }
-    }
-
-    // The same rows eight faces to a 64-byte register, where the processor has them.
-#define Y4_WIDEST __attribute__((target("avx512f"), always_inline)) inline
-    struct Oct {
-        const float *bhr[8], *br[8], *az[8], *u[8];
-        double *cw, *bw, *gw;
-        __m512d cp, bp, gp, slo, azlo, bottom;
-    };
-
-    // (The conversions written with a full mask: the maskless form reads an undefined register.)
-    static Y4_WIDEST __m512d lanes8(const float* const* p, int j) {
-        return _mm512_maskz_cvtps_pd(0xFF, _mm256_set_ps(p[7][j], p[6][j], p[5][j], p[4][j], p[3][j], p[2][j], p[1][j], p[0][j]));
-    }
-    static Y4_WIDEST __m512d lane_sums8(const float* const* p, int j) {
-        return _mm512_maskz_cvtps_pd(
-            0xFF, _mm256_add_ps(_mm256_set_ps(p[7][j], p[6][j], p[5][j], p[4][j], p[3][j], p[2][j], p[1][j], p[0][j]),
-                          _mm256_set_ps(p[7][j + 1], p[6][j + 1], p[5][j + 1], p[4][j + 1], p[3][j + 1],
-                                        p[2][j + 1], p[1][j + 1], p[0][j + 1])));
-    }
-
-    Y4_WIDEST Oct oct(int g, int j0) {
-        const int kt = kt_;
-        Oct t;
-        for (int l = 0; l < 8; ++l) {
-            const int i = face_[8 * g + l];
-            t.bhr[l] = &s_.BHR(kt, i);
-            t.br[l] = &s_.BR(kt, i);
-            t.az[l] = &s_.AZ(kt, i);
-            t.u[l] = &s_.U(kt, i);
-        }
-        t.cw = c_.data() + 8 * g;
-        t.bw = beta_.data() + 8 * g;
-        t.gw = gamma_.data() + 8 * g;
-        const int* b = bottom_ + 8 * g;
-        t.bottom = _mm512_set_pd(b[7], b[6], b[5], b[4], b[3], b[2], b[1], b[0]);
-        t.cp = _mm512_loadu_pd(t.cw + (j0 - 1) * B);
-        t.bp = _mm512_loadu_pd(t.bw + (j0 - 1) * B);
-        t.gp = _mm512_loadu_pd(t.gw + (j0 - 1) * B);
-        t.slo = lane_sums8(t.br, j0 - 1);
-        t.azlo = lanes8(t.az, j0 - 1);
-        return t;
-    }
-
-    // Row j of eight faces: pair_row's operations; the upper coefficient is zeroed (+0) at the
-    // bottom layer by a mask.
-    static Y4_WIDEST void oct_row(Oct& t, int j, __m512d ndlt, __m512d avh_lo, __m512d avh_up) {
-        const __m512d one = _mm512_set1_pd(1.0);
-        const __m512d ndb = _mm512_div_pd(ndlt, lanes8(t.bhr, j));
-        const __m512d sup = lane_sums8(t.br, j);
-        const __m512d azup = lanes8(t.az, j);
-        const __m512d a = _mm512_div_pd(_mm512_mul_pd(_mm512_mul_pd(ndb, t.slo), t.azlo), avh_lo);
-        const __mmask8 bottom = _mm512_cmp_pd_mask(_mm512_set1_pd(j), t.bottom, _CMP_EQ_OQ);
-        const __m512d c = _mm512_maskz_mov_pd(static_cast<__mmask8>(~bottom),
-                                              _mm512_div_pd(_mm512_mul_pd(_mm512_mul_pd(ndb, sup), azup), avh_up));
-        const __m512d d = _mm512_sub_pd(_mm512_sub_pd(one, a), c);
-        const __m512d r = lanes8(t.u, j);
-        const __m512d beta = _mm512_sub_pd(d, _mm512_div_pd(_mm512_mul_pd(a, t.cp), t.bp));
-        const __m512d gamma = _mm512_div_pd(_mm512_sub_pd(r, _mm512_mul_pd(a, t.gp)), beta);
-        _mm512_storeu_pd(t.cw + j * B, c);
-        _mm512_storeu_pd(t.bw + j * B, beta);
-        _mm512_storeu_pd(t.gw + j * B, gamma);
-        t.cp = c;
-        t.bp = beta;
-        t.gp = gamma;
-        t.slo = sup;
-        t.azlo = azup;
-    }
-
-    __attribute__((target("avx512f"))) void forward_rows_widest(int j0, int j1) {
-        const __m512d ndlt = _mm512_set1_pd(-dlt_);
-        const double* avh2 = avh2_.data() + kt_;
-        Oct t0 = oct(0, j0), t1 = oct(1, j0);
-        for (int j = j0; j < j1; ++j) {
-            const __m512d lo = _mm512_set1_pd(avh2[j - 1]), up = _mm512_set1_pd(avh2[j]);
-            oct_row(t0, j, ndlt, lo, up);
-            oct_row(t1, j, ndlt, lo, up);
-        }
-    }
-#undef Y4_WIDEST
-
-    // back_row's operations for faces 4g .. 4g+3.
-    Y4_WIDE void back_quad(int g, int j, __m256d& x) {
-        const std::size_t o = static_cast<std::size_t>(j) * B + 4 * g;
-        const __m256d gv = _mm256_loadu_pd(gamma_.data() + o);
-        const __m256d v = _mm256_sub_pd(
-            gv, _mm256_div_pd(_mm256_mul_pd(_mm256_loadu_pd(c_.data() + o), x), _mm256_loadu_pd(beta_.data() + o)));
-        const __m256d first = _mm256_cmp_pd(_mm256_set1_pd(j), last_qd_[g], _CMP_EQ_OQ);
-        const __m128 f = _mm256_cvtpd_ps(_mm256_or_pd(_mm256_and_pd(first, gv), _mm256_andnot_pd(first, v)));
-        x = _mm256_cvtps_pd(f);
-        alignas(16) float fs[4];
-        _mm_store_ps(fs, f);
-        for (int l = 0; l < 4; ++l)
-            if (j <= last_[4 * g + l]) xs_[4 * g + l][j] = fs[l];
-    }
-
-    // The solution columns, the last rows, and x holding row j0+1 of the four quads.
-    Y4_WIDE void back_start(int j0, __m256d* x) {
-        for (int q = 0; q < B; ++q) xs_[q] = &s_.U(kt_, face_[q]);
-        for (int g = 0; g < B / 4; ++g) {
-            last_qd_[g] = _mm256_set_pd(last_[4 * g + 3], last_[4 * g + 2], last_[4 * g + 1], last_[4 * g]);
-            x[g] = lanes(xs_ + 4 * g, j0 + 1);
-        }
-    }
-
-    __attribute__((target("avx"))) void back_rows_wide(int j0) {
-        __m256d x[4];
-        back_start(j0, x);
-        for (int j = j0; j >= 0; --j) {
-            back_quad(0, j, x[0]);
-            back_quad(1, j, x[1]);
-            back_quad(2, j, x[2]);
-            back_quad(3, j, x[3]);
-        }
-    }
-#undef Y4_WIDE
 
     State& s_;
-    const bool wide_ = has_avx(), widest_ = has_avx512();
     const int kt_, jw_;
     const double dlt_;
     int face_[B], l_[B], bottom_[B], last_[B];
     float* xs_[B];
-    __m128d last_pd_[B / 2];
-    __m256d last_qd_[B / 4];
+    V last_v_[G];
     double bkt_[B], r_[B];
     int pending_ = 0;
     struct Work {
@@ -691,28 +500,42 @@ private:
     std::vector<double>&c_, &beta_, &gamma_, &avh2_;
 };
 
-void implicit_viscosity(State& s) {
+template <int W>
+Y4_SIMD_INLINE void implicit_viscosity_lanes(State& s) {
+    using Solve = ViscositySolve<W>;
     const int iu = s.IU, id = s.ID;
     // Batches alternate between two solvers; a batch whose back substitution waits is finished
     // together with the next batch that waits too.
-    ViscositySolve first(s, 0), second(s, 1);
-    auto batch = [&](int count, const int* faces) {
-        ViscositySolve& solver = first.pending() ? second : first;
+    Solve first(s, 0), second(s, 1);
+    auto batch = [&](int count, const int* faces) Y4_SIMD_LAMBDA {
+        Solve& solver = first.pending() ? second : first;
         solver.solve(count, faces);
-        if (&solver == &second && second.pending()) ViscositySolve::back_rows_together(first, second);
+        if (&solver == &second && second.pending()) Solve::back_rows_together(first, second);
     };
-    int faces[ViscositySolve::B];
+    int faces[Solve::B];
     int count = 0;
     for (int i = iu; i <= id - 1; ++i) {
         if (s.ONE_LAYER(i)) continue;
         faces[count++] = i;
-        if (count == ViscositySolve::B) {
+        if (count == Solve::B) {
             batch(count, faces);
             count = 0;
         }
     }
     if (count > 0) batch(count, faces);
     if (first.pending()) first.finish();
+}
+
+void implicit_viscosity_sse2(State& s) { implicit_viscosity_lanes<2>(s); }
+Y4_SIMD_AVX void implicit_viscosity_avx(State& s) { implicit_viscosity_lanes<4>(s); }
+Y4_SIMD_AVX512 void implicit_viscosity_avx512(State& s) { implicit_viscosity_lanes<8>(s); }
+
+void implicit_viscosity(State& s) {
+    switch (simd::path()) {
+    case simd::Path::avx512: implicit_viscosity_avx512(s); break;
+    case simd::Path::avx: implicit_viscosity_avx(s); break;
+    case simd::Path::sse2: implicit_viscosity_sse2(s); break;
+    }
 }
 // Stage 18: the sums of column i for the continuity correction: the flow and the area of the
 // face's open layers KT..KBMIN(i), and the source flow of the column, layers KT..KB(i). Four
@@ -845,8 +668,7 @@ void continuity_correction(State& s) {
         const bool* __restrict weir = &s.INTERNAL_WEIR(kt, i);
         const int n = s.KBMIN(i) - kt + 1;
         int k = 0;
-        const __m128 vdu = _mm_set1_ps(du);
-        for (; k + 4 <= n; k += 4) _mm_storeu_ps(u + k, _mm_add_ps(_mm_loadu_ps(u + k), vdu));
+        for (; k + 4 <= n; k += 4) store4(u + k, load4(u + k) + du);
         for (; k < n; ++k) u[k] = u[k] + du;
         close_weir_layers(u, weir, n);
     }
@@ -866,14 +688,9 @@ void vertical_velocities(State& s, int iu, int id) {
         const float* __restrict um = &s.U(kt + 1, i - 1);
         const float* __restrict qss = &s.QSS(kt + 1, i);
         const float dlx = s.DLX(i);
-        const __m128 vdlx = _mm_set1_ps(dlx);
         int j = 0;
-        for (; j + 4 <= n; j += 4) {
-            const __m128 f = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_loadu_ps(bhr + j), _mm_loadu_ps(u + j)),
-                                                   _mm_mul_ps(_mm_loadu_ps(bhrm + j), _mm_loadu_ps(um + j))),
-                                        _mm_loadu_ps(qss + j));
-            _mm_storeu_ps(w + j, _mm_div_ps(f, vdlx));
-        }
+        for (; j + 4 <= n; j += 4)
+            store4(w + j, (load4(bhr + j) * load4(u + j) - load4(bhrm + j) * load4(um + j) - load4(qss + j)) / dlx);
         for (; j < n; ++j) w[j] = (bhr[j] * u[j] - bhrm[j] * um[j] - qss[j]) / dlx;
     }
     // Eight columns at a time, four to a register: each column's rows below the shared ones
@@ -895,18 +712,16 @@ void vertical_velocities(State& s, int iu, int id) {
         for (int t = 0; t < count; ++t)
             for (int j = n[t] - 1; j >= m; --j) w[t][j] = (w[t][j + 1] * bb[t][j + 1] + w[t][j]) / bb[t][j];
         if (m <= 0) continue;
-        auto lanes = [](const float* const* p, int j) { return _mm_set_ps(p[3][j], p[2][j], p[1][j], p[0][j]); };
-        auto store = [](float* const* p, int j, __m128 v) {
-            p[0][j] = _mm_cvtss_f32(v);
-            p[1][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1));
-            p[2][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 2));
-            p[3][j] = _mm_cvtss_f32(_mm_shuffle_ps(v, v, 3));
+        auto lanes = [](const float* const* p, int j) { return simd::lanes<4, float>([&](int l) { return p[l][j]; }); };
+        auto store = [](float* const* p, int j, v4f v) {
+#pragma GCC unroll 16
+            for (int l = 0; l < 4; ++l) p[l][j] = v[l];
         };
-        __m128 wa = lanes(w, m), wb = lanes(w + 4, m), ba = lanes(bb, m), bbb = lanes(bb + 4, m);
+        v4f wa = lanes(w, m), wb = lanes(w + 4, m), ba = lanes(bb, m), bbb = lanes(bb + 4, m);
         for (int j = m - 1; j >= 0; --j) {
-            const __m128 ca = lanes(bb, j), cb = lanes(bb + 4, j);
-            wa = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wa, ba), lanes(w, j)), ca);
-            wb = _mm_div_ps(_mm_add_ps(_mm_mul_ps(wb, bbb), lanes(w + 4, j)), cb);
+            const v4f ca = lanes(bb, j), cb = lanes(bb + 4, j);
+            wa = (wa * ba + lanes(w, j)) / ca;
+            wb = (wb * bbb + lanes(w + 4, j)) / cb;
             store(w, j, wa);
             store(w + 4, j, wb);
             ba = ca;

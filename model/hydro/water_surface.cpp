@@ -6,9 +6,8 @@
 
 #include <algorithm>
 
-#include <emmintrin.h>
-
 #include "model/hydro/tridiagonal.hpp"
+#include "model/simd/lanes.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
@@ -39,7 +38,6 @@ void hydrostatic_pressure(State& s, int iut, int idt, float cosa) {
     const int kt = s.KT, jw = s.JW;
     const float G = State::G;
     const float* __restrict h = &s.H(kt, jw);
-    const __m128 vg = _mm_set1_ps(G), vcosa = _mm_set1_ps(cosa);
     for (int i = iut; i <= idt; ++i) {
         float* __restrict p = &s.PHYD(kt, i);
         const float* __restrict rho = &s.RHO(kt, i);
@@ -47,7 +45,7 @@ void hydrostatic_pressure(State& s, int iut, int idt, float cosa) {
         p[0] = G * rho[0] * s.HKT(i) * cosa;
         int j = 1;
         for (; j + 4 <= n; j += 4)
-            _mm_storeu_ps(p + j, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(vg, _mm_loadu_ps(rho + j)), _mm_loadu_ps(h + j)), vcosa));
+            store4(p + j, G * load4(rho + j) * load4(h + j) * cosa);
         for (; j < n; ++j) p[j] = G * rho[j] * h[j] * cosa;
     }
     int i = iut;
@@ -91,12 +89,11 @@ void pressure_gradient(State& s, int iut, int idt) {
         const float* __restrict pn = &s.PHYD(kt, i + 1);
         const float* __restrict bhr = &s.BHR(kt, i);
         const float pgfac = s.PGFAC(i);
-        const __m128 vpg = _mm_set1_ps(pgfac);
         int j = 1;
         for (; j + 4 <= n; j += 4) {
-            const __m128 above = _mm_sub_ps(_mm_loadu_ps(pn + j - 1), _mm_loadu_ps(p + j - 1));
-            const __m128 here = _mm_sub_ps(_mm_loadu_ps(pn + j), _mm_loadu_ps(p + j));
-            _mm_storeu_ps(hpg + j, _mm_mul_ps(_mm_mul_ps(vpg, _mm_loadu_ps(bhr + j)), _mm_add_ps(above, here)));
+            const v4f above = load4(pn + j - 1) - load4(p + j - 1);
+            const v4f here = load4(pn + j) - load4(p + j);
+            store4(hpg + j, pgfac * load4(bhr + j) * (above + here));
         }
         for (; j < n; ++j) hpg[j] = pgfac * bhr[j] * ((pn[j - 1] - p[j - 1]) + (pn[j] - p[j]));
     }

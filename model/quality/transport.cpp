@@ -9,13 +9,11 @@
 #include <cstdint>
 #include <cstring>
 #include <cmath>
-#include <emmintrin.h>
-#include <immintrin.h>
 #include <memory>
 #include <utility>
 
-#include "model/state/lanes.hpp"
-#include "model/state/processor.hpp"
+#include "model/simd/lanes.hpp"
+#include "model/simd/path.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -292,96 +290,74 @@ struct FacePlanes {
 
 namespace {
 
-// SSE2 pairs of doubles (v2d, model/state/lanes.hpp) and their lane masks (GCC vector
-// extensions: element-wise operators, comparisons giving all-ones or zero lanes, ?: selecting
-// per lane).
-using v2l = long long __attribute__((vector_size(16)));
+// Pairs of doubles (v2d, model/simd/lanes.hpp) and their lane masks (the seam's vectors:
+// element-wise operators, comparisons giving all-ones or zero lanes, ?: selecting per lane).
+using v2l = simd::Mask<double, 2>;
 
 // Two consecutive floats as doubles; a tail pair repeats the first (nothing read past it).
 template <bool Tail>
 [[gnu::always_inline]] inline v2d load2(const float* p) {
     if constexpr (Tail) return v2d{p[0], p[0]};
-    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    return simd::load_widened<2>(p);
 }
 template <bool Tail>
 [[gnu::always_inline]] inline v2d load2(const double* p) {
-    if constexpr (Tail) return _mm_load1_pd(p);
-    return _mm_loadu_pd(p);
+    if constexpr (Tail) return simd::splat<2>(p[0]);
+    return simd::load<2>(p);
 }
 template <bool Tail>
 [[gnu::always_inline]] inline v2l load2(const bool* p) {
-    const long long a = -static_cast<long long>(p[0]);
-    return v2l{a, Tail ? a : -static_cast<long long>(p[1])};
+    const std::int64_t a = -static_cast<std::int64_t>(p[0]);
+    return v2l{a, Tail ? a : -static_cast<std::int64_t>(p[1])};
 }
 template <bool Tail>
 [[gnu::always_inline]] inline void store2(double* p, v2d v) {
     if constexpr (Tail)
-        _mm_store_sd(p, v);
+        p[0] = v[0];
     else
-        _mm_storeu_pd(p, v);
+        simd::store(p, v);
 }
-[[gnu::always_inline]] inline v2d abs2(v2d v) { return _mm_andnot_pd(_mm_set1_pd(-0.0), v); }
 
-// The four-lane functions are only inlined into functions built for AVX, so no call passes or
-// returns their vectors (they take them by reference); GCC's note on returning them comes at the
-// end of the file, so it stays off from here on.
-#pragma GCC diagnostic ignored "-Wpsabi"
-// W doubles (2: SSE2, 4: AVX, in the functions built for it) and their lane masks, with the
-// loads and stores of the column kernel; the four-lane ones are not tails.
+// W doubles (2: SSE2, 4: AVX, 8: AVX-512, in the functions built for them) and their lane
+// masks, with the loads and stores of the column kernel; only the two-lane ones are tails.
 template <int W>
-struct FaceLanes;
-template <>
-struct FaceLanes<2> {
-    using D = v2d;
-    using L = v2l;
-    static constexpr D iota{1.0, 2.0};
-    template <bool Tail, class P>
-    [[gnu::always_inline]] static auto load(const P* p) { return load2<Tail>(p); }
-    template <bool Tail>
-    [[gnu::always_inline]] static void store(double* p, const D& v) { store2<Tail>(p, v); }
-    [[gnu::always_inline]] static D pair(const double* p) { return _mm_loadu_pd(p); }
-    [[gnu::always_inline]] static D abs(const D& v) { return abs2(v); }
-    [[gnu::always_inline]] static bool all(const L& m) { return _mm_movemask_pd(_mm_castsi128_pd(__m128i(m))) == 3; }
-};
-// The loads of whole vectors of doubles D, from floats F or doubles.
-template <class DV, class FV>
-struct WideLoads {
-    using D = DV;
-    using F = FV;
+struct FaceLanes {
+    using D = simd::Vec<double, W>;
+    using L = simd::Mask<double, W>;
+    // 1, 2, .. W.
+    [[gnu::always_inline]] static D iota() { return simd::lanes<W, double>([](int l) { return l + 1; }); }
     template <bool Tail>
     [[gnu::always_inline]] static D load(const float* p) {
-        F f;
-        std::memcpy(&f, p, sizeof f);
-        return __builtin_convertvector(f, D);
+        if constexpr (W == 2) return load2<Tail>(p);
+        return simd::load_widened<W>(p);
     }
     template <bool Tail>
     [[gnu::always_inline]] static D load(const double* p) {
-        D v;
-        std::memcpy(&v, p, sizeof v);
-        return v;
+        if constexpr (W == 2) return load2<Tail>(p);
+        return simd::load<W>(p);
     }
-};
-template <>
-struct FaceLanes<4> : WideLoads<double __attribute__((vector_size(32))), float __attribute__((vector_size(16)))> {
-    using L = long long __attribute__((vector_size(32)));
-    static constexpr D iota{1.0, 2.0, 3.0, 4.0};
-    using WideLoads::load;
     template <bool Tail>
     [[gnu::always_inline]] static L load(const bool* p) {
-        return L{-static_cast<long long>(p[0]), -static_cast<long long>(p[1]), -static_cast<long long>(p[2]),
-                 -static_cast<long long>(p[3])};
+        if constexpr (W == 2) return load2<Tail>(p);
+        return simd::lanes<W, std::int64_t>([&](int l) { return -static_cast<std::int64_t>(p[l]); });
     }
     template <bool Tail>
-    [[gnu::always_inline]] static void store(double* p, const D& v) { std::memcpy(p, &v, sizeof v); }
-    [[gnu::always_inline]] static D pair(const double* p) { return D{} + p[0]; }
-    [[gnu::always_inline]] static D abs(const D& v) { return D(L(v) & 0x7fffffffffffffffll); }
-    [[gnu::always_inline]] static bool all(const L& m) {
-        return FaceLanes<2>::all(__builtin_shufflevector(m, m, 0, 1) & __builtin_shufflevector(m, m, 2, 3));
+    [[gnu::always_inline]] static void store(double* p, const D& v) {
+        if constexpr (W == 2)
+            store2<Tail>(p, v);
+        else
+            simd::store(p, v);
     }
+    // A set's value of the lanes: with two lanes the pair at p (the two faces' own), with more
+    // (faces of one set) p[0] in every lane.
+    [[gnu::always_inline]] static D pair(const double* p) {
+        if constexpr (W == 2) return simd::load<2>(p);
+        return simd::splat<W>(p[0]);
+    }
+    [[gnu::always_inline]] static D abs(const D& v) { return simd::abs_of(v); }
+    [[gnu::always_inline]] static bool all(const L& m) { return simd::all_of(m); }
 };
-// Eight lanes (AVX-512), for the loads of the layer loop.
-template <>
-struct FaceLanes<8> : WideLoads<double __attribute__((vector_size(64))), float __attribute__((vector_size(32)))> {};
+
 
 
 }  // namespace
@@ -450,12 +426,12 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
             if constexpr (Dir != 0)
                 return Ln::pair(p0 + 2 * slot);
             else
-                return v2d(_mm_loadh_pd(_mm_load_sd(p0 + 2 * slot), p1 + 2 * slot));
+                return v2d{p0[2 * slot], p1[2 * slot]};
         };
 
         // Stencil in index order; the values the flow cannot bring are replaced.
         const v2d ti = load2(t0 + n), tip = load2(tp + n);
-        const v2d k = Ln::iota + static_cast<double>(n);
+        const v2d k = Ln::iota() + static_cast<double>(n);
         v2l cm = (k > kb_m) | (load2(um + n) <= 0.0);
         v2l cp = last | (k > kb_pp) | (load2(up + n) >= 0.0);
         v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
@@ -589,7 +565,7 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
             }
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
-        const bool avx = has_avx();
+        const bool avx = (simd::path() >= simd::Path::avx);
         auto branch = [&]<bool Reuse, bool Store>() {
             for (int i = iu; i <= id - 1; ++i) {
                 // An internal weir in the column's faces or beside them.
@@ -705,20 +681,10 @@ template <int W>
     const D del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
     const D adel = Ln::abs(del);
     const D acurv = Ln::abs(c1 * t1 + c2 * t2 + c3 * t3);
-    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed (with
-    // two lanes the test on the compare instructions' masks directly: GCC widens vector booleans
-    // lane by lane).
-    if constexpr (W == 2) {
-        const __m128d quick = _mm_cmple_pd(reinterpret_cast<__m128d>(acurv), reinterpret_cast<__m128d>(0.6 * adel));
-        const __m128d upwind = _mm_cmple_pd(reinterpret_cast<__m128d>(adel), reinterpret_cast<__m128d>(acurv));
-        if (_mm_movemask_pd(_mm_or_pd(quick, upwind)) == 3)
-            return reinterpret_cast<D>(_mm_or_pd(_mm_and_pd(quick, reinterpret_cast<__m128d>(tfq)),
-                                                 _mm_andnot_pd(quick, reinterpret_cast<__m128d>(tu))));
-    } else {
-        const L quick = acurv <= 0.6 * adel;
-        const L upwind = adel <= acurv;
-        if (Ln::all(quick | upwind)) return quick ? tfq : tu;
-    }
+    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
+    const L quick = acurv <= 0.6 * adel;
+    const L upwind = adel <= acurv;
+    if (simd::all_of(simd::either(quick, upwind))) return simd::select(quick, tfq, tu);
     const D ref = tuu + (tu - tuu) / Ln::abs(cour);
     const D vp = ref >= tu ? (td < ref ? td : ref) : td;
     const D up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
@@ -768,18 +734,10 @@ template <int W, bool Ultimate, bool Form, bool Keep>
     } else {
         cour = load(vcour + n), a1 = load(adv1 + n), a2 = load(adv2 + n), a3 = load(adv3 + n);
     }
-    // The values t0[n-1..n+W+1]; with two lanes the five from one unaligned load and one scalar load.
-    D tm, tk, tp, tpp;
-    if constexpr (W == 2) {
-        const __m128 v = _mm_loadu_ps(t0 + n - 1);
-        const __m128 v3 = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
-        tm = reinterpret_cast<D>(_mm_cvtps_pd(v));
-        tk = reinterpret_cast<D>(_mm_cvtps_pd(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 2, 1))));
-        tp = reinterpret_cast<D>(_mm_cvtps_pd(_mm_movehl_ps(v, v)));
-        tpp = reinterpret_cast<D>(_mm_cvtps_pd(_mm_unpacklo_ps(v3, _mm_load_ss(t0 + n + 3))));
-    } else {
-        tm = load(t0 + n - 1), tk = load(t0 + n), tp = load(t0 + n + 1), tpp = load(t0 + n + 2);
-    }
+    // The values t0[n-1..n+W+1].
+    D windows[4];
+    simd::load_widened_windows<W>(t0 + n - 1, windows);
+    const D tm = windows[0], tk = windows[1], tp = windows[2], tpp = windows[3];
     const D t1 = positive ? tm : tk;
     const D t2 = positive ? tk : tp;
     const D t3 = positive ? tp : tpp;
@@ -819,7 +777,7 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
                               double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
     using Row = TransportScheme::VerticalRow;
     std::ptrdiff_t n = n0;
-    if (has_avx())
+    if ((simd::path() >= simd::Path::avx))
         n = vertical_interior_fluxes_avx<Ultimate, Form, Keep>(rows, n, n1, dlt, t0, w0, dzq, vcour, adv1, adv2,
                                                                adv3, flux);
     for (; n + 1 <= n1; n += 2)
@@ -1000,8 +958,7 @@ template <int W>
         const D v = (ld(src + n) / dlx + ld(t + n) * b / dlt + (face - face_m) / dlx + explicit_share * (below - above)) *
                         dlt / b +
                     kin;
-        const typename Ln::F f = __builtin_convertvector(v, typename Ln::F);
-        std::memcpy(out + n, &f, sizeof f);
+        simd::store_narrowed(out + n, v);
     }
     return n;
 }
@@ -1033,7 +990,7 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
     const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
     const auto &T = s.TR_OLD, &NEW = s.TR_NEW, &SRC = s.TR_SRC, &KIN = s.TR_KIN;
     const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
-    const bool kinetics = s.CONSTITUENTS, avx = has_avx(), avx512 = has_avx512();
+    const bool kinetics = s.CONSTITUENTS, avx = (simd::path() >= simd::Path::avx), avx512 = (simd::path() >= simd::Path::avx512);
     for (int i = iu; i <= id; ++i) {
         const double dlx = s.DLX(i);
         double kin = kinetics ? dlt * KIN(kt, i) : 0.0;
@@ -1061,11 +1018,10 @@ void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
                            explicit_share * (below - above)) *
                               dlt / b +
                           kin2;
-            const __m128 f = _mm_cvtpd_ps(v);
             if constexpr (Tail)
-                _mm_store_ss(out + n, f);
+                out[n] = static_cast<float>(v[0]);
             else
-                _mm_storel_pi(reinterpret_cast<__m64*>(out + n), f);
+                simd::store_narrowed(out + n, v);
         };
         std::ptrdiff_t n = kt;
         const std::ptrdiff_t last = s.KB(i) - 1;
@@ -1213,12 +1169,11 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
         }
     }
     auto put = [&](int p, std::ptrdiff_t n, v2d v) {
-        // The value rounded to a float, widened again for the row above (explicit conversions:
-        // GCC may fold the round trip of the element-wise casts away).
-        const __m128 f = _mm_cvtpd_ps(reinterpret_cast<__m128d>(v));
-        x[2 * p][n] = _mm_cvtss_f32(f);
-        if (2 * p + 1 < N) x[2 * p + 1][n] = _mm_cvtss_f32(_mm_shuffle_ps(f, f, 1));
-        return reinterpret_cast<v2d>(_mm_cvtps_pd(f));
+        // The value rounded to a float, widened again for the row above.
+        const auto f = simd::narrow(v);
+        x[2 * p][n] = f[0];
+        if (2 * p + 1 < N) x[2 * p + 1][n] = f[1];
+        return simd::widen(f);
     };
     v2d xp[P];
 #pragma GCC unroll 4

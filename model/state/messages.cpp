@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "model/simd/path.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -76,6 +77,11 @@ void open_message_files(State& s) {
     refuse_output_over_input(s.units, WRN_UNIT, WRN_FILE);
     s.units.open(ERR_UNIT, ERR_FILE, rt::Status::Unknown);
     s.units.open(WRN_UNIT, WRN_FILE, rt::Status::Unknown);
+    // A TAVRIN_Y4_SIMD the processor cannot follow is told once, first in the warning file.
+    if (const std::string& simd_warning = simd::path_warning(); !simd_warning.empty()) {
+        static const rt::Format simd_format("(A)");
+        write_warning(s, simd_format, {simd_warning});
+    }
 }
 
 void write_pending_warnings(State& s) {

@@ -54,7 +54,7 @@ void warn_input_value(State& s, const std::string& file, int line, const std::st
 void open_message_files(State& s);
 
 // Writes the input warnings found before y4.wrn was open (once it is open and the start values
-// have cleared WARNING_OPEN).
+// are set).
 void write_pending_warnings(State& s);
 
 // Writes one warning to y4.wrn, sets WARNING_OPEN and counts it.

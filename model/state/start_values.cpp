@@ -105,7 +105,6 @@ void set_start_values(State& s, bool restart) {
     s.END_RUN = false;
     s.UPDATE_RATES = false;
     s.LAYER2_WARNED = false;
-    s.WARNING_OPEN = false;
     set(s.ZERO_SLOPE, true);
     write_pending_warnings(s);
 }

@@ -26,10 +26,11 @@ struct Ran {
     std::string out, err;
 };
 
-// Runs program with args in dir, standard output and error to files outside it.
-Ran run(const char* program, const fs::path& dir, const std::string& args = "") {
+// Runs program with args in dir (and the environment assignments given), standard output and
+// error to files outside it.
+Ran run(const char* program, const fs::path& dir, const std::string& args = "", const std::string& environment = "") {
     TempDir logs;
-    const std::string command = "cd '" + dir.string() + "' && '" + program + "' " + args + " >'" +
+    const std::string command = "cd '" + dir.string() + "' && " + environment + " '" + program + "' " + args + " >'" +
                                 (logs / "stdout.txt").string() + "' 2>'" + (logs / "stderr.txt").string() + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, testing_support::read_file(logs / "stdout.txt"),
@@ -152,6 +153,19 @@ TEST(Programs, ArgumentsAreAnsweredWithoutRunningTheCase) {
         }
         EXPECT_EQ(files_of(dir.path()), before);
     }
+}
+
+// A vector path the processor cannot take, or an unknown one, is told in y4.wrn (which the end
+// keeps), and the run goes on on the widest path.
+TEST(Programs, VectorPathCapTheProcessorCannotFollowWarnsInTheWarningFile) {
+    const fs::path channel = fs::path(TAVRIN_FIXTURES) / "channel";
+    TempDir dir;
+    testing_support::copy_dir(channel, dir.path());
+    const Ran r = run(TAVRIN_MODEL_PROGRAM, dir.path(), "", "TAVRIN_Y4_SIMD=neon");
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(fs::exists(dir.path() / "y4.wrn"));
+    EXPECT_NE(testing_support::read_file(dir.path() / "y4.wrn").find("TAVRIN_Y4_SIMD = neon is not one of sse2, avx, avx512"),
+              std::string::npos);
 }
 
 }  // namespace

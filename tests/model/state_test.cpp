@@ -234,7 +234,8 @@ TEST(StartValues, NewRunAndRestart) {
         EXPECT_EQ(s->CNAME(1).str(), "     TDS");
         EXPECT_EQ(s->CNAME(2).str(), "ABCDEFGH");
         EXPECT_TRUE(s->TITLE(11).blank());
-        EXPECT_FALSE(s->WARNING_OPEN);
+        // A warning written when the warning file opened (before the start values) is kept.
+        EXPECT_TRUE(s->WARNING_OPEN);
         EXPECT_TRUE(s->ZERO_SLOPE(2));
         EXPECT_TRUE(s->FLXNEWPAGE);
         // New run only.
