@@ -47,7 +47,7 @@
 #include "model/quality/constituent_step.hpp"
 #include "model/quality/derived_quantities.hpp"
 #include "model/quality/flux_accumulation.hpp"
-#include "model/quality/transport.hpp"
+#include "model/transport/transport.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/structures/structure_transfers.hpp"
 #include "model/state/state.hpp"

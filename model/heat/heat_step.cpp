@@ -9,7 +9,7 @@
 
 #include "model/heat/heat_exchange.hpp"
 #include "model/heat/shading.hpp"
-#include "model/quality/transport.hpp"
+#include "model/transport/transport.hpp"
 #include "model/simd/lanes.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/state.hpp"

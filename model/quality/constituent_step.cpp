@@ -12,7 +12,7 @@
 #include "model/quality/group_sources.hpp"
 #include "model/quality/kinetic_sources.hpp"
 #include "model/quality/kinetics.hpp"
-#include "model/quality/transport.hpp"
+#include "model/transport/transport.hpp"
 
 namespace y4 {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/state/state.hpp"
-#include "model/quality/oxygen.hpp"
+#include "model/chemistry/oxygen.hpp"
 
 namespace y4 {
 

@@ -8,7 +8,7 @@
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"
-#include "model/quality/oxygen.hpp"
+#include "model/chemistry/oxygen.hpp"
 
 namespace y4 {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/quality/transport.hpp"
+#include "model/transport/transport.hpp"
 #include "model/state/allocate.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/messages.hpp"

@@ -3,7 +3,7 @@
 
 #include "model/heat/heat_exchange.hpp"
 #include "model/quality/kinetics.hpp"
-#include "model/quality/transport_setup.hpp"
+#include "model/transport/transport_setup.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/structures_setup.hpp"
 #include "model/structures/waterbody.hpp"

@@ -1,5 +1,5 @@
 // Dissolved gas below the structures: the saturation concentration at the water's temperature
-// and the altitude factor (SATO of quality/oxygen.hpp), then the structure's gas relation
+// and the altitude factor (SATO of chemistry/oxygen.hpp), then the structure's gas relation
 // (supersaturation growing with the flow, or aeration of the deficit over a drop).
 // TOTAL_DISSOLVED_GAS enters here.
 #include "model/structures/dissolved_gas.hpp"
@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "model/state/state.hpp"
-#include "model/quality/oxygen.hpp"
+#include "model/chemistry/oxygen.hpp"
 
 namespace y4 {
 

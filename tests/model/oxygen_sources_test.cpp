@@ -10,7 +10,7 @@
 #include "kinetic_column.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_sources.hpp"
-#include "model/quality/oxygen.hpp"
+#include "model/chemistry/oxygen.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Oxygen saturation against published solubility tables: fresh water at sea level (Benson and
 // Krause 1984, as tabulated for 1 atm), sea water of salinity 35 (Weiss 1970, ml/l times
 // 1.42903 mg/ml), and the pressure factor of a surface above sea level.
-#include "model/quality/oxygen.hpp"
+#include "model/chemistry/oxygen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "model/quality/derived_quantities.hpp"
 #include "model/quality/group_sources.hpp"
 #include "model/quality/kinetics.hpp"
-#include "model/quality/oxygen.hpp"
+#include "model/chemistry/oxygen.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
 using hydro_fixture::FixtureRun;

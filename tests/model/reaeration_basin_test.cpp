@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/state/state.hpp"
-#include "model/quality/oxygen.hpp"
+#include "model/chemistry/oxygen.hpp"
 #include "tests/model/hydro_fixture.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 // advected by upwind, QUICKEST and ULTIMATE, still water with sources and rates, and the
 // implicit vertical diffusion of a two-layer column, and the constituent pass's reuse of the
 // temperature pass's terms within its step.
-#include "model/quality/transport.hpp"
+#include "model/transport/transport.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The oxygen saturation function SATO: a fresh-water solubility curve in temperature scaled by
 // the pressure factor, with a salinity correction for salt water applied on top of it.
-#include "model/quality/oxygen.hpp"
+#include "model/chemistry/oxygen.hpp"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // (INTERPOLATION_MULTIPLIERS), the per-step face terms (HORIZONTAL_MULTIPLIERS,
 // VERTICAL_MULTIPLIERS) and the solution of one branch (HORIZONTAL_TRANSPORT,
 // VERTICAL_TRANSPORT, TRIDIAGONAL_SOLVE).
-#include "model/quality/transport.hpp"
+#include "model/transport/transport.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,12 +1,12 @@
 // The transport's set-up: TRANSPORT makes the state's transport object (its work arrays,
 // transport.hpp) and clears the shared face-flux array ADX. KINETICS is in kinetics.cpp.
-#include "model/quality/transport_setup.hpp"
+#include "model/transport/transport_setup.hpp"
 
 #include <memory>
 #include <new>
 
 #include "model/state/state.hpp"
-#include "model/quality/transport.hpp"
+#include "model/transport/transport.hpp"
 #include "runtime/errors.hpp"
 
 namespace y4 {
