@@ -35,7 +35,7 @@ struct GridState {
     rt::Array1<bool> DYNAMIC_SHADE;  // shade computed from vegetation and topography (shade file value < 0)
     rt::Array1<bool> ICE;            // ice cover present
     rt::Array1<bool> ONE_LAYER;      // only one active layer (KT equals KB)
-    rt::Array1<bool> COLD_COLUMN;    // surface below the ice-formation temperature in this step
+    rt::Array1<bool> COLD_COLUMN;    // every layer of the column at or below the ice-formation temperature ICET2
 
     // Surface, wind and heat exchange of each segment (IMX) real
     rt::Array1<float> WSC;         // wind sheltering coefficient, 0..1
