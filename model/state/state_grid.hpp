@@ -26,7 +26,7 @@ struct GridState {
 
     // Layer indices of each segment (IMX) integer
     rt::Array1<int> KTI;     // layer of the water surface (the top layer holding water)
-    rt::Array1<int> KTIOLD;  // allocated and zeroed at start-up, not used since
+    rt::Array1<int> KTIOLD;  // KTI kept for a rejected step
     rt::Array1<int> KBMIN;   // bottom layer of the right face: the smaller KB of the segment and the next
     rt::Array1<int> KB;      // bottom active layer
     rt::Array1<int> KBI;     // bottom active layer of the initial grid
