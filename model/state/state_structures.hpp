@@ -58,9 +58,9 @@ struct StructureState {
     rt::Array1<rt::Keyword> PDGTC;   // placement downstream
 
     // Internal weirs (NIW) integer
-    rt::Array1<int> IWR;   // segment whose right face the weir closes
-    rt::Array1<int> KTWR;  // top layer closed
-    rt::Array1<int> KBWR;  // bottom layer closed
+    rt::Array1<int> IWR;   // segment of the weir
+    rt::Array1<int> KTWR;  // top layer of the weir: the cells KTWR-1..KBWR are closed
+    rt::Array1<int> KBWR;  // bottom layer of the weir
 
     // Pipes (NPI) integer
     rt::Array1<int> JBUPI;  // branch of the upstream segment
