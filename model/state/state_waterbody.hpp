@@ -52,7 +52,8 @@ struct WaterbodyState {
     rt::Array1<int> NACD;              // derived constituents written
     // (NWB) integer: the records in the profile and spreadsheet files when the restart file was
     // written (where a restarted run takes them up)
-    rt::Array1<int> PRFLINES, SPRLINES;
+    rt::Array1<int> PRFLINES;  // records of the profile file
+    rt::Array1<int> SPRLINES;  // records of the spreadsheet file
 
     // Switches (NWB) logical, most from the keywords below
     rt::Array1<bool> ZERO_SLOPE;       // every branch of the waterbody has slope 0
