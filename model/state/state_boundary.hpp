@@ -41,7 +41,7 @@ struct BoundaryState {
     rt::Array1<double> ENOUTBR;   // heat of the branch outflow
 
     // Branch layout and counts (NBR) integer
-    rt::Array1<int> JBSTR_DN;        // branch whose upstream inflow the branch's outlet structures feed (0 none)
+    rt::Array1<int> JBSTR_DN;        // branch whose inflow this branch's outlet structures feed (0 none)
     rt::Array1<int> NSTR_W;          // outlet structures of the branch, with those the structure pass adds
     rt::Array1<int> NSTR;            // outlet structures of the branch, as read
     rt::Array1<int> UH_BRANCH;       // branch that holds the upstream head segment
@@ -70,8 +70,8 @@ struct BoundaryState {
     rt::Array1<bool> DIST_TRIB;          // the branch has a distributed tributary
     rt::Array1<bool> UH_EXTERNAL;        // upstream boundary is an external head (UHS = -1)
     rt::Array1<bool> DH_EXTERNAL;        // downstream boundary is an external head (DHS = -1)
-    rt::Array1<bool> UH_INTERNAL;        // upstream boundary is an internal head, a segment of another branch
-    rt::Array1<bool> DH_INTERNAL;        // downstream boundary is an internal head, a segment of another branch
+    rt::Array1<bool> UH_INTERNAL;        // upstream boundary is an internal head (another branch's segment)
+    rt::Array1<bool> DH_INTERNAL;        // downstream boundary is an internal head (another branch's segment)
     rt::Array1<bool> UP_FLOW;            // upstream boundary is a flow
     rt::Array1<bool> DN_FLOW;            // downstream boundary is a flow (the outlet structures)
     rt::Array1<bool> UP_HEAD;            // upstream boundary is a head
@@ -163,7 +163,7 @@ struct BoundaryState {
     rt::Array1<float> EBTR;  // bottom elevation of the inflow zone, m
 
     // (NTRT) text 8
-    rt::Array1<rt::Keyword> PTRC;  // placement as read: DENSITY, SPECIFY, or else spread over the column by area
+    rt::Array1<rt::Keyword> PTRC;  // placement as read: DENSITY, SPECIFY, else the column by area
 
     // Withdrawals (NWD) logical
     rt::Array1<bool> WDIC_ON;  // withdrawal flows are interpolated in time

@@ -69,12 +69,12 @@ struct ConstituentState {
 
     // (NCT) real
     rt::Array1<float> CMULT;  // multiplier the outputs apply to the concentration
-    rt::Array1<float> CSUM;   // allocated and zeroed, not used (the outflow sums are kept where they are made)
+    rt::Array1<float> CSUM;   // allocated and zeroed, not used: the outflow sums are local
 
     // Constituent names, units and output cells (NCT) text
     rt::Array1<rt::Text<10>> CTSRTEXT;  // time-series output cell of the active constituent
     rt::Array1<rt::Text<19>> CSNAME;    // short name in the snapshot and the output headers
-    rt::Array1<rt::Text<4>> CGUNIT;     // mass unit of the snapshot's mass balance ("g" or blank), from CNAMEL
+    rt::Array1<rt::Text<4>> CGUNIT;     // mass unit of the snapshot's mass balance (g or blank)
     rt::Array1<rt::Text<43>> CNAMEL;    // long name with its unit, from graph.npt
     rt::Array1<rt::Text<6>> CUNIT;      // concentration unit
     rt::Array1<rt::Text<6>> CMUNIT;     // unit after the multiplier CMULT
@@ -134,7 +134,7 @@ struct ConstituentState {
     rt::Array2<bool> CPRWBC_ON;  // the constituent is written to the profile output
 
     // (NCT,NWB) real
-    rt::Array2<float> C2IWB;  // initial concentration, g/m^3; -1 the vertical, below -1 the longitudinal profile file
+    rt::Array2<float> C2IWB;  // initial concentration, g/m^3; -1 vertical, below -1 longitudinal profile
 
     // (NCT,NWB) text 8
     rt::Array2<rt::Keyword> CPRWBC;  // profile output switch as read (ON or OFF)
@@ -153,7 +153,7 @@ struct ConstituentState {
     rt::Array2<bool> LONG_EPIPHYTON;  // initial biomass from the longitudinal profile file
 
     // (NWB,NEPT) real
-    rt::Array2<float> EPICI;  // initial epiphyton biomass, g/m^2; -1 the vertical, below -1 the longitudinal profile file
+    rt::Array2<float> EPICI;  // initial biomass, g/m^2; -1 vertical, below -1 longitudinal profile
 
     // (NWB,NEPT) text 8
     rt::Array2<rt::Keyword> EPIC;    // computed switch as read (ON or OFF)
@@ -259,7 +259,7 @@ struct ConstituentState {
     // One view per plane of KIN_FLUX (1..NFL) and of CDER (1..NDC), in plane order.
     rt::Array1<rt::View2<float>> KIN_FLUX_PLANE;  // the kinetic flux planes
     rt::Array1<rt::View2<float>> CDER_PLANE;      // the derived-constituent planes
-    rt::View2<float> TISS;  // derived plane 18: total inorganic suspended solids, the sum of the groups, g/m^3
+    rt::View2<float> TISS;  // derived plane 18: total inorganic suspended solids, g/m^3
 
     // Transport views, pointed by their users at the planes being transported before each use.
     rt::View2<float> TR_OLD;  // the quantity at the current time level

@@ -118,7 +118,7 @@ struct ControlState {
     int NRSO = 0;                                             // restart output dates
     rt::Keyword CCC;                                          // card 97: constituents computed (ON or OFF)
     rt::Keyword LIMC;                                         // card 97: algal limits written (ON or OFF)
-    float O2LIM = 0.0f;                                       // card 138: oxygen at and below which a cell is anoxic, g/m^3
+    float O2LIM = 0.0f;                                       // card 138: anoxic oxygen limit, g/m^3
     // File names of cards 143-147, 178, 179
     rt::Name RSIFN;  // restart input
     rt::Name QWDFN;  // withdrawal flows

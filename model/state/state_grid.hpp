@@ -35,7 +35,7 @@ struct GridState {
     rt::Array1<bool> DYNAMIC_SHADE;  // shade computed from vegetation and topography (shade file value < 0)
     rt::Array1<bool> ICE;            // ice cover present
     rt::Array1<bool> ONE_LAYER;      // only one active layer (KT equals KB)
-    rt::Array1<bool> COLD_COLUMN;    // every layer of the column at or below the ice-formation temperature ICET2
+    rt::Array1<bool> COLD_COLUMN;    // every layer of the column at or below the ice temperature ICET2
 
     // Surface, wind and heat exchange of each segment (IMX) real
     rt::Array1<float> WSC;         // wind sheltering coefficient, 0..1
@@ -50,7 +50,7 @@ struct GridState {
     rt::Array1<float> SHADE;       // fraction of solar radiation let through by shading, 0..1
     rt::Array1<float> QOUTWDO;     // outflow summed over the withdrawals of output segment j, m^3/s
     rt::Array1<float> TOUTWDO;     // flow-weighted temperature sum of output segment j, deg C m^3/s
-    rt::Array1<float> SOD;         // zero-order sediment oxygen demand: g/m^2/day as read, g/m^2/s times FSOD once set up
+    rt::Array1<float> SOD;         // zero-order SOD, g/m^2/d as read, g/m^2/s times FSOD once set up
     rt::Array1<float> ELWS;        // water-surface elevation, m
     rt::Array1<float> BKT;         // surface layer width, BHKT/HKT, m
     rt::Array1<float> REAER_RATE;  // surface reaeration coefficient at the surface temperature, 1/s
@@ -104,11 +104,11 @@ struct GridState {
     rt::Array2<float> TOPO;  // horizon angle of the topography in each of the 18 directions, rad
 
     // Wind fetch (IMX,NBR) real
-    rt::Array2<float> FETCHD;  // fetch for a wind blowing downstream: length summed from the branch head, m
-    rt::Array2<float> FETCHU;  // fetch for a wind blowing upstream: length summed from the branch end, m
+    rt::Array2<float> FETCHD;  // length from the segment to the branch's end, the fetch if cos(PHI-PHI0) < 0, m
+    rt::Array2<float> FETCHU;  // length from the branch's head to the segment, the fetch otherwise, m
 
     // Horizontal transport flux (KMX,IMX) double
-    rt::Array2<double> ADX;  // horizontal advective-dispersive flux through the right face of the constituent being transported
+    rt::Array2<double> ADX;  // advective-dispersive flux of the transported quantity through the right face
 
     // Cell switches (KMX,IMX) logical
     rt::Array2<bool> INTERNAL_WEIR;  // the right face of the cell is closed by an internal weir
@@ -122,14 +122,14 @@ struct GridState {
     rt::Array2<float> EL;             // elevation of the top of the layer, m
     rt::Array2<float> DZ;             // vertical eddy diffusivity at the cell's bottom face, m^2/s
     rt::Array2<float> DZQ;            // DZ capped for the transport's stability, m^2/s
-    rt::Array2<float> DXCELL;         // longitudinal dispersion coefficient at the right face (0 at an internal weir), m^2/s
-    rt::Array2<float> PHYD;           // the layer's hydrostatic pressure weight G*RHO*H*COSA, Pa, summed down the column
+    rt::Array2<float> DXCELL;         // dispersion at the right face (0 at an internal weir), m^2/s
+    rt::Array2<float> PHYD;           // the layer's pressure G*RHO*H*COSA, Pa, summed down the column
     rt::Array2<float> U_SAVE;         // U kept for a rejected step, m/s
     rt::Array2<float> W_SAVE;         // W kept for a rejected step, m/s
     rt::Array2<float> AZ_SAVE;        // AZ kept for a rejected step, m^2/s
     rt::Array2<float> T2;             // temperature at the new time level, deg C
     rt::Array2<float> TSRCE;          // heat source and sink of the cell in this step, deg C m^3/s
-    rt::Array2<float> QSS;            // source and sink flow of the cell (inflows, withdrawals, structures), m^3/s
+    rt::Array2<float> QSS;            // source and sink flow of the cell (inflows, withdrawals, links), m^3/s
     rt::Array2<float> BB;             // width at the bottom face of the cell, m
     rt::Array2<float> BR;             // width at the right face of the cell, m
     rt::Array2<float> BH;             // cell cross-section area, m^2
@@ -140,8 +140,8 @@ struct GridState {
     rt::Array2<float> DEPTHM;         // depth of the centre of the cell below the surface, m
     rt::Array2<float> FRAC_P_SOLIDS;  // fraction of phosphate sorbed to the inorganic solids, 0..1
     rt::Array2<float> FRAC_P_FE;      // fraction of phosphate sorbed to iron, 0..1
-    rt::Array2<float> LAT_SHEAR;      // shear of the lateral inflow from a joining branch, FI/8*RHO*v^2, for the viscosity
-    rt::Array2<float> ADMXJ;          // horizontal momentum brought by a branch joining at the segment, m^3/s^2
+    rt::Array2<float> LAT_SHEAR;      // shear of a joining branch's inflow, FI/8*RHO*v^2, for the viscosity
+    rt::Array2<float> ADMXJ;          // horizontal momentum of a branch joining at the segment, m^3/s^2
     rt::Array2<float> QLAT;           // lateral inflow from a branch joining at the segment, m^3/s
 
     // The momentum terms' own (KMX,IMX) real
@@ -152,7 +152,7 @@ struct GridState {
     rt::Array2<float> DECAY_EXP;       // its exponential
 
     // The wind terms' own (4,IMX) real
-    rt::Array2<float> WAVE_POWERS;  // fetch and wind speed the face's wave period was last found for, with their two powers
+    rt::Array2<float> WAVE_POWERS;  // fetch and wind speed of the face's last wave period, with their powers
 
     // Vertical profiles and layer thicknesses of each waterbody (KMX,NWB) real
     rt::Array2<float> TVP;    // initial vertical temperature profile, deg C
@@ -164,15 +164,15 @@ struct GridState {
     rt::Array3<float> HYD;  // the 15 hydrodynamic planes named by the views below
 
     // Views of the planes of HYD (KMX,IMX), in plane order 1..15
-    rt::View2<float> NLIM;   // times the cell limited the time step (count)
+    rt::View2<float> NLIM;   // times the cell limited the time step or had it cut (a count)
     rt::View2<float> U;      // longitudinal velocity at the right face, m/s
-    rt::View2<float> W;      // vertical velocity at the bottom face, m/s (positive up)
+    rt::View2<float> W;      // vertical velocity at the bottom face, m/s
     rt::View2<float> T1;     // temperature, deg C
     rt::View2<float> RHO;    // water density, kg/m^3
     rt::View2<float> AZ;     // vertical eddy viscosity at the bottom face, m^2/s
     rt::View2<float> SHEAR;  // squared vertical velocity shear at the bottom face, 1/s^2
-    rt::View2<float> ST;     // shear stress on the cell's top face (wind at the surface), over density
-    rt::View2<float> SB;     // shear stress on the cell's bottom face, over density
+    rt::View2<float> ST;     // shear on the cell's top face (at the surface WSHX times the width)
+    rt::View2<float> SB;     // shear on the cell's bottom face
     rt::View2<float> ADMX;   // horizontal advection of momentum
     rt::View2<float> DM;     // horizontal dispersion of momentum
     rt::View2<float> HDG;    // horizontal density gradient term

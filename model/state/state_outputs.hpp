@@ -14,7 +14,7 @@ struct OutputState {
     rt::Array1<rt::Name> TITLE;  // the title lines of the control file, repeated in the outputs
 
     // (IMX) text 8
-    rt::Array1<rt::Keyword> SEG_LABEL;  // spreadsheet column label of each spreadsheet segment ("Seg_" and its number)
+    rt::Array1<rt::Keyword> SEG_LABEL;  // spreadsheet column label of each spreadsheet segment, Seg_n
 
     // Array viewers: per slot (NHY+NCT+NDC) the viewer handle (VIEWER_HANDLE, which the viewers
     // call VIEW_HANDLES) and the length of the caption's name part, both allocated with the state;
@@ -46,9 +46,9 @@ struct OutputState {
     rt::Array1<bool> CDGRAPH_ON;  // the derived constituent is offered to the viewers
 
     // (NDC) real
-    rt::Array1<float> CDSUM;    // allocated and zeroed, not used (the withdrawal sums are kept where they are made)
+    rt::Array1<float> CDSUM;    // allocated and zeroed, not used: the withdrawal sums are local
     rt::Array1<float> CDMULT;   // multiplier the outputs apply to the derived constituent
-    rt::Array1<float> CDOUTBR;  // flow-weighted sum over one branch's structure outflow, for the withdrawal output
+    rt::Array1<float> CDOUTBR;  // flow-weighted sum over a branch's structure outflow (withdrawal output)
 
     // (NDC) text 10
     rt::Array1<rt::Text<10>> CDTSRTEXT;  // time-series output cell of the written derived constituent

@@ -197,10 +197,10 @@ struct StructureState {
     rt::Array2<rt::Keyword> SINKC_W;  // sink type, working copy
 
     // (NWDT,NGT) logical
-    rt::Array2<bool> GATE_GAS_WD;  // the withdrawal slot carries gate JG's release with its gas computation
+    rt::Array2<bool> GATE_GAS_WD;  // the withdrawal slot carries gate JG's gassed release
 
     // (NWDT,NSP) logical
-    rt::Array2<bool> SPILL_GAS_WD;  // the withdrawal slot carries spillway JS's release with its gas computation
+    rt::Array2<bool> SPILL_GAS_WD;  // the withdrawal slot carries spillway JS's gassed release
 
     // (NCT) real: flow times concentration summed over the layers of a release (structure pass)
     rt::Array1<float> STR_C_SUM;

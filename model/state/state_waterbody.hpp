@@ -71,7 +71,7 @@ struct WaterbodyState {
     rt::Array1<bool> CELC_ON;          // the wave celerity limits the time step (CELC)
     rt::Array1<bool> FETCH_CALC;       // the wind fetch is computed (FETCHC)
     rt::Array1<bool> IMPLICIT_AZ;      // vertical viscosity solved implicitly (AZSLC IMP)
-    rt::Array1<bool> LIMITING_DLT;     // the cells that limit the step are counted in NLIM (first hydrodynamic profile switch)
+    rt::Array1<bool> LIMITING_DLT;     // limiting cells counted in NLIM (first HPRWBC switch)
     rt::Array1<bool> TERM_HEAT;        // surface heat by terms (SLHTC TERM), else by equilibrium temperature
     rt::Array1<bool> MANNING;          // bottom friction by Manning's n (FRICC MANN), else Chezy
     rt::Array1<bool> PLACE_QIN;        // branch inflows placed by density (PQC)
@@ -108,7 +108,8 @@ struct WaterbodyState {
     rt::Array1<bool> EXIC_ON;          // extinction inputs are interpolated in time (EXIC)
     rt::Array1<bool> METIC_ON;         // met inputs are interpolated in time (METIC)
 
-    // Coefficients, met data and output dates (NWB) real
+    // Coefficients, met data and output dates (NWB) real (DOM, POM: dissolved and
+    // particulate organic matter)
     rt::Array1<float> THETA;   // time weighting of the vertical transport, 0 explicit .. 1 implicit
     rt::Array1<float> ELTMF;   // seconds the kinetic fluxes have been summed since the last flux record, s
     rt::Array1<float> ELKT;    // water-surface elevation at the downstream segment of the first branch, m
@@ -118,7 +119,7 @@ struct WaterbodyState {
     rt::Array1<float> A00;     // solar altitude, deg
     rt::Array1<float> HA;      // solar hour angle, rad
     rt::Array1<float> DECL;    // solar declination, rad
-    rt::Array1<float> T2I;     // initial temperature, deg C; -1 the vertical, below -1 the longitudinal profile file
+    rt::Array1<float> T2I;     // initial temperature, deg C; -1 vertical, below -1 longitudinal profile
     rt::Array1<float> AFW;     // evaporation wind function: constant a of a + b*W^c
     rt::Array1<float> BFW;     // evaporation wind function: coefficient b
     rt::Array1<float> CFW;     // evaporation wind function: exponent c
@@ -126,7 +127,7 @@ struct WaterbodyState {
     rt::Array1<float> SEDDK;   // sediment decay rate, 1/d as read, 1/s once set up
     rt::Array1<float> FSOD;    // fraction of the zero-order sediment oxygen demand used
     rt::Array1<float> FSED;    // fraction of the initial sediment used
-    rt::Array1<float> SEDCI;   // initial sediment, g/m^3; -1 the vertical, below -1 the longitudinal profile file
+    rt::Array1<float> SEDCI;   // initial sediment, g/m^3; -1 vertical, below -1 longitudinal profile
     rt::Array1<float> ICEI;    // initial ice thickness, m
     rt::Array1<float> ALBEDO;  // ice albedo, 0..1
     rt::Array1<float> HWI;     // water-ice heat exchange coefficient, W/m^2/deg C
@@ -168,16 +169,16 @@ struct WaterbodyState {
     rt::Array1<float> FER;     // iron release from the sediment, fraction of the SOD
     rt::Array1<float> FES;     // iron settling velocity, m/d as read, m/s once set up
     rt::Array1<float> CO2R;    // inorganic carbon release from the sediment, fraction of the SOD
-    rt::Array1<float> LDOMDK;  // labile dissolved organic matter decay rate, 1/d as read, 1/s once set up
-    rt::Array1<float> RDOMDK;  // refractory dissolved organic matter decay rate, 1/d as read, 1/s once set up
-    rt::Array1<float> LRDDK;   // labile to refractory dissolved organic matter rate, 1/d as read, 1/s once set up
+    rt::Array1<float> LDOMDK;  // labile DOM decay rate, 1/d as read, 1/s once set up
+    rt::Array1<float> RDOMDK;  // refractory DOM decay rate, 1/d as read, 1/s once set up
+    rt::Array1<float> LRDDK;   // labile to refractory DOM rate, 1/d as read, 1/s once set up
     rt::Array1<float> OMT1;    // lower temperature of the organic matter decay's rising limb, deg C
     rt::Array1<float> OMT2;    // upper temperature of that rising limb, deg C
     rt::Array1<float> OMK1;    // rate multiplier at OMT1, 0..1
     rt::Array1<float> OMK2;    // rate multiplier at OMT2, 0..1
-    rt::Array1<float> LPOMDK;  // labile particulate organic matter decay rate, 1/d as read, 1/s once set up
-    rt::Array1<float> RPOMDK;  // refractory particulate organic matter decay rate, 1/d as read, 1/s once set up
-    rt::Array1<float> LRPDK;   // labile to refractory particulate organic matter rate, 1/d as read, 1/s once set up
+    rt::Array1<float> LPOMDK;  // labile POM decay rate, 1/d as read, 1/s once set up
+    rt::Array1<float> RPOMDK;  // refractory POM decay rate, 1/d as read, 1/s once set up
+    rt::Array1<float> LRPDK;   // labile to refractory POM rate, 1/d as read, 1/s once set up
     rt::Array1<float> POMS;    // particulate organic matter settling velocity, m/d as read, m/s once set up
     rt::Array1<float> ORGP;    // phosphorus fraction of organic matter, g P/g
     rt::Array1<float> ORGN;    // nitrogen fraction of organic matter, g N/g
