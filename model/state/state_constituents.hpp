@@ -140,7 +140,7 @@ struct ConstituentState {
     rt::Array2<rt::Keyword> CPRWBC;  // profile output switch as read (ON or OFF)
 
     // Kinetic flux output of each waterbody (NFL,NWB) integer
-    rt::Array2<int> KFCN;  // flux numbers of the KFWB fluxes written, in order
+    rt::Array2<int> KFCN;  // flux numbers of the NAF fluxes written, in order
 
     // (NFL,NWB) text 8
     rt::Array2<rt::Keyword> CFWBC;  // flux output switch as read (ON or OFF)

@@ -87,7 +87,7 @@ struct OutputState {
     rt::Array1<int> TSRLINES;
 
     // (NITSR) real
-    rt::Array1<float> ETSR;  // depth of the station below the surface, m; negative, minus its layer
+    rt::Array1<float> ETSR;  // depth of the station below the surface, m; a negative value is minus its layer
 
     // (NIWDO) integer
     rt::Array1<int> IWDO;  // withdrawal-output segments
