@@ -36,7 +36,7 @@ struct ControlState {
     float WAVE_TERM = 0.0f;             // internal wave celerity of the stability limit, m/s
     float DLTOLD = 0.0f;                // last time step not cut to an input date, s
     float DLTIN = 0.0f;                 // seconds to the next time-varying input date, s
-    float DLTSNP = 0.0f;                // the step taken, for the snapshot, s
+    float DLTSNP = 0.0f;                // the step taken, for the snapshot and the run-status window, s
     float DLTAV = 0.0f;                 // average time step so far, s
     float MINDLT = 0.0f;                // smallest step of the run, s
     float JDMIN = 0.0f;                 // Julian day of MINDLT

@@ -10,7 +10,7 @@ namespace y4 {
 
 struct GridState {
     // Topographic shading directions (18) real
-    rt::Array1<float> TOPOAZ;  // azimuth of each of the 18 directions the shade file gives an angle for, deg
+    rt::Array1<float> TOPOAZ;  // azimuth of each of the 18 directions the shade file gives an angle for, rad
 
     // Water-surface solution and momentum column sums (IMX) double
     rt::Array1<double> WS_LOWER;  // lower diagonal of the water-surface tridiagonal system
@@ -21,7 +21,7 @@ struct GridState {
     rt::Array1<double> WS_BETA;   // forward-sweep coefficient of the tridiagonal solution
     rt::Array1<double> WS_GAMMA;  // forward-sweep right side of the tridiagonal solution
     rt::Array1<double> BHRHO;     // column sum of the face area over density, BHR/RHO, m^5/kg
-    rt::Array1<double> Z_SAVE;    // Z kept while a segment is added or removed at the branch head, m
+    rt::Array1<double> Z_SAVE;    // Z kept for a rejected step (and while a segment is added at the branch head), m
     rt::Array1<double> Z;         // water-surface depression below the top of layer KT, m (down positive)
 
     // Layer indices of each segment (IMX) integer
@@ -71,7 +71,7 @@ struct GridState {
     rt::Array1<float> EV;          // evaporation flow of the segment, m^3/s
     rt::Array1<float> QDT;         // distributed tributary flow of the segment, m^3/s
     rt::Array1<float> PRSNP;       // precipitation flow of the segment, m^3/s
-    rt::Array1<float> BKTOLD;      // BKT at the start of the step, m
+    rt::Array1<float> BKTOLD;      // BKT kept for a rejected step, m
     rt::Array1<float> WSHX;        // wind stress along the segment over water density, m^2/s^2 (0 under ice)
     rt::Array1<float> WSHY;        // wind stress across the segment over water density, m^2/s^2 (0 under ice)
     rt::Array1<float> W10;         // wind speed at 10 m, sheltered, m/s
