@@ -52,9 +52,9 @@ struct State : DimState,
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
-    rt::Units units;
-    const rt::Clock* clock = nullptr;
-    rt::Screen* screen = nullptr;
+    rt::Units units;                   // the unit table: every file the run opens, by unit number
+    const rt::Clock* clock = nullptr;  // date, time and processor time (fixed in tests)
+    rt::Screen* screen = nullptr;      // the terminal the run-status windows are drawn on (null when none)
 
     // What the snapshots keep between records, made when the output files are opened.
     Owned<Snapshot> snapshot;
