@@ -49,6 +49,11 @@ public:
     View1() = default;
     View1(T* p, int n1) : p_(p), n1_(n1) {}
     T& operator()(int i) const { detail::check(1, i, n1_); return p_[i - 1]; }
+    // The same element as (i), and a pointer to it, for the column kernels that load vectors of
+    // consecutive elements.
+    T& operator[](int i) const { detail::check(1, i, n1_); return p_[i - 1]; }
+    T* operator+(int i) const { return p_ + (i - 1); }
+    operator View1<const T>() const requires(!std::is_const_v<T>) { return View1<const T>(p_, n1_); }
     int extent1() const { return n1_; }
     int size() const { return n1_; }
     T* data() const { return p_; }

@@ -103,18 +103,12 @@ inline void over_layers(int k0, int k1, F f) {
     for (; k <= k1; ++k) f.template operator()<float>(k);
 }
 
-// Column j of a (KMX, n) array by layer: c[k] is element (k, j) and c + k points at it.
-template <class T>
-struct Column {
-    T* first;  // element (1, j)
-    T& operator[](int k) const { return first[k - 1]; }
-    T* operator+(int k) const { return first + (k - 1); }
-    operator Column<const T>() const requires(!std::is_const_v<T>) { return {first}; }
-};
-
+// Column j of a (KMX, n) array by layer, as a view: c[k] is element (k, j) and c + k points at
+// it. The column j itself is not checked: the face sums name the columns either side of a face.
 template <class A>
 inline auto column(A& a, int j) {
-    return Column{a.data() + static_cast<std::ptrdiff_t>(j - 1) * a.extent1()};
+    using T = std::remove_pointer_t<decltype(a.data())>;
+    return rt::View1<T>(a.data() + static_cast<std::ptrdiff_t>(j - 1) * a.extent1(), a.extent1());
 }
 
 // The part of a cell's wetted perimeter that the change of width to the cell below adds: the
@@ -127,7 +121,7 @@ inline V width_step(V upper, V lower) {
 
 // Cube root of a hydraulic radius below the surface layer for the Manning friction, kept per
 // cell with the radius it was found for: the radius changes only with the layers.
-float manning_root(Column<float> radius, Column<float> root, int k, float r) {
+float manning_root(rt::View1<float> radius, rt::View1<float> root, int k, float r) {
     std::uint32_t now, was;
     std::memcpy(&now, &r, sizeof now);
     std::memcpy(&was, &radius[k], sizeof was);
@@ -323,7 +317,7 @@ double head_momentum_sum(const State& s, int i, int kb) {
 // The columns and running sums of an interior face i: BHRHO (area), FLOW_SUM (flow) and MOM_SUM
 // (momentum). q and qn hold BH/RHO of the columns i and i+1.
 struct FaceSums {
-    Column<const float> st, sb, admx, dm, hdg, grav, jr, jl, ur, ul, ar, al, qss, q, qn;
+    rt::View1<const float> st, sb, admx, dm, hdg, grav, jr, jl, ur, ul, ar, al, qss, q, qn;
     int km, kb;
     double area, flow, momentum;
 };
