@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"

@@ -6,6 +6,7 @@
 
 #include "model/driver/fatal_ends.hpp"
 #include "model/simd/vec.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/format/format.hpp"

@@ -25,6 +25,7 @@
 #include "model/quality/constituent_step.hpp"
 #include "model/setup/control_file.hpp"
 #include "model/state/branch_walk.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/simd/path.hpp"
 #include "model/simd/vec.hpp"

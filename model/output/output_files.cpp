@@ -11,6 +11,7 @@
 
 #include "model/output/snapshot.hpp"
 #include "model/output/time_series_output.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/setup/graph_names.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"

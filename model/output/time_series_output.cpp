@@ -10,6 +10,7 @@
 
 #include "model/output/output_files.hpp"
 #include "model/state/start_values.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/dissolved_gas.hpp"

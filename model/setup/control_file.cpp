@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/setup/process_setup.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "runtime/errors.hpp"
 #include "runtime/format/format.hpp"

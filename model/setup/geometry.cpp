@@ -14,6 +14,7 @@
 #include "model/transport/transport.hpp"
 #include "model/state/allocate.hpp"
 #include "model/state/branch_walk.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"

@@ -15,6 +15,7 @@
 #include "model/hydro/density.hpp"
 #include "model/quality/kinetics.hpp"
 #include "model/state/branch_walk.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/state/step_checkpoint.hpp"

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/control_keywords.hpp"

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"

@@ -15,6 +15,7 @@
 
 #include "model/boundary/withdrawal.hpp"
 #include "model/state/allocate.hpp"
+#include "model/setup/refuse.hpp"
 #include "model/state/messages.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/dissolved_gas.hpp"
