@@ -193,17 +193,24 @@ fs::path case_base(Case c) {
     }
 }
 
-// Every constituent of the CST ACTI card switched off (the constituents themselves stay on).
+// Every constituent of the CST ACTI card switched off (the constituents themselves stay on), and
+// the pH of CST DERI with them: the model refuses a pH without its inorganic carbon and alkalinity.
 void switch_off_constituents(std::vector<std::string>& con) {
-    for (std::size_t n = 0; n + 1 < con.size(); ++n) {
-        if (con[n].rfind("CST ACTI", 0) != 0) continue;
-        for (std::size_t k = n + 1; k < con.size() && con[k].find_first_not_of(' ') != std::string::npos; ++k) {
-            if (con[k].size() < 16) con[k].resize(16, ' ');
-            con[k].replace(8, 8, field8("OFF"));
+    auto rows_of = [&](const char* card, auto&& edit) {
+        for (std::size_t n = 0; n + 1 < con.size(); ++n) {
+            if (con[n].rfind(card, 0) != 0) continue;
+            for (std::size_t k = n + 1; k < con.size() && con[k].find_first_not_of(' ') != std::string::npos; ++k) {
+                if (con[k].size() < 16) con[k].resize(16, ' ');
+                edit(con[k]);
+            }
+            return;
         }
-        return;
-    }
-    throw std::runtime_error("control card CST ACTI not found");
+        throw std::runtime_error(std::string("control card ") + card + " not found");
+    };
+    rows_of("CST ACTI", [](std::string& row) { row.replace(8, 8, field8("OFF")); });
+    rows_of("CST DERI", [](std::string& row) {
+        if (row.rfind("PH ", 0) == 0) row.replace(8, 8, field8("OFF"));
+    });
 }
 
 // Writes the case with `segments` active segments (2 .. segments+1; 1 and segments+2 are the
