@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,14 @@ inline void edit_control_line(const fs::path& dir, const std::string& label, con
 }
 
 // Replaces the n-th data line after the control-file card whose title begins with `card`.
+// A control-file data line: the label in columns 1-8, then each field right-aligned in 8.
+inline std::string card_line(const std::string& label, std::initializer_list<std::string> fields) {
+    std::string l = label;
+    l.resize(8, ' ');
+    for (const auto& f : fields) l += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
+    return l;
+}
+
 inline void set_card(const fs::path& dir, const std::string& card, const std::string& line, int n = 1) {
     auto lines = testing_support::read_lines(dir / "y4_con.npt");
     std::string out;

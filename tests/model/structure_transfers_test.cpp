@@ -100,13 +100,7 @@ TEST_F(ActiveLists, StayEmptyWhenConstituentsAreOff) {
 namespace fs = std::filesystem;
 using hydro_fixture::FixtureRun;
 
-// A control-file data line: the label in columns 1-8, then each field right-aligned in 8.
-std::string card_line(const std::string& label, std::initializer_list<std::string> fields) {
-    std::string l = label;
-    l.resize(8, ' ');
-    for (const auto& f : fields) l += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
-    return l;
-}
+using hydro_fixture::card_line;
 
 // The per-branch volume accounts at the end of every accepted step.
 struct VolumeWatch : y4::LoopObserver {

@@ -24,12 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using hydro_fixture::FixtureRun;
 
-std::string card_line(const std::string& label, std::initializer_list<std::string> fields) {
-    std::string l = label;
-    l.resize(8, ' ');
-    for (const auto& f : fields) l += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
-    return l;
-}
+using hydro_fixture::card_line;
 
 // Switches the constituent computation on with the constituents named active.
 void constituents_on(const fs::path& dir, std::initializer_list<std::string> active) {
