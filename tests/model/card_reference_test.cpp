@@ -139,8 +139,9 @@ TEST_F(CardReference, KeywordWordsAreTheSharedTables) {
     }
     for (const auto& c : cards)
         for (const auto& f : c.fields)
-            if (f.type == "keyword" && std::find(listed.begin(), listed.end(), f.name) == listed.end())
+            if (f.type == "keyword" && std::find(listed.begin(), listed.end(), f.name) == listed.end()) {
                 EXPECT_FALSE(f.words.empty() || !f.any_other) << where(c, f) << ": not in the shared table";
+            }
 }
 
 }  // namespace

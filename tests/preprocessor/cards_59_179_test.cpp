@@ -247,7 +247,9 @@ TEST(Cards59To179, FaultsEndInTheCardErrorAtTheirCard) {
         const Lines err = read_lines(dir / "pre.err");
         ASSERT_EQ(err.size(), c.named.empty() ? 9u : 10u);
         EXPECT_EQ(err[7], "Last value of card header was " + c.reported);
-        if (!c.named.empty()) EXPECT_EQ(err[9], c.named);
+        if (!c.named.empty()) {
+            EXPECT_EQ(err[9], c.named);
+        }
         if (!c.text.empty() && c.offset > 0) {
             EXPECT_EQ(err[5], pad70(c.text));  // the faulty line shown last
         }

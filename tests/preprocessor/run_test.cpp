@@ -110,7 +110,9 @@ TEST(PreprocessorRun, ExampleInputSetRunsToNormalEnd) {
         EXPECT_EQ(r.screen.back(), "Normal termination");
         EXPECT_EQ(r.status, 0);
         EXPECT_FALSE(fs::exists(dir / "pre.err"));
-        if (entry.path().filename() == "reservoir") EXPECT_FALSE(fs::exists(dir / "pre.wrn"));
+        if (entry.path().filename() == "reservoir") {
+            EXPECT_FALSE(fs::exists(dir / "pre.wrn"));
+        }
     }
     EXPECT_GE(examples, 3);
 }
