@@ -358,14 +358,11 @@ void hydraulic_coefficients(const State& s) {
     }
 }
 
-// A pipe of no diameter or no length has no section to carry flow.
+// A pipe of no diameter has no section to carry flow (one of no length is refused as card 30 is read).
 void pipe_sections(const State& s) {
-    for (int j = 1; j <= s.NPI; ++j) {
+    for (int j = 1; j <= s.NPI; ++j)
         if (s.WPI(j) <= 0.0f)
             refuse_field(s, 30, j - 1, 41, "Pipe diameter [WPI=" + shown(s.WPI(j)) + "] <= 0 for pipe " + std::to_string(j));
-        if (s.DLXPI(j) <= 0.0f)
-            refuse_field(s, 30, j - 1, 49, "Pipe length [DLXPI=" + shown(s.DLXPI(j)) + "] <= 0 for pipe " + std::to_string(j));
-    }
 }
 
 // The pH of a waterbody is computed from its inorganic carbon and alkalinity.
