@@ -36,10 +36,7 @@ std::string indexed(std::string_view name, int i, int j) {
 
 // Refuses at line `offset` of card `card`'s data and at `column` (0: the whole line).
 [[noreturn]] void refuse_field(const State& s, int card, int offset, int column, const std::string& what) {
-    const auto c = static_cast<std::size_t>(card);
-    const int first = s.CARD_LINE[c];
-    throw rt::InputError(rt::Where{10, control_file_name(s), first > 0 ? first + offset : 0, first > 0 ? column : 0},
-                         what + " (card " + std::to_string(card) + " \"" + std::string(s.CARD_LABEL[c]) + "\")");
+    refuse_at_card(s, card, offset, what, column);
 }
 
 // A keyword value `name` of field `field` at line `offset` and `column` of the field's card.

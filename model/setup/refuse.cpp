@@ -20,13 +20,13 @@ std::string shown(double v) {
     return buf;
 }
 
-void refuse_at_card(const State& s, int card, int line_offset, const std::string& what) {
+void refuse_at_card(const State& s, int card, int line_offset, const std::string& what, int column) {
     const auto c = static_cast<std::size_t>(card);
     const int first = c < s.CARD_LINE.size() ? s.CARD_LINE[c] : 0;
     const std::string file = control_file_name(s);
     std::string where = " (card " + std::to_string(card);
     if (c < s.CARD_LABEL.size() && !s.CARD_LABEL[c].empty()) where += " \"" + std::string(s.CARD_LABEL[c]) + "\"";
-    throw rt::InputError(rt::Where{10, file, first > 0 ? first + std::max(line_offset, 0) : 0, 0}, what + where + ")");
+    throw rt::InputError(rt::Where{10, file, first > 0 ? first + std::max(line_offset, 0) : 0, first > 0 ? column : 0}, what + where + ")");
 }
 
 void open_named_input(State& s, int unit, const std::string& name) { open_named_file(s, unit, name, rt::Status::Old); }

@@ -13,8 +13,8 @@ namespace y4 {
 struct State;
 
 // Refuses a value of the control file after its reading: what, at the line of card `card` plus
-// `line_offset` data lines (its object's line), naming the card.
-[[noreturn]] void refuse_at_card(const State& s, int card, int line_offset, const std::string& what);
+// `line_offset` data lines (its object's line) and at `column` (0: the whole line), naming the card.
+[[noreturn]] void refuse_at_card(const State& s, int card, int line_offset, const std::string& what, int column = 0);
 
 // The control file's name as a refusal names it (y4_con.npt when CONFN is blank).
 std::string control_file_name(const State& s);
