@@ -37,11 +37,13 @@ bool web_consumer_active(const State& s) {
     return false;
 }
 
+}  // namespace
+
 // What the step's readers need of the kinetics of every waterbody. The restart file and the
 // kinetic fluxes read every rate and state; the sediment and the epiphyton are states whose
 // every step counts once they are read at all, the carbonate equilibrium too (its pH search
 // starts from the last pH), so theirs follow from switches that hold for the whole run. Only the
-// derived quantities go by the outputs due at the end of this very step.
+// derived quantities go by the outputs due at the end of each step (constituent_sources).
 void set_kinetic_needs(State& s) {
     Kinetics& kn = *s.kinetics;
     bool screen = false;
@@ -62,8 +64,9 @@ void set_kinetic_needs(State& s) {
             epiphyton_read = epiphyton_read || (s.EPIPRC_ON(jw, je) && (s.SNPON(jw) || s.CPLON(jw)));
         n.epiphyton = n.all_rates || epiphyton_read;
     }
-    kn.derived_due = s.DERIVED_CALC && derived_quantities_due(s);
 }
+
+namespace {
 
 // Where a loop over the segments IU..ID that was not needed would have left the shared I.
 void past_segments(State& s) { s.I = std::max(s.IU, s.ID + 1); }
@@ -188,7 +191,7 @@ void external_sources(State& s, int jc) {
 }
 
 void constituent_sources(State& s) {
-    set_kinetic_needs(s);
+    s.kinetics->derived_due = s.DERIVED_CALC && derived_quantities_due(s);
     walk_branches(s, [&](int) {
         const int jw = s.JW;
         const Kinetics::Needs& need = s.kinetics->needs_of(jw);
