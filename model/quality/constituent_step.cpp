@@ -50,6 +50,8 @@ void set_kinetic_needs(State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) screen = screen || s.SCRON(jw);
     const bool consumer = web_consumer_active(s);
     const bool carbon = constituent_active(s, s.NTIC) || constituent_active(s, s.NALK);
+    bool algae = false;
+    for (int ja = 1; ja <= s.NAL; ++ja) algae = algae || constituent_active(s, s.NAS + ja - 1);
     for (int jw = 1; jw <= s.NWB && static_cast<std::size_t>(jw) <= kn.needs.size(); ++jw) {
         Kinetics::Needs& n = kn.needs[static_cast<std::size_t>(jw - 1)];
         const bool full = s.RESTART_OUT || s.FLUX_CALC(jw);
@@ -63,6 +65,7 @@ void set_kinetic_needs(State& s) {
         for (int je = 1; je <= s.NEP; ++je)
             epiphyton_read = epiphyton_read || (s.EPIPRC_ON(jw, je) && (s.SNPON(jw) || s.CPLON(jw)));
         n.epiphyton = n.all_rates || epiphyton_read;
+        n.sorption = n.epiphyton || algae;
     }
 }
 

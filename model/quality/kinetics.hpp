@@ -75,6 +75,7 @@ public:
         bool carbonate = true;  // TIC_SOURCES and CARBONATE_EQUILIBRIUM
         bool sediment = true;   // SEDIMENT_COMPARTMENT
         bool epiphyton = true;  // EPIPHYTON_GROUP of every group switched on
+        bool sorption = true;   // the phosphorus sorption, read by active algae and the epiphyton
     };
     std::vector<Needs> needs;
     // The derived quantities are read at the end of this step (an output that reads them is due),
