@@ -12,6 +12,7 @@
 #include "model/output/output_files.hpp"
 #include "model/output/output_schedule.hpp"
 #include "model/output/screen.hpp"
+#include "model/quality/constituent_step.hpp"
 #include "model/setup/control_file.hpp"
 #include "model/setup/geometry.hpp"
 #include "model/setup/graph_names.hpp"
@@ -131,6 +132,7 @@ TIME_VARYING_DATA* start_up(State& s) {
         read_restart_continuation(s);
         GREGORIAN_DATE(s);
     }
+    if (s.CONSTITUENTS) set_kinetic_needs(s);
 
     open_output_files(s);
 

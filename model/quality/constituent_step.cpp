@@ -37,17 +37,21 @@ bool web_consumer_active(const State& s) {
     return false;
 }
 
+}  // namespace
+
 // What the step's readers need of the kinetics of every waterbody. The restart file and the
 // kinetic fluxes read every rate and state; the sediment and the epiphyton are states whose
 // every step counts once they are read at all, the carbonate equilibrium too (its pH search
 // starts from the last pH), so theirs follow from switches that hold for the whole run. Only the
-// derived quantities go by the outputs due at the end of this very step.
+// derived quantities go by the outputs due at the end of each step (constituent_sources).
 void set_kinetic_needs(State& s) {
     Kinetics& kn = *s.kinetics;
     bool screen = false;
     for (int jw = 1; jw <= s.NWB; ++jw) screen = screen || s.SCRON(jw);
     const bool consumer = web_consumer_active(s);
     const bool carbon = constituent_active(s, s.NTIC) || constituent_active(s, s.NALK);
+    bool algae = false;
+    for (int ja = 1; ja <= s.NAL; ++ja) algae = algae || constituent_active(s, s.NAS + ja - 1);
     for (int jw = 1; jw <= s.NWB && static_cast<std::size_t>(jw) <= kn.needs.size(); ++jw) {
         Kinetics::Needs& n = kn.needs[static_cast<std::size_t>(jw - 1)];
         const bool full = s.RESTART_OUT || s.FLUX_CALC(jw);
@@ -61,9 +65,11 @@ void set_kinetic_needs(State& s) {
         for (int je = 1; je <= s.NEP; ++je)
             epiphyton_read = epiphyton_read || (s.EPIPRC_ON(jw, je) && (s.SNPON(jw) || s.CPLON(jw)));
         n.epiphyton = n.all_rates || epiphyton_read;
+        n.sorption = n.epiphyton || algae;
     }
-    kn.derived_due = s.DERIVED_CALC && derived_quantities_due(s);
 }
+
+namespace {
 
 // Where a loop over the segments IU..ID that was not needed would have left the shared I.
 void past_segments(State& s) { s.I = std::max(s.IU, s.ID + 1); }
@@ -188,7 +194,7 @@ void external_sources(State& s, int jc) {
 }
 
 void constituent_sources(State& s) {
-    set_kinetic_needs(s);
+    s.kinetics->derived_due = s.DERIVED_CALC && derived_quantities_due(s);
     walk_branches(s, [&](int) {
         const int jw = s.JW;
         const Kinetics::Needs& need = s.kinetics->needs_of(jw);

@@ -12,8 +12,12 @@ struct State;
 // branch.
 void constituent_step(State& s);
 
+// What the readers of every step need of the kinetics of each waterbody (Kinetics::needs): from
+// switches that hold for the whole run, decided once at the end of the start-up.
+void set_kinetic_needs(State& s);
+
 // Its parts, in the order the step runs them, for tests that look between them.
-// First what the step's readers need of the kinetics (Kinetics::needs); then per branch:
+// First whether the derived quantities are due (Kinetics::derived_due); then per branch:
 // sediment, epiphyton, PALT, rates when UPDATE_RATES, kinetic sources when UPDATE_KINETICS, then
 // the external sources of every active constituent. The sediment, epiphyton and carbonate run
 // where they are read, the rates as far as they are read (REACTION_RATES).

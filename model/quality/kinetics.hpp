@@ -67,17 +67,19 @@ public:
     rt::Array3<float> ALG_TMULT, ALG_TRISE, ALG_TFALL;
     // Epiphyton multipliers (KMX,IMX,NEP): product, rising limb, falling limb.
     rt::Array3<float> EPI_TMULT, EPI_TRISE, EPI_TFALL;
-    // What the readers of the current step need of the kinetics of a waterbody (needs[JW-1]),
-    // set by constituent_sources before its branch walk (set_kinetic_needs); everything until
-    // then, so that the start-up and a call of its own compute every rate.
+    // What the readers of the steps need of the kinetics of a waterbody (needs[JW-1]), decided
+    // at the end of the start-up (set_kinetic_needs); everything until then. The start-up's
+    // own rates are all computed as derived_due holds until the first step sets it.
     struct Needs {
         bool all_rates = true;  // every plane of REACTION_RATES and TEMPERATURE_FACTORS
         bool carbonate = true;  // TIC_SOURCES and CARBONATE_EQUILIBRIUM
         bool sediment = true;   // SEDIMENT_COMPARTMENT
         bool epiphyton = true;  // EPIPHYTON_GROUP of every group switched on
+        bool sorption = true;   // the phosphorus sorption, read by active algae and the epiphyton
     };
     std::vector<Needs> needs;
-    // The derived quantities are read at the end of this step (an output that reads them is due).
+    // The derived quantities are read at the end of this step (an output that reads them is due),
+    // set by constituent_sources before its branch walk.
     bool derived_due = true;
     const Needs& needs_of(int jw) const {
         static const Needs every;

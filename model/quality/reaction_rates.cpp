@@ -241,9 +241,7 @@ void REACTION_RATES(State& s) {
         algal_rates(s, kn, true);
     } else {
         oxygen_switches(s);
-        bool algae = false;
-        for (int ja = 1; ja <= s.NAL; ++ja) algae = algae || constituent_active(s, s.NAS + ja - 1);
-        if (algae || need.epiphyton) phosphorus_sorption(s);
+        if (need.sorption) phosphorus_sorption(s);
         else inorganic_solids(s);
         algal_rates(s, kn, false);
     }
