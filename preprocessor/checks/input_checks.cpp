@@ -39,20 +39,16 @@ int count_lines(PreState& s, const N72& name) {
 // The ranges of the meteorology beyond which no air over a water body goes: colder than the
 // coldest (-89 deg C) or warmer than the hottest (57 deg C) air measured, winds beyond the
 // strongest gusts (113 m/s), a direction beyond one turn either way (radians).
-struct AirRange {
-    float low, high;
-    std::string_view outside;
-};
-constexpr AirRange kAirTemperature{-90.0f, 70.0f, "] outside -90 to 70 deg C on day "};
-constexpr AirRange kWindSpeed{-1.0e30f, 150.0f, "] > 150 m/s on day "};  // a negative speed has its own error
-constexpr AirRange kWindDirection{-6.2832f, 6.2832f, "] outside -2 pi to 2 pi rad on day "};
+constexpr ValueRange kAirTemperature{"Air temperature [TAIR=", -90.0f, 70.0f, "] outside -90 to 70 deg C on day "};
+constexpr ValueRange kDewPoint{"Dew point temperature [TDEW=", -90.0f, 70.0f, "] outside -90 to 70 deg C on day "};
+// A negative speed has its own error.
+constexpr ValueRange kWindSpeed{"Wind speed [WIND=", -1.0e30f, 150.0f, "] > 150 m/s on day "};
+constexpr ValueRange kWindDirection{"Wind direction [PHI=", -6.2832f, 6.2832f, "] outside -2 pi to 2 pi rad on day "};
 
-// False, after an error, when the value lies outside its range.
-bool possible_air_value(PreState& s, std::string_view label, float value, const AirRange& range,
-                        const std::string& in_name) {
-    if (value >= range.low && value <= range.high) return true;
-    static const rt::Format layout("(A,E10.3,A,F0.3,A)");
-    report_error(s, layout, {label, value, range.outside, s.DAY, in_name});
+// False, after an error, when the value lies outside its range: every such value is reported.
+bool possible_air_value(PreState& s, const ValueRange& range, float value, const std::string& in_name) {
+    if (range.holds(value)) return true;
+    report_outside_range(s, range, value, in_name);
     return false;
 }
 
@@ -65,10 +61,10 @@ void check_meteorology(PreState& s) {
         const std::string in_name = " in " + std::string(s.METFN(jw).view());
         auto on_record = [&](const DatedFile&) {
             // A value no air over a water body has is an error in place of the warning.
-            const bool tair = possible_air_value(s, "Air temperature [TAIR=", TAIR, kAirTemperature, in_name);
-            const bool tdew = possible_air_value(s, "Dew point temperature [TDEW=", TDEW, kAirTemperature, in_name);
-            const bool wind = possible_air_value(s, "Wind speed [WIND=", WIND, kWindSpeed, in_name);
-            possible_air_value(s, "Wind direction [PHI=", PHI, kWindDirection, in_name);
+            const bool tair = possible_air_value(s, kAirTemperature, TAIR, in_name);
+            const bool tdew = possible_air_value(s, kDewPoint, TDEW, in_name);
+            const bool wind = possible_air_value(s, kWindSpeed, WIND, in_name);
+            possible_air_value(s, kWindDirection, PHI, in_name);
             if (tair && TAIR > 50.0f)
                 report_warning(s, s.layouts.REALS,
                                {"Air temperature [TAIR=", TAIR, "] > 50 deg on day ", s.DAY, in_name});

@@ -68,11 +68,15 @@ const InputLayouts& input_layouts() {
     return layouts;
 }
 
-void RangeCheck::operator()(float value) {
-    if (reported_ || (value >= range_.low && value <= range_.high)) return;
-    reported_ = true;
+void report_outside_range(PreState& s, const ValueRange& range, float value, std::string_view in_name) {
     static const rt::Format layout("(A,E10.3,A,F0.3,A)");
-    report_error(s_, layout, {range_.label, value, range_.outside, s_.DAY, " in " + name_.trimmed()});
+    report_error(s, layout, {range.label, value, range.outside, s.DAY, in_name});
+}
+
+void RangeCheck::operator()(float value) {
+    if (reported_ || range_.holds(value)) return;
+    reported_ = true;
+    report_outside_range(s_, range_, value, " in " + name_.trimmed());
 }
 
 void report_open_failure(PreState& s, const OpenFinding& open, int index, const N72& name) {

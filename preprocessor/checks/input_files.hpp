@@ -109,6 +109,7 @@ struct ValueRange {
     std::string_view label;    // "Inflow temperature [T="
     float low, high;
     std::string_view outside;  // "] outside -5 to 100 deg C on day "
+    bool holds(float value) const { return value >= low && value <= high; }
 };
 inline constexpr ValueRange kWaterTemperature{"Water temperature [T=", -5.0f, 100.0f,
                                               "] outside -5 to 100 deg C on day "};
@@ -117,6 +118,9 @@ inline constexpr ValueRange kConcentration{"Concentration [C=", 0.0f, 1.0e6f, "]
 // No river carries a million m^3/s; an outflow or a withdrawal is not negative.
 inline constexpr ValueRange kInflowRate{"Flow [Q=", -1.0e6f, 1.0e6f, "] outside -1.0E+06 to 1.0E+06 m^3/s on day "};
 inline constexpr ValueRange kOutflowRate{"Flow [Q=", 0.0f, 1.0e6f, "] outside 0 to 1.0E+06 m^3/s on day "};
+
+// The error of a value outside its range, dated DAY; in_name is " in " and the file's name.
+void report_outside_range(PreState& s, const ValueRange& range, float value, std::string_view in_name);
 
 class RangeCheck {
 public:
