@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "model/driver/fatal_ends.hpp"
 #include "model/simd/vec.hpp"
@@ -33,27 +34,29 @@ std::string input_suspect(const State& s) {
     return "";
 }
 
-[[noreturn]] void non_finite_end(State& s, const std::string& quantity, int i, int k) {
+// Ends the run with message, followed by the input it most likely comes from.
+[[noreturn]] void end_with_suspect(State& s, std::string message) {
     static const rt::Format line("(A)");
-    static const rt::Format day("(F0.3)");
-    std::string where = " in segment " + std::to_string(i);
-    if (k > 0) where += ", layer " + std::to_string(k);
-    std::string message = "Non-finite " + quantity + where + " at Julian day " + day.write({s.JDAY}).front() +
-                          ": the computation has failed; check the inputs of that day";
     if (const std::string suspect = input_suspect(s); !suspect.empty()) message += " (input " + suspect + ")";
     write_error(s, line, {message});
     abnormal_termination(s, message);
 }
 
+[[noreturn]] void non_finite_end(State& s, const std::string& quantity, int i, int k) {
+    static const rt::Format day("(F0.3)");
+    std::string where = " in segment " + std::to_string(i);
+    if (k > 0) where += ", layer " + std::to_string(k);
+    std::string message = "Non-finite " + quantity + where + " at Julian day " + day.write({s.JDAY}).front() +
+                          ": the computation has failed; check the inputs of that day";
+    end_with_suspect(s, std::move(message));
+}
+
 // A balance the snapshot prints that is no longer a number: its name, waterbody or branch, day.
 [[noreturn]] void non_finite_balance(State& s, const std::string& quantity, const char* object, int j) {
-    static const rt::Format line("(A)");
     static const rt::Format day("(F0.3)");
     std::string message = "Non-finite " + quantity + " of " + object + " " + std::to_string(j) + " at Julian day " +
                           day.write({s.JDAY}).front() + ": the computation has failed; check the inputs of that day";
-    if (const std::string suspect = input_suspect(s); !suspect.empty()) message += " (input " + suspect + ")";
-    write_error(s, line, {message});
-    abnormal_termination(s, message);
+    end_with_suspect(s, std::move(message));
 }
 
 // The volume, energy and mass balances that the snapshot file prints, where they are kept.
@@ -88,7 +91,6 @@ void check_balances_finite(State& s) {
 // body can no longer be computed, so the run ends there, naming the segment, the surface and the
 // day.
 void check_surfaces_within_grid(State& s) {
-    static const rt::Format line("(A)");
     static const rt::Format number("(F0.3)");
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int kt = s.KTWB(jw);
@@ -102,10 +104,7 @@ void check_surfaces_within_grid(State& s) {
                     std::to_string(i) + " is above the top of the grid (" + number.write({s.EL(1, i)}).front() +
                     " m) by more than a layer at Julian day " + number.write({s.JDAY}).front() +
                     ": the inputs put more water in the water body than its grid holds";
-                if (const std::string suspect = input_suspect(s); !suspect.empty())
-                    message += " (input " + suspect + ")";
-                write_error(s, line, {message});
-                abnormal_termination(s, message);
+                end_with_suspect(s, std::move(message));
             }
     }
 }

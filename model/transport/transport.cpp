@@ -254,42 +254,6 @@ bool TransportScheme::reuses(const State& s, Kept k) const {
 
 namespace {
 
-// The fixed multipliers of one face, plane 1 at a[n] and plane 2 at a[n + plane].
-struct FacePlanes {
-    const float *dx2, *wd, *wu, *slp1, *slp2, *slp3, *den1, *den2, *den3;
-    std::ptrdiff_t plane;
-};
-
-// The value of face n of a fixed multiplier in plane 1 (at a[n]) or plane 2 (at a[n + plane]),
-// picked by the flow direction with a bit mask.
-[[gnu::always_inline]] inline double from_plane(const float* __restrict a, std::ptrdiff_t n, std::ptrdiff_t plane,
-                                                bool positive) {
-    const std::uint32_t keep1 = 0u - static_cast<std::uint32_t>(positive);
-    return static_cast<double>(std::bit_cast<float>((std::bit_cast<std::uint32_t>(a[n]) & keep1) |
-                                                    (std::bit_cast<std::uint32_t>(a[n + plane]) & ~keep1)));
-}
-
-// The QUICKEST weights a1..a3 of face n at Courant number c and diffusion number alpha, the
-// plane picked by the flow direction with bit masks (both planes read, one kept), so that a
-// loop over faces has no branch.
-[[gnu::always_inline]] inline void quickest_weights(const FacePlanes& f, std::ptrdiff_t n, bool positive, double c,
-                                                    double alpha, double& a1, double& a2, double& a3) {
-    auto pick = [&](const float* __restrict a) { return from_plane(a, n, f.plane, positive); };
-    const double q = 2.0 * pick(f.dx2) * (alpha - (1.0 - c * c) / 6.0);
-    const double wd = pick(f.wd);
-    const std::uint64_t keep1d = 0u - static_cast<std::uint64_t>(positive);
-    const double l1 = std::bit_cast<double>(std::bit_cast<std::uint64_t>(wd) & ~keep1d);  // 0.0 or wd
-    const double l2 = pick(f.wu);
-    const double l3 = std::bit_cast<double>(std::bit_cast<std::uint64_t>(wd) & keep1d);  // wd or 0.0
-    a1 = (q - c * pick(f.slp1) / 2.0) / pick(f.den1) + l1;
-    a2 = (q - c * pick(f.slp2) / 2.0) / pick(f.den2) + l2;
-    a3 = (q - c * pick(f.slp3) / 2.0) / pick(f.den3) + l3;
-}
-
-}  // namespace
-
-namespace {
-
 // Pairs of doubles (v2d, model/simd/lanes.hpp) and their lane masks (the seam's vectors:
 // element-wise operators, comparisons giving all-ones or zero lanes, ?: selecting per lane).
 using v2l = simd::Mask<double, 2>;
