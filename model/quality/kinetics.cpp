@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "model/simd/expf.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 
@@ -79,6 +80,9 @@ Kinetics::Kinetics(const State& s) {
     alg_fall_.resize(nal);
     epi_rise_.resize(nep);
     epi_fall_.resize(nep);
+    alg_made_.resize(nal);
+    epi_made_.resize(nep);
+    exponentials_.resize(static_cast<std::size_t>(4 + 2 * nal + 2 * nep) * static_cast<std::size_t>(std::max(kmx, 0)));
     needs.resize(static_cast<std::size_t>(std::max(s.NWB, 0)));
 }
 
@@ -105,37 +109,57 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
     // of the active algal groups and of the epiphyton groups that grow.
     const Needs& need = needs_of(jw);
     const bool all = need.all_rates || derived_due;
+    for (int ja = 1; ja <= nal; ++ja) alg_made_[ja - 1] = all || constituent_active(s, s.NAS + ja - 1);
+    for (int je = 1; je <= nep; ++je) epi_made_[je - 1] = all || (need.epiphyton && s.EPIPHYTON_CALC(jw, je));
+
+    float* const work = exponentials_.data();
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I, kb = s.KB(i);
+        // The exponents of every curve of the column, then their exponentials in one call, then
+        // each limb's multipliers taken in the same order.
+        int m = 0;
+        auto exponents = [&](const TemperatureLimb& limb) {
+            if (limb.curve())
+                for (int k = kt; k <= kb; ++k) work[m++] = limb.exponent(s.T2(k, i));
+        };
         if (all)
-            for (int k = kt; k <= kb; ++k) {
-                const float tt = s.T2(k, i);
-                NH4_TMULT(k, i) = nh4(tt);
-                NO3_TMULT(k, i) = no3(tt);
-                OM_TMULT(k, i) = om(tt);
-                SOD_TMULT(k, i) = sod(tt);
+            for (const TemperatureLimb* limb : {&nh4, &no3, &om, &sod}) exponents(*limb);
+        for (int ja = 1; ja <= nal; ++ja)
+            if (alg_made_[ja - 1]) {
+                exponents(alg_rise_[ja - 1]);
+                exponents(alg_fall_[ja - 1]);
             }
+        for (int je = 1; je <= nep; ++je)
+            if (epi_made_[je - 1]) {
+                exponents(epi_rise_[je - 1]);
+                exponents(epi_fall_[je - 1]);
+            }
+        simd::exp_of(work, work, m);
+
+        m = 0;
+        auto multiplier = [&](const TemperatureLimb& limb, int k) {
+            return limb.curve() ? limb.of_exponential(work[m++]) : limb(s.T2(k, i));
+        };
+        auto limb_column = [&](const TemperatureLimb& limb, auto&& store) {
+            for (int k = kt; k <= kb; ++k) store(k, multiplier(limb, k));
+        };
+        if (all) {
+            limb_column(nh4, [&](int k, float f) { NH4_TMULT(k, i) = f; });
+            limb_column(no3, [&](int k, float f) { NO3_TMULT(k, i) = f; });
+            limb_column(om, [&](int k, float f) { OM_TMULT(k, i) = f; });
+            limb_column(sod, [&](int k, float f) { SOD_TMULT(k, i) = f; });
+        }
         for (int ja = 1; ja <= nal; ++ja) {
-            if (!all && !constituent_active(s, s.NAS + ja - 1)) continue;
-            const TemperatureLimb& rise = alg_rise_[ja - 1];
-            const TemperatureLimb& fall = alg_fall_[ja - 1];
-            for (int k = kt; k <= kb; ++k) {
-                const float tt = s.T2(k, i);
-                ALG_TRISE(k, i, ja) = rise(tt);
-                ALG_TFALL(k, i, ja) = fall(tt);
-                ALG_TMULT(k, i, ja) = ALG_TRISE(k, i, ja) * ALG_TFALL(k, i, ja);
-            }
+            if (!alg_made_[ja - 1]) continue;
+            limb_column(alg_rise_[ja - 1], [&](int k, float f) { ALG_TRISE(k, i, ja) = f; });
+            limb_column(alg_fall_[ja - 1], [&](int k, float f) { ALG_TFALL(k, i, ja) = f; });
+            for (int k = kt; k <= kb; ++k) ALG_TMULT(k, i, ja) = ALG_TRISE(k, i, ja) * ALG_TFALL(k, i, ja);
         }
         for (int je = 1; je <= nep; ++je) {
-            if (!all && !(need.epiphyton && s.EPIPHYTON_CALC(jw, je))) continue;
-            const TemperatureLimb& rise = epi_rise_[je - 1];
-            const TemperatureLimb& fall = epi_fall_[je - 1];
-            for (int k = kt; k <= kb; ++k) {
-                const float tt = s.T2(k, i);
-                EPI_TRISE(k, i, je) = rise(tt);
-                EPI_TFALL(k, i, je) = fall(tt);
-                EPI_TMULT(k, i, je) = EPI_TRISE(k, i, je) * EPI_TFALL(k, i, je);
-            }
+            if (!epi_made_[je - 1]) continue;
+            limb_column(epi_rise_[je - 1], [&](int k, float f) { EPI_TRISE(k, i, je) = f; });
+            limb_column(epi_fall_[je - 1], [&](int k, float f) { EPI_TFALL(k, i, je) = f; });
+            for (int k = kt; k <= kb; ++k) EPI_TMULT(k, i, je) = EPI_TRISE(k, i, je) * EPI_TFALL(k, i, je);
         }
     }
 }

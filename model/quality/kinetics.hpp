@@ -29,13 +29,19 @@ public:
 
     // The multiplier at water temperature tt, between 0 and 1.
     float operator()(float tt) const {
-        if (kind_ == Kind::Curve) {
-            const float f = k_ * std::exp(rate_ * (tt - t_));
-            // Far past a steep limb the exponential overflows; the multiplier is then 1.
-            return std::isinf(f) ? 1.0f : f / (1.0f + f - k_);
-        }
+        if (kind_ == Kind::Curve) return of_exponential(std::exp(exponent(tt)));
         if (kind_ == Kind::Constant) return k_;
         return tt > t_ ? above_ : below_;
+    }
+
+    // A logistic curve's multiplier is of_exponential(exp(exponent(tt))), so that the
+    // exponentials of many temperatures can be taken at once.
+    bool curve() const { return kind_ == Kind::Curve; }
+    float exponent(float tt) const { return rate_ * (tt - t_); }
+    float of_exponential(float e) const {
+        const float f = k_ * e;
+        // Far past a steep limb the exponential overflows; the multiplier is then 1.
+        return std::isinf(f) ? 1.0f : f / (1.0f + f - k_);
     }
 
 private:
@@ -91,8 +97,13 @@ public:
     float PN_NH4 = 0.0f, PN_NO3 = 0.0f;
 
 private:
-    // The limbs of each algal and epiphyton group, rebuilt per call (sized once, card counts).
+    // The limbs of each algal and epiphyton group, rebuilt per call (sized once, card counts),
+    // and whether a group's multipliers are made in this call.
     std::vector<TemperatureLimb> alg_rise_, alg_fall_, epi_rise_, epi_fall_;
+    std::vector<char> alg_made_, epi_made_;
+    // The exponents of a column's curves, limb after limb, and then their exponentials:
+    // (4 + 2 NAL + 2 NEP) KMX floats.
+    std::vector<float> exponentials_;
 };
 
 // The exponential parts of the rising and the falling limb at water temperature TT.

@@ -91,7 +91,9 @@ TEST(VectorExp, AnyCountAndInPlace) {
 
 TEST(VectorExp, UsedWhereTheProcessorAndThePathHaveItAndTheSelfCheckAgrees) {
     const bool runs = y4::simd::exp_kernel_runs_here();
-    if (runs) EXPECT_TRUE(y4::simd::exp_self_check());
+    if (runs) {
+        EXPECT_TRUE(y4::simd::exp_self_check());
+    }
     EXPECT_EQ(y4::simd::exp_vector_in_use(), runs && y4::simd::path() != y4::simd::Path::sse2);
 }
 
