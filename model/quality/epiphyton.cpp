@@ -4,6 +4,7 @@
 // oxygen, organic-matter, carbon and sediment entries of the same step.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/state/state.hpp"
 #include "model/quality/kinetic_source_support.hpp"
@@ -37,22 +38,27 @@ void EPIPHYTON_GROUP(State& s, int JE) {
     const Kinetics& kin = *s.kinetics;
     const float dlt = s.DLT;
 
+    // A column's extinctions, layer depths and light limits, and the work of the light limits.
+    const auto kmx = static_cast<std::size_t>(std::max(s.KMX, 0));
+    std::vector<float> column(6 * kmx + 2);
+    float* const ext = column.data();
+    float* const depth = ext + kmx;
+    float* const light_limits = depth + kmx;
+    float* const work = light_limits + kmx;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
         // Light at the top, scaled by the saturating intensity: none when there is none to scale by.
         const float esat = s.ESAT(je);
-        float ib = esat != 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / esat : 0.0f;
+        const float top = esat != 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / esat : 0.0f;
+        // The depth average of the light curve over each layer; a layer that takes out no light
+        // has the curve's value at its top.
         for (int k = kt; k <= s.KB(i); ++k) {
-            const float ext = extinction(s, k, i);
-            const float d = k == kt ? s.DEPTHB(kt, i) : s.H(k, jw);
-            const float it = ib;
-            ib = it * std::exp(-ext * d);
-
-            // The depth average of the light curve; a layer that takes out no light has the
-            // curve's value at its top.
-            const float eh = ext * d;
-            const float llim = eh != 0.0f ? 2.718282f * (std::exp(-ib) - std::exp(-it)) / eh
-                                         : 2.718282f * it * std::exp(-it);
+            ext[k - kt] = extinction(s, k, i);
+            depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : s.H(k, jw);
+        }
+        column_light_limits(top, ext, depth, depth, s.KB(i) - kt + 1, light_limits, work);
+        for (int k = kt; k <= s.KB(i); ++k) {
+            const float llim = light_limits[k - kt];
             const float pdis = (1.0f - s.FRAC_P_SOLIDS(k, i) - s.FRAC_P_FE(k, i)) * s.PO4(k, i);
             const float nh4 = s.NH4(k, i), no3 = s.NO3(k, i), po4 = s.PO4(k, i);
             s.ELLIM(k, i, je) = llim;

@@ -164,6 +164,26 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
     }
 }
 
+void column_light_limits(float top, const float* ext, const float* depth, const float* thickness, int n,
+                         float* limit, float* work) {
+    if (n <= 0) return;
+    // Attenuation of each layer; the light at each layer's top and at the last one's bottom; the
+    // light curve's exponentials there.
+    float* const attenuation = work;
+    float* const light = work + n;
+    float* const curve = work + 2 * n + 1;
+    for (int j = 0; j < n; ++j) attenuation[j] = -ext[j] * depth[j];
+    simd::exp_of(attenuation, attenuation, n);
+    light[0] = top;
+    for (int j = 0; j < n; ++j) light[j + 1] = light[j] * attenuation[j];
+    for (int j = 0; j <= n; ++j) curve[j] = -light[j];
+    simd::exp_of(curve, curve, n + 1);
+    for (int j = 0; j < n; ++j) {
+        const float eh = ext[j] * thickness[j];
+        limit[j] = eh == 0.0f ? 2.718282f * light[j] * curve[j] : 2.718282f * (curve[j + 1] - curve[j]) / eh;
+    }
+}
+
 bool constituent_active(const State& s, int jc) { return jc >= 1 && jc <= s.NCT && s.CAC(jc) == "      ON"; }
 
 void KINETICS(State& s) {

@@ -110,6 +110,14 @@ private:
 float FR(float TT, float T1, float T2, float K1, float K2);
 float FF(float TT, float T3, float T4, float K3, float K4);
 
+// The light limits of a column's n layers, top first: the scaled light `top` at the surface is
+// attenuated through layer j by exp(-ext[j]·depth[j]), and limit[j] is the depth average of the
+// light curve over the layer's thickness[j], 2.718282·(exp(-ib) - exp(-it))/(ext·thickness),
+// or the curve's value at its top, 2.718282·it·exp(-it), where that product is 0. The
+// exponentials are taken a column at a time (simd/expf.hpp); `work` holds 3n + 2 floats.
+void column_light_limits(float top, const float* ext, const float* depth, const float* thickness, int n,
+                         float* limit, float* work);
+
 // The set-up: makes the state's Kinetics object (the temperature rate-multiplier arrays).
 void KINETICS(State& s);
 

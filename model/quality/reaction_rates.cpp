@@ -5,6 +5,7 @@
 // light and nutrient limits and the growth, respiration, excretion, mortality and settling.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
@@ -19,16 +20,6 @@ inline float at_or_above(float difference) { return difference >= 0.0f ? 1.0f : 
 
 // A half-saturation limit c/(half + c); no limit when the constant is 0.
 inline float saturation_limit(float c, float half) { return half == 0.0f ? 1.0f : c / (half + c); }
-
-// The light limit of a layer of thickness h and extinction ext, with the scaled light it at its
-// top and ib at its bottom: the depth average of the light curve, peaking at the saturating
-// intensity. A layer without extinction or thickness takes the curve's value at its top; the
-// average holds for a negative product as well.
-inline float light_limit(float it, float ib, float ext, float h) {
-    const float eh = ext * h;
-    if (eh == 0.0f) return 2.718282f * it * std::exp(-it);
-    return 2.718282f * (std::exp(-ib) - std::exp(-it)) / eh;
-}
 
 struct OxygenSwitches {
     float aerobic, anoxic, present;
@@ -172,20 +163,31 @@ float extinction(const State& s, int k, int i) {
 void algal_rates(State& s, const Kinetics& kn, bool all) {
     const int jw = s.JW, kt = s.KT;
     const float dlt = s.DLT;
+    // A column's extinctions, attenuating depths, layer thicknesses and light limits, and the
+    // work of the light limits.
+    const auto kmx = static_cast<std::size_t>(std::max(s.KMX, 0));
+    std::vector<float> column(7 * kmx + 2);
+    float* const ext = column.data();
+    float* const depth = ext + kmx;
+    float* const thickness = depth + kmx;
+    float* const light_limits = thickness + kmx;
+    float* const work = light_limits + kmx;
     for (int ja = 1; ja <= s.NAL; ++ja) {
         if (!all && !constituent_active(s, s.NAS + ja - 1)) continue;
         const float asat = s.ASAT(ja), v = s.AS(ja);
         for (s.I = s.IU; s.I <= s.ID; ++s.I) {
             const int i = s.I, kb = s.KB(i);
-            // A saturating intensity of 0 leaves no light to grow on.
+            // A saturating intensity of 0 leaves no light to grow on; the surface layer's light
+            // passes its depth below the surface, its limit averages over its thickness.
             const float light = asat > 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / asat : 0.0f;
-            float ib = light;
             for (int k = kt; k <= kb; ++k) {
-                const float ext = extinction(s, k, i);
-                const float it = ib;
-                const float h = k == kt ? s.HKTOLD(i) : s.H(k, jw);
-                ib = it * std::exp(-ext * (k == kt ? s.DEPTHB(kt, i) : h));
-                const float llim = s.ALLIM(k, i, ja) = light_limit(it, ib, ext, h);
+                ext[k - kt] = extinction(s, k, i);
+                thickness[k - kt] = k == kt ? s.HKTOLD(i) : s.H(k, jw);
+                depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : thickness[k - kt];
+            }
+            column_light_limits(light, ext, depth, thickness, kb - kt + 1, light_limits, work);
+            for (int k = kt; k <= kb; ++k) {
+                const float llim = s.ALLIM(k, i, ja) = light_limits[k - kt];
 
                 const float po4 = s.PO4(k, i);
                 const float pd = (1.0f - s.FRAC_P_SOLIDS(k, i) - s.FRAC_P_FE(k, i)) * po4;
