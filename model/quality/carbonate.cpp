@@ -19,23 +19,45 @@ using namespace flux;
 
 constexpr int PH = 20, CO2 = 21, HCO3 = 22, CO3 = 23;  // derived planes
 
-float pow10(float x) { return std::pow(10.0f, x); }
+// The search of carbonate_log_h over any pow10 of the same bits.
+template <class Pow10>
+float log_h_search(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10&& p10) {
+    const float ticm = tic / 12000.0f, alkm = alk / 50000.0f;
+    // Steps of 1, 0.1 and 0.01 upward in log10 of the hydrogen-ion activity, each pass stopping
+    // at the first point where the charge balance is no longer positive and stepping back.
+    float x = previous_ph > 0.0f ? -previous_ph - 2.1f : -14.0f;
+    for (const float step : {1.0f, 0.1f, 0.01f}) {
+        for (int n = 1; n <= 12; ++n) {
+            x += step;
+            if (c.charge_balance(p10(x), ticm, alkm) <= 0.0f) break;
+        }
+        x -= step;
+    }
+    return x;
+}
 
 }  // namespace
 
-CarbonateConstants::CarbonateConstants(float t, float S) {
-    const float tk = t + 273.15f;
+StrengthTerms strength_terms(float S) {
     const float r = std::sqrt(S), S2 = S * S;
-    G1 = pow10(0.004745694f - 0.5085f * r / (1.0f + 1.3124f * r) + 0.04160762f * S - 0.009284843f * S2);
-    const float g2 =
-        pow10(0.01205665f - 2.034f * r / (1.0f + 1.4765f * r) + 0.09715745f * S - 0.02067746f * S2);
-    const float g0 = pow10(0.0755f * S);
-    KW = pow10(102.24447f * std::log10(tk) + 13323.0f / tk - 283.971f - 0.05069842f * tk -
-               1119669.0f / (tk * tk)) /
-         G1;
-    K1 = pow10(14.8435f - 3404.71f / tk - 0.032786f * tk) * g0 / G1;
-    K2 = pow10(6.498f - 2902.39f / tk - 0.02379f * tk) * G1 / g2;
+    StrengthTerms g;
+    g.G1 = pow10(0.004745694f - 0.5085f * r / (1.0f + 1.3124f * r) + 0.04160762f * S - 0.009284843f * S2);
+    g.G2 = pow10(0.01205665f - 2.034f * r / (1.0f + 1.4765f * r) + 0.09715745f * S - 0.02067746f * S2);
+    g.G0 = pow10(0.0755f * S);
+    return g;
 }
+
+TemperatureTerms temperature_terms(float t) {
+    const float tk = t + 273.15f;
+    TemperatureTerms k;
+    k.KW = pow10(102.24447f * std::log10(tk) + 13323.0f / tk - 283.971f - 0.05069842f * tk - 1119669.0f / (tk * tk));
+    k.K1 = pow10(14.8435f - 3404.71f / tk - 0.032786f * tk);
+    k.K2 = pow10(6.498f - 2902.39f / tk - 0.02379f * tk);
+    return k;
+}
+
+CarbonateConstants::CarbonateConstants(const StrengthTerms& g, const TemperatureTerms& k)
+    : G1(g.G1), KW(k.KW / g.G1), K1(k.K1 * g.G0 / g.G1), K2(k.K2 * g.G1 / g.G2) {}
 
 float CarbonateConstants::charge_balance(float h, float tic_molar, float alk_molar) const {
     return tic_molar * K1 * h / (h * h + K1 * h + K1 * K2) * (1.0f + 2.0f * K2 / h) + KW / h - alk_molar -
@@ -51,18 +73,11 @@ float ionic_strength(const State& s, int jw, float c1) {
 }
 
 float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph) {
-    const float ticm = tic / 12000.0f, alkm = alk / 50000.0f;
-    // Steps of 1, 0.1 and 0.01 upward in log10 of the hydrogen-ion activity, each pass stopping
-    // at the first point where the charge balance is no longer positive and stepping back.
-    float x = previous_ph > 0.0f ? -previous_ph - 2.1f : -14.0f;
-    for (const float step : {1.0f, 0.1f, 0.01f}) {
-        for (int n = 1; n <= 12; ++n) {
-            x += step;
-            if (c.charge_balance(pow10(x), ticm, alkm) <= 0.0f) break;
-        }
-        x -= step;
-    }
-    return x;
+    return log_h_search(c, tic, alk, previous_ph, pow10);
+}
+
+float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10Memo& p10) {
+    return log_h_search(c, tic, alk, previous_ph, p10);
 }
 
 void TIC_SOURCES(State& s) {
@@ -103,13 +118,19 @@ void TIC_SOURCES(State& s) {
 
 void CARBONATE_EQUILIBRIUM(State& s) {
     const int jw = s.JW, kt = s.KT;
+    // The library's results for the arguments of this branch, each computed once: the temperature
+    // and the ionic strength often repeat down a column, the search's points from cell to cell.
+    Pow10Memo p10;
+    FloatMemo<TemperatureTerms, 8, temperature_terms> by_temperature;
+    FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
         for (int k = kt; k <= s.KB(i); ++k) {
             const float tic = s.TIC(k, i);
-            const CarbonateConstants c(s.T2(k, i), ionic_strength(s, jw, s.CONC_KIN(k, i, 1)));
-            const float x = carbonate_log_h(c, tic, s.ALK(k, i), s.CDER(k, i, PH));
-            const float h = pow10(x);
+            const float S = ionic_strength(s, jw, s.CONC_KIN(k, i, 1)), t = s.T2(k, i);
+            const CarbonateConstants c(by_strength(S), by_temperature(t));
+            const float x = carbonate_log_h(c, tic, s.ALK(k, i), s.CDER(k, i, PH), p10);
+            const float h = p10(x);
             s.CDER(k, i, PH) = -x;
             s.CDER(k, i, CO2) = tic / (1.0f + c.K1 / h + c.K1 * c.K2 / (h * h));
             s.CDER(k, i, HCO3) = tic / (1.0f + h / c.K1 + c.K2 / h);
