@@ -27,7 +27,7 @@ public:
         if (e.key != key) e = {key, F(x)};
         return e.value;
     }
-    // The slot of an argument's bits (a multiplicative hash: the top BITS of bits * 2^32 / phi).
+    // The slot of an argument's bits: the top BITS of the bits times 2^32 / phi (mod 2^32).
     static std::size_t slot_of(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - BITS); }
 
 private:
@@ -41,8 +41,8 @@ private:
 // 10 to the power x, the library's std::pow(10.0f, x).
 inline float pow10(float x) { return std::pow(10.0f, x); }
 
-// pow10 behind a memo: the points of the pH search and the activities they give repeat from cell
-// to cell and step to step (each search starts 2.1 below the pH the last one ended at).
+// pow10 behind a memo: the points of the pH searches of a branch are few and repeat from cell to
+// cell, each search starting 2.1 below the pH the last step's search ended at.
 using Pow10Memo = FloatMemo<float, 12, pow10>;
 
 // The parts of the constants that depend on the ionic strength S only: the activity coefficients
