@@ -88,20 +88,34 @@ void TIC_SOURCES(State& s) {
     kinetic_sources::zero_work_plane(s, cbod_c);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
-            for (int jbod = 1; jbod <= s.NBOD; ++jbod)
-                cbod_c(k, i) += s.BODC(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
-            for (int ja = 1; ja <= s.NAL; ++ja)
-                F(k, i, TIC_ALGAL_UPTAKE) += (s.ARR(k, i, ja) - s.AGR(k, i, ja)) * s.ALGC(ja) * s.ALG(k, i, ja);
-            for (int je = 1; je <= s.NEP; ++je)
-                F(k, i, TIC_EPIPHYTON_UPTAKE) += (s.ERR(k, i, je) - s.EGR(k, i, je)) * s.EC(je) * s.EPC(k, i, je);
-            s.TICSRC(k, i) = s.CO2R(jw) * F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i) + F(k, i, TIC_ALGAL_UPTAKE) +
-                             F(k, i, TIC_EPIPHYTON_UPTAKE) +
-                             (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY) + F(k, i, LDOM_DECAY) +
-                              F(k, i, RDOM_DECAY) + F(k, i, SEDIMENT_DECAY)) *
-                                 s.ORGC(jw) +
-                             cbod_c(k, i);
+        const int i = s.I, n = s.KB(i) - kt + 1;
+        if (n > 0) {
+            // Down the column a group at a time: every cell's sums take their groups in order.
+            float* __restrict cbod = &cbod_c(kt, i);
+            float* __restrict algal = &F(kt, i, TIC_ALGAL_UPTAKE);
+            float* __restrict epiphyton = &F(kt, i, TIC_EPIPHYTON_UPTAKE);
+            for (int jbod = 1; jbod <= s.NBOD; ++jbod) {
+                const float bodc = s.BODC(jbod);
+                const float *decay = &s.CBOD_DECAY(kt, i, jbod), *bod = &s.BOD(kt, i, jbod);
+                for (int m = 0; m < n; ++m) cbod[m] += bodc * decay[m] * bod[m];
+            }
+            for (int ja = 1; ja <= s.NAL; ++ja) {
+                const float algc = s.ALGC(ja);
+                const float *arr = &s.ARR(kt, i, ja), *agr = &s.AGR(kt, i, ja), *alg = &s.ALG(kt, i, ja);
+                for (int m = 0; m < n; ++m) algal[m] += (arr[m] - agr[m]) * algc * alg[m];
+            }
+            for (int je = 1; je <= s.NEP; ++je) {
+                const float ec = s.EC(je);
+                const float *err = &s.ERR(kt, i, je), *egr = &s.EGR(kt, i, je), *epc = &s.EPC(kt, i, je);
+                for (int m = 0; m < n; ++m) epiphyton[m] += (err[m] - egr[m]) * ec * epc[m];
+            }
+            for (int k = kt; k <= s.KB(i); ++k)
+                s.TICSRC(k, i) = s.CO2R(jw) * F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i) + F(k, i, TIC_ALGAL_UPTAKE) +
+                                 F(k, i, TIC_EPIPHYTON_UPTAKE) +
+                                 (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY) + F(k, i, LDOM_DECAY) +
+                                  F(k, i, RDOM_DECAY) + F(k, i, SEDIMENT_DECAY)) *
+                                     s.ORGC(jw) +
+                                 cbod_c(k, i);
         }
 
         if (!s.ICE(i)) {
