@@ -1,8 +1,9 @@
 // Inorganic carbon and the carbonate equilibrium: the equilibrium constants against published
 // values at 25 deg C, the pH of TIC 12 g/m3 and alkalinity 50 g/m3 against the root of the charge
 // balance (the stepped search ends within its 0.01 step), the species summing to TIC, the search
-// reaching no more than 2.1 above the stored pH, the ionic strength of fresh and salt water; and
-// the TIC source with its carbon dioxide exchange at ice-free surfaces.
+// reaching no more than 2.1 above the stored pH, the ionic strength of fresh and salt water, the
+// memo of pow10 and the search through it to the library's bits; and the TIC source with its
+// carbon dioxide exchange at ice-free surfaces.
 #include <gtest/gtest.h>
 
 #include <bit>
