@@ -19,23 +19,45 @@ using namespace flux;
 
 constexpr int PH = 20, CO2 = 21, HCO3 = 22, CO3 = 23;  // derived planes
 
-float pow10(float x) { return std::pow(10.0f, x); }
+// The search of carbonate_log_h over any pow10 of the same bits.
+template <class Pow10>
+float log_h_search(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10&& p10) {
+    const float ticm = tic / 12000.0f, alkm = alk / 50000.0f;
+    // Steps of 1, 0.1 and 0.01 upward in log10 of the hydrogen-ion activity, each pass stopping
+    // at the first point where the charge balance is no longer positive and stepping back.
+    float x = previous_ph > 0.0f ? -previous_ph - 2.1f : -14.0f;
+    for (const float step : {1.0f, 0.1f, 0.01f}) {
+        for (int n = 1; n <= 12; ++n) {
+            x += step;
+            if (c.charge_balance(p10(x), ticm, alkm) <= 0.0f) break;
+        }
+        x -= step;
+    }
+    return x;
+}
 
 }  // namespace
 
-CarbonateConstants::CarbonateConstants(float t, float S) {
-    const float tk = t + 273.15f;
+StrengthTerms strength_terms(float S) {
     const float r = std::sqrt(S), S2 = S * S;
-    G1 = pow10(0.004745694f - 0.5085f * r / (1.0f + 1.3124f * r) + 0.04160762f * S - 0.009284843f * S2);
-    const float g2 =
-        pow10(0.01205665f - 2.034f * r / (1.0f + 1.4765f * r) + 0.09715745f * S - 0.02067746f * S2);
-    const float g0 = pow10(0.0755f * S);
-    KW = pow10(102.24447f * std::log10(tk) + 13323.0f / tk - 283.971f - 0.05069842f * tk -
-               1119669.0f / (tk * tk)) /
-         G1;
-    K1 = pow10(14.8435f - 3404.71f / tk - 0.032786f * tk) * g0 / G1;
-    K2 = pow10(6.498f - 2902.39f / tk - 0.02379f * tk) * G1 / g2;
+    StrengthTerms g;
+    g.G1 = pow10(0.004745694f - 0.5085f * r / (1.0f + 1.3124f * r) + 0.04160762f * S - 0.009284843f * S2);
+    g.G2 = pow10(0.01205665f - 2.034f * r / (1.0f + 1.4765f * r) + 0.09715745f * S - 0.02067746f * S2);
+    g.G0 = pow10(0.0755f * S);
+    return g;
 }
+
+TemperatureTerms temperature_terms(float t) {
+    const float tk = t + 273.15f;
+    TemperatureTerms k;
+    k.KW = pow10(102.24447f * std::log10(tk) + 13323.0f / tk - 283.971f - 0.05069842f * tk - 1119669.0f / (tk * tk));
+    k.K1 = pow10(14.8435f - 3404.71f / tk - 0.032786f * tk);
+    k.K2 = pow10(6.498f - 2902.39f / tk - 0.02379f * tk);
+    return k;
+}
+
+CarbonateConstants::CarbonateConstants(const StrengthTerms& g, const TemperatureTerms& k)
+    : G1(g.G1), KW(k.KW / g.G1), K1(k.K1 * g.G0 / g.G1), K2(k.K2 * g.G1 / g.G2) {}
 
 float CarbonateConstants::charge_balance(float h, float tic_molar, float alk_molar) const {
     return tic_molar * K1 * h / (h * h + K1 * h + K1 * K2) * (1.0f + 2.0f * K2 / h) + KW / h - alk_molar -
@@ -51,18 +73,11 @@ float ionic_strength(const State& s, int jw, float c1) {
 }
 
 float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph) {
-    const float ticm = tic / 12000.0f, alkm = alk / 50000.0f;
-    // Steps of 1, 0.1 and 0.01 upward in log10 of the hydrogen-ion activity, each pass stopping
-    // at the first point where the charge balance is no longer positive and stepping back.
-    float x = previous_ph > 0.0f ? -previous_ph - 2.1f : -14.0f;
-    for (const float step : {1.0f, 0.1f, 0.01f}) {
-        for (int n = 1; n <= 12; ++n) {
-            x += step;
-            if (c.charge_balance(pow10(x), ticm, alkm) <= 0.0f) break;
-        }
-        x -= step;
-    }
-    return x;
+    return log_h_search(c, tic, alk, previous_ph, pow10);
+}
+
+float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10Memo& p10) {
+    return log_h_search(c, tic, alk, previous_ph, p10);
 }
 
 void TIC_SOURCES(State& s) {
@@ -73,20 +88,34 @@ void TIC_SOURCES(State& s) {
     kinetic_sources::zero_work_plane(s, cbod_c);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
-            for (int jbod = 1; jbod <= s.NBOD; ++jbod)
-                cbod_c(k, i) += s.BODC(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
-            for (int ja = 1; ja <= s.NAL; ++ja)
-                F(k, i, TIC_ALGAL_UPTAKE) += (s.ARR(k, i, ja) - s.AGR(k, i, ja)) * s.ALGC(ja) * s.ALG(k, i, ja);
-            for (int je = 1; je <= s.NEP; ++je)
-                F(k, i, TIC_EPIPHYTON_UPTAKE) += (s.ERR(k, i, je) - s.EGR(k, i, je)) * s.EC(je) * s.EPC(k, i, je);
-            s.TICSRC(k, i) = s.CO2R(jw) * F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i) + F(k, i, TIC_ALGAL_UPTAKE) +
-                             F(k, i, TIC_EPIPHYTON_UPTAKE) +
-                             (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY) + F(k, i, LDOM_DECAY) +
-                              F(k, i, RDOM_DECAY) + F(k, i, SEDIMENT_DECAY)) *
-                                 s.ORGC(jw) +
-                             cbod_c(k, i);
+        const int i = s.I, n = s.KB(i) - kt + 1;
+        if (n > 0) {
+            // Down the column a group at a time: every cell's sums take their groups in order.
+            float* __restrict cbod = &cbod_c(kt, i);
+            float* __restrict algal = &F(kt, i, TIC_ALGAL_UPTAKE);
+            float* __restrict epiphyton = &F(kt, i, TIC_EPIPHYTON_UPTAKE);
+            for (int jbod = 1; jbod <= s.NBOD; ++jbod) {
+                const float bodc = s.BODC(jbod);
+                const float *decay = &s.CBOD_DECAY(kt, i, jbod), *bod = &s.BOD(kt, i, jbod);
+                for (int m = 0; m < n; ++m) cbod[m] += bodc * decay[m] * bod[m];
+            }
+            for (int ja = 1; ja <= s.NAL; ++ja) {
+                const float algc = s.ALGC(ja);
+                const float *arr = &s.ARR(kt, i, ja), *agr = &s.AGR(kt, i, ja), *alg = &s.ALG(kt, i, ja);
+                for (int m = 0; m < n; ++m) algal[m] += (arr[m] - agr[m]) * algc * alg[m];
+            }
+            for (int je = 1; je <= s.NEP; ++je) {
+                const float ec = s.EC(je);
+                const float *err = &s.ERR(kt, i, je), *egr = &s.EGR(kt, i, je), *epc = &s.EPC(kt, i, je);
+                for (int m = 0; m < n; ++m) epiphyton[m] += (err[m] - egr[m]) * ec * epc[m];
+            }
+            for (int k = kt; k <= s.KB(i); ++k)
+                s.TICSRC(k, i) = s.CO2R(jw) * F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i) + F(k, i, TIC_ALGAL_UPTAKE) +
+                                 F(k, i, TIC_EPIPHYTON_UPTAKE) +
+                                 (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY) + F(k, i, LDOM_DECAY) +
+                                  F(k, i, RDOM_DECAY) + F(k, i, SEDIMENT_DECAY)) *
+                                     s.ORGC(jw) +
+                                 cbod_c(k, i);
         }
 
         if (!s.ICE(i)) {
@@ -103,13 +132,19 @@ void TIC_SOURCES(State& s) {
 
 void CARBONATE_EQUILIBRIUM(State& s) {
     const int jw = s.JW, kt = s.KT;
+    // The library's results for the arguments of this branch, each computed once: the temperature
+    // and the ionic strength often repeat down a column, the search's points from cell to cell.
+    Pow10Memo p10;
+    FloatMemo<TemperatureTerms, 8, temperature_terms> by_temperature;
+    FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
         for (int k = kt; k <= s.KB(i); ++k) {
             const float tic = s.TIC(k, i);
-            const CarbonateConstants c(s.T2(k, i), ionic_strength(s, jw, s.CONC_KIN(k, i, 1)));
-            const float x = carbonate_log_h(c, tic, s.ALK(k, i), s.CDER(k, i, PH));
-            const float h = pow10(x);
+            const float S = ionic_strength(s, jw, s.CONC_KIN(k, i, 1)), t = s.T2(k, i);
+            const CarbonateConstants c(by_strength(S), by_temperature(t));
+            const float x = carbonate_log_h(c, tic, s.ALK(k, i), s.CDER(k, i, PH), p10);
+            const float h = p10(x);
             s.CDER(k, i, PH) = -x;
             s.CDER(k, i, CO2) = tic / (1.0f + c.K1 / h + c.K1 * c.K2 / (h * h));
             s.CDER(k, i, HCO3) = tic / (1.0f + h / c.K1 + c.K2 / h);

@@ -1,15 +1,68 @@
 // The pieces of the carbonate equilibrium (carbonate.cpp), shared by CARBONATE_EQUILIBRIUM and
-// its tests: the equilibrium constants of a cell, its ionic strength and the pH search.
+// its tests: the equilibrium constants of a cell, its ionic strength, the pH search, and the
+// memos that let the equilibrium of a branch call the library's pow10 once per new argument.
 #pragma once
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace y4 {
 
 struct State;
 
+// A direct-mapped memo of a pure function F of one float, keyed by the bits of its argument:
+// every slot holds an argument and F of it (from the start, the argument 0), so a look-up returns
+// the very bits F would, hit or miss, whatever the collisions. 2^BITS slots.
+template <class V, int BITS, V (*F)(float)>
+class FloatMemo {
+public:
+    static constexpr std::size_t SLOTS = std::size_t{1} << BITS;
+    FloatMemo() { slots_.fill({0u, F(0.0f)}); }
+    const V& operator()(float x) {
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(x);
+        Slot& e = slots_[slot_of(key)];
+        if (e.key != key) e = {key, F(x)};
+        return e.value;
+    }
+    // The slot of an argument's bits: the top BITS of the bits times 2^32 / phi (mod 2^32).
+    static std::size_t slot_of(std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - BITS); }
+
+private:
+    struct Slot {
+        std::uint32_t key;
+        V value;
+    };
+    std::array<Slot, SLOTS> slots_;
+};
+
+// 10 to the power x, the library's std::pow(10.0f, x).
+inline float pow10(float x) { return std::pow(10.0f, x); }
+
+// pow10 behind a memo: the points of the pH searches of a branch are few and repeat from cell to
+// cell, each search starting 2.1 below the pH the last step's search ended at.
+using Pow10Memo = FloatMemo<float, 12, pow10>;
+
+// The parts of the constants that depend on the ionic strength S only: the activity coefficients
+// of the monovalent and divalent ions and of carbonic acid.
+struct StrengthTerms {
+    float G1 = 0.0f, G2 = 0.0f, G0 = 0.0f;
+};
+StrengthTerms strength_terms(float S);
+// The parts that depend on the temperature t (deg C) only: the thermodynamic constants of water
+// and of the two dissociations of carbonic acid.
+struct TemperatureTerms {
+    float KW = 0.0f, K1 = 0.0f, K2 = 0.0f;
+};
+TemperatureTerms temperature_terms(float t);
+
 // The activity coefficient G1 and the equilibrium constants of water (KW) and of the two
 // dissociations of carbonic acid (K1, K2) at temperature t (deg C) and ionic strength S.
 struct CarbonateConstants {
-    CarbonateConstants(float t, float S);
+    CarbonateConstants(float t, float S) : CarbonateConstants(strength_terms(S), temperature_terms(t)) {}
+    CarbonateConstants(const StrengthTerms& g, const TemperatureTerms& k);
     // The charge balance at hydrogen-ion activity h, with TIC and alkalinity in mol/l and eq/l:
     // positive below the equilibrium's activity, falling through 0 at it.
     float charge_balance(float h, float tic_molar, float alk_molar) const;
@@ -21,7 +74,9 @@ struct CarbonateConstants {
 float ionic_strength(const State& s, int jw, float c1);
 
 // log10 of the hydrogen-ion activity for TIC and alkalinity in g/m3, by the stepped search that
-// starts 2.1 below the previous pH (from -14 without one) and ends within 0.01 below the root.
+// starts 2.1 below the previous pH (from -14 without one) and ends within 0.01 below the root;
+// with a memo, its pow10 through it (the same bits).
 float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph);
+float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10Memo& p10);
 
 }  // namespace y4

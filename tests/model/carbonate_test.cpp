@@ -1,11 +1,16 @@
 // Inorganic carbon and the carbonate equilibrium: the equilibrium constants against published
 // values at 25 deg C, the pH of TIC 12 g/m3 and alkalinity 50 g/m3 against the root of the charge
 // balance (the stepped search ends within its 0.01 step), the species summing to TIC, the search
-// reaching no more than 2.1 above the stored pH, the ionic strength of fresh and salt water; and
-// the TIC source with its carbon dioxide exchange at ice-free surfaces.
+// reaching no more than 2.1 above the stored pH, the ionic strength of fresh and salt water, the
+// memo of pow10 and the search through it to the library's bits; and the TIC source with its
+// carbon dioxide exchange at ice-free surfaces.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "kinetic_column.hpp"
 #include "model/quality/carbonate.hpp"
@@ -117,6 +122,44 @@ TEST(CarbonateEquilibrium, SquaresBeforeTheirCoefficients) {
         EXPECT_EQ(k.G1, g1);
         EXPECT_EQ(k.K2, p10(6.498f - 2902.39f / tk - 0.02379f * tk) * g1 / g2);
     }
+}
+
+// The memo returns the library's bits hit or miss: for arguments that share a slot (the slot of
+// the argument 0 it starts with among them), for -0 beside 0, and for a NaN.
+TEST(CarbonateEquilibrium, Pow10MemoGivesTheLibrarysBits) {
+    using Memo = y4::Pow10Memo;
+    std::vector<float> xs{0.0f, -0.0f, -8.3f, std::numeric_limits<float>::quiet_NaN()};
+    for (std::uint32_t b = std::bit_cast<std::uint32_t>(-8.3f) + 1; xs.size() < 7; ++b)
+        if (Memo::slot_of(b) == Memo::slot_of(std::bit_cast<std::uint32_t>(-8.3f))) xs.push_back(std::bit_cast<float>(b));
+    for (std::uint32_t b = 1; xs.size() < 9; ++b)
+        if (Memo::slot_of(b) == Memo::slot_of(0u)) xs.push_back(std::bit_cast<float>(b));
+    Memo memo;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const float x : xs) {
+            SCOPED_TRACE(testing::Message() << std::hex << std::bit_cast<std::uint32_t>(x));
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(memo(x)), std::bit_cast<std::uint32_t>(std::pow(10.0f, x)));
+        }
+}
+
+// The search through one memo for a run of cells ends where the library's calls end it, for a
+// first step (no previous pH), a settled one, a pH far off, and NaN inputs.
+TEST(CarbonateEquilibrium, SearchThroughTheMemoIsTheSearch) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float t, S, tic, alk, previous_ph;
+    } cases[] = {{25.0f, 0.0f, 12.0f, 50.0f, 0.0f},   {25.0f, 0.0f, 12.0f, 50.0f, 8.3f},
+                 {4.0f, 0.01f, 30.0f, 120.0f, 7.9f},  {18.0f, 0.74f, 25.0f, 110.0f, 3.0f},
+                 {25.0f, 0.0f, nan, 50.0f, 8.3f},     {nan, 0.0f, 12.0f, 50.0f, 8.3f},
+                 {25.0f, 0.0f, 12.0f, 50.0f, nan}};
+    y4::Pow10Memo memo;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.t << " " << c.S << " " << c.tic << " " << c.alk << " " << c.previous_ph);
+            const y4::CarbonateConstants k(c.t, c.S);
+            const float plain = y4::carbonate_log_h(k, c.tic, c.alk, c.previous_ph);
+            const float memoised = y4::carbonate_log_h(k, c.tic, c.alk, c.previous_ph, memo);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(memoised), std::bit_cast<std::uint32_t>(plain));
+        }
 }
 
 TEST(TicSources, UptakeDecayReleaseAndCarbonDioxideExchange) {
