@@ -74,43 +74,27 @@ namespace {
 // Where a loop over the segments IU..ID that was not needed would have left the shared I.
 void past_segments(State& s) { s.I = std::max(s.IU, s.ID + 1); }
 
-// The kinetic source of constituent jc for segment i, if it has one (the carbonate apart); a
-// constituent of several ranges runs the source of each, in this order.
-bool column_source(State& s, int jc, int i, bool run) {
-    bool any = false;
-    auto source = [&](bool is, auto column) {
-        if (!is) return;
-        any = true;
-        if (run) column();
-    };
-    source(jc == s.NPO4, [&] { po4_column(s, i); });
-    source(jc == s.NNH4, [&] { nh4_column(s, i); });
-    source(jc == s.NNO3, [&] { no3_column(s, i); });
-    source(jc == s.NDSI, [&] { dsi_column(s, i); });
-    source(jc == s.NPSI, [&] { psi_column(s, i); });
-    source(jc == s.NFE, [&] { fe_column(s, i); });
-    source(jc == s.NLDOM, [&] { ldom_column(s, i); });
-    source(jc == s.NRDOM, [&] { rdom_column(s, i); });
-    source(jc == s.NLPOM, [&] { lpom_column(s, i); });
-    source(jc == s.NRPOM, [&] { rpom_column(s, i); });
-    source(jc == s.NDO, [&] { do_column(s, i); });
-    source(jc >= 2 && jc <= s.NGCE, [&] { generic_column(s, jc - 1, i); });
-    source(jc >= s.NSSS && jc <= s.NSSE, [&] { solids_column(s, jc - s.NSSS + 1, i); });
-    source(jc >= s.NAS && jc <= s.NAE, [&] { algae_column(s, jc - s.NAS + 1, i); });
-    source(jc >= s.NBODS && jc <= s.NBODE, [&] { cbod_column(s, jc - s.NBODS + 1, i); });
-    return any;
-}
-
 }  // namespace
 
-// Every source reads and writes only the cells of one column (kinetic_sources.hpp), so the
-// active ones run column by column, each column's cells read once while they are near.
 void kinetic_dispatch(State& s) {
-    bool any = false;
-    for (int jac = 1; jac <= s.NAC && !any; ++jac) any = column_source(s, s.CN(jac), 0, false);
-    if (any)
-        for (s.I = s.IU; s.I <= s.ID; ++s.I)
-            for (int jac = 1; jac <= s.NAC; ++jac) column_source(s, s.CN(jac), s.I, true);
+    for (int jac = 1; jac <= s.NAC; ++jac) {
+        const int jc = s.CN(jac);
+        if (jc == s.NPO4) PO4_SOURCES(s);
+        if (jc == s.NNH4) NH4_SOURCES(s);
+        if (jc == s.NNO3) NO3_SOURCES(s);
+        if (jc == s.NDSI) DSI_SOURCES(s);
+        if (jc == s.NPSI) PSI_SOURCES(s);
+        if (jc == s.NFE) FE_SOURCES(s);
+        if (jc == s.NLDOM) LDOM_SOURCES(s);
+        if (jc == s.NRDOM) RDOM_SOURCES(s);
+        if (jc == s.NLPOM) LPOM_SOURCES(s);
+        if (jc == s.NRPOM) RPOM_SOURCES(s);
+        if (jc == s.NDO) DO_SOURCES(s);
+        if (jc >= 2 && jc <= s.NGCE) GENERIC_SOURCES(s, jc - 1);
+        if (jc >= s.NSSS && jc <= s.NSSE) SOLIDS_SETTLING(s, jc - s.NSSS + 1);
+        if (jc >= s.NAS && jc <= s.NAE) ALGAE_SOURCES(s, jc - s.NAS + 1);
+        if (jc >= s.NBODS && jc <= s.NBODE) CBOD_SOURCES(s, jc - s.NBODS + 1);
+    }
     if (s.CARBONATE_CALC(s.JW)) {
         if (s.kinetics->needs_of(s.JW).carbonate) {
             TIC_SOURCES(s);

@@ -21,10 +21,4 @@ void ALGAE_SOURCES(State& s, int JA);
 // CBOD group JBOD: -CBOD_DECAY times the concentration.
 void CBOD_SOURCES(State& s, int JBOD);
 
-// The same four for the one segment i of the branch (kinetic_sources.hpp's column entries).
-void generic_column(State& s, int JG, int i);
-void solids_column(State& s, int JS, int i);
-void algae_column(State& s, int JA, int i);
-void cbod_column(State& s, int JBOD, int i);
-
 }  // namespace y4

@@ -23,22 +23,6 @@ inline void zero_work_plane(const State& s, rt::Array2<float>& plane) {
         for (int k = 1; k <= s.KMX; ++k) plane(k, i) = 0.0f;
 }
 
-// The same two for the one segment i: a source run column by column clears each column of its
-// sum planes just before it adds into them.
-inline void zero_sum_planes(State& s, int i, std::initializer_list<int> planes) {
-    for (int n : planes)
-        for (int k = 1; k <= s.KMX; ++k) s.KIN_FLUX(k, i, n) = 0.0f;
-}
-inline void zero_work_plane(const State& s, int i, rt::Array2<float>& plane) {
-    for (int k = 1; k <= s.KMX; ++k) plane(k, i) = 0.0f;
-}
-
-// A source over the whole branch: its column entry for I = IU..ID, leaving I at ID+1.
-template <class Column>
-void each_column(State& s, Column column) {
-    for (s.I = s.IU; s.I <= s.ID; ++s.I) column(s.I);
-}
-
 // The exchange through the water surface (or through the bottom of the surface cell) per unit
 // of cell volume: the surface width over the surface-cell area at the start of the step.
 inline float surface_factor(const State& s, int i) { return s.B(s.KTI(i), i) / s.BHKTOLD(i); }

@@ -40,21 +40,4 @@ void EPIPHYTON_GROUP(State& s, int JE);
 // Surface gas-transfer velocity REAER_RATE(I) of segment I (JW, JB, I, KT set).
 void GAS_TRANSFER(State& s);
 
-// The entries above from DO_SOURCES to RPOM_SOURCES for the one segment i of the branch, with I
-// set to i by the caller: each reads and writes only the cells of that column (and the
-// preference it carries to the next one, PN_NH4 or PN_NO3), so running the active sources
-// column by column in dispatch order gives what running each over the branch in turn gives.
-// Each entry over the branch is its column entry for I = IU..ID.
-void do_column(State& s, int i);
-void po4_column(State& s, int i);
-void nh4_column(State& s, int i);
-void no3_column(State& s, int i);
-void dsi_column(State& s, int i);
-void psi_column(State& s, int i);
-void fe_column(State& s, int i);
-void ldom_column(State& s, int i);
-void rdom_column(State& s, int i);
-void lpom_column(State& s, int i);
-void rpom_column(State& s, int i);
-
 }  // namespace y4

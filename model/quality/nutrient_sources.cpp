@@ -49,111 +49,111 @@ void nets_and_organic_release(State& s, int k, int i, int first, float fraction,
 
 }  // namespace
 
-void po4_column(State& s, int i) {
+void PO4_SOURCES(State& s) {
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
     auto& cbod_p = s.kinetics->CBOD_P;
     kinetic_sources::zero_sum_planes(
-        s, i, {PO4_ALGAL_RESPIRATION, PO4_ALGAL_GROWTH, PO4_EPIPHYTON_RESPIRATION, PO4_EPIPHYTON_GROWTH});
-    kinetic_sources::zero_work_plane(s, i, cbod_p);
+        s, {PO4_ALGAL_RESPIRATION, PO4_ALGAL_GROWTH, PO4_EPIPHYTON_RESPIRATION, PO4_EPIPHYTON_GROWTH});
+    kinetic_sources::zero_work_plane(s, cbod_p);
 
-    for (int k = kt; k <= s.KB(i); ++k) {
-        for (int jbod = 1; jbod <= s.NBOD; ++jbod)
-            cbod_p(k, i) += s.BODP(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
-        for (int ja = 1; ja <= s.NAL; ++ja) {
-            F(k, i, PO4_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * s.ALGP(ja);
-            F(k, i, PO4_ALGAL_RESPIRATION) += s.ARR(k, i, ja) * s.ALG(k, i, ja) * s.ALGP(ja);
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I;
+        for (int k = kt; k <= s.KB(i); ++k) {
+            for (int jbod = 1; jbod <= s.NBOD; ++jbod)
+                cbod_p(k, i) += s.BODP(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
+            for (int ja = 1; ja <= s.NAL; ++ja) {
+                F(k, i, PO4_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * s.ALGP(ja);
+                F(k, i, PO4_ALGAL_RESPIRATION) += s.ARR(k, i, ja) * s.ALG(k, i, ja) * s.ALGP(ja);
+            }
+            for (int je = 1; je <= s.NEP; ++je) {
+                F(k, i, PO4_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.EP(je);
+                F(k, i, PO4_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * s.EPC(k, i, je) * s.EP(je);
+            }
+            nets_and_organic_release(s, k, i, PO4_ALGAL_RESPIRATION, s.ORGP(jw), s.PO4R(jw));
+            F(k, i, PO4_NET_SETTLING) = kinetic_sources::sorbed_settling(s, k, i, s.PO4);
+            s.PO4SRC(k, i) = F(k, i, PO4_ALGAL_NET) + F(k, i, PO4_EPIPHYTON_NET) + F(k, i, PO4_OM_DECAY) +
+                             F(k, i, PO4_SEDIMENT_DECAY) + F(k, i, PO4_SOD_RELEASE) +
+                             F(k, i, PO4_NET_SETTLING) + cbod_p(k, i);
         }
-        for (int je = 1; je <= s.NEP; ++je) {
-            F(k, i, PO4_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.EP(je);
-            F(k, i, PO4_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * s.EPC(k, i, je) * s.EP(je);
-        }
-        nets_and_organic_release(s, k, i, PO4_ALGAL_RESPIRATION, s.ORGP(jw), s.PO4R(jw));
-        F(k, i, PO4_NET_SETTLING) = kinetic_sources::sorbed_settling(s, k, i, s.PO4);
-        s.PO4SRC(k, i) = F(k, i, PO4_ALGAL_NET) + F(k, i, PO4_EPIPHYTON_NET) + F(k, i, PO4_OM_DECAY) +
-                         F(k, i, PO4_SEDIMENT_DECAY) + F(k, i, PO4_SOD_RELEASE) + F(k, i, PO4_NET_SETTLING) +
-                         cbod_p(k, i);
     }
 }
 
-void nh4_column(State& s, int i) {
+void NH4_SOURCES(State& s) {
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
     Kinetics& kin = *s.kinetics;
     auto& cbod_n = kin.CBOD_N;
     kinetic_sources::zero_sum_planes(
-        s, i, {NH4_ALGAL_RESPIRATION, NH4_ALGAL_GROWTH, NH4_EPIPHYTON_RESPIRATION, NH4_EPIPHYTON_GROWTH});
-    kinetic_sources::zero_work_plane(s, i, cbod_n);
+        s, {NH4_ALGAL_RESPIRATION, NH4_ALGAL_GROWTH, NH4_EPIPHYTON_RESPIRATION, NH4_EPIPHYTON_GROWTH});
+    kinetic_sources::zero_work_plane(s, cbod_n);
 
-    for (int k = kt; k <= s.KB(i); ++k) {
-        const float nh4 = s.NH4(k, i), no3 = s.NO3(k, i);
-        for (int jbod = 1; jbod <= s.NBOD; ++jbod)
-            cbod_n(k, i) += s.BODN(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
-        for (int ja = 1; ja <= s.NAL; ++ja) {
-            if (has_ammonium_preference(s.ANEQN(ja)))
-                kin.PN_NH4 = ammonium_preference(s.ANEQN(ja), s.ANPR(ja), nh4, no3);
-            // A group without a nitrogen half-saturation takes up no inorganic nitrogen.
-            if (s.AHSN(ja) > 0.0f)
-                F(k, i, NH4_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * s.ALGN(ja) * kin.PN_NH4;
-            F(k, i, NH4_ALGAL_RESPIRATION) += s.ARR(k, i, ja) * s.ALG(k, i, ja) * s.ALGN(ja);
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I;
+        for (int k = kt; k <= s.KB(i); ++k) {
+            const float nh4 = s.NH4(k, i), no3 = s.NO3(k, i);
+            for (int jbod = 1; jbod <= s.NBOD; ++jbod)
+                cbod_n(k, i) += s.BODN(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
+            for (int ja = 1; ja <= s.NAL; ++ja) {
+                if (has_ammonium_preference(s.ANEQN(ja)))
+                    kin.PN_NH4 = ammonium_preference(s.ANEQN(ja), s.ANPR(ja), nh4, no3);
+                // A group without a nitrogen half-saturation takes up no inorganic nitrogen.
+                if (s.AHSN(ja) > 0.0f)
+                    F(k, i, NH4_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * s.ALGN(ja) * kin.PN_NH4;
+                F(k, i, NH4_ALGAL_RESPIRATION) += s.ARR(k, i, ja) * s.ALG(k, i, ja) * s.ALGN(ja);
+            }
+            for (int je = 1; je <= s.NEP; ++je) {
+                if (has_ammonium_preference(s.ENEQN(je)))
+                    kin.PN_NH4 = ammonium_preference(s.ENEQN(je), s.ENPR(je), nh4, no3);
+                F(k, i, NH4_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.EN(je) * kin.PN_NH4;
+                F(k, i, NH4_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * s.EPC(k, i, je) * s.EN(je);
+            }
+            nets_and_organic_release(s, k, i, NH4_ALGAL_RESPIRATION, s.ORGN(jw), s.NH4R(jw));
+            s.NH4SRC(k, i) = F(k, i, NH4_ALGAL_NET) + F(k, i, NH4_EPIPHYTON_NET) + F(k, i, NH4_OM_DECAY) +
+                             F(k, i, NH4_SEDIMENT_DECAY) + F(k, i, NH4_SOD_RELEASE) + cbod_n(k, i) -
+                             F(k, i, NH4_NITRIFICATION);
         }
-        for (int je = 1; je <= s.NEP; ++je) {
-            if (has_ammonium_preference(s.ENEQN(je)))
-                kin.PN_NH4 = ammonium_preference(s.ENEQN(je), s.ENPR(je), nh4, no3);
-            F(k, i, NH4_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.EN(je) * kin.PN_NH4;
-            F(k, i, NH4_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * s.EPC(k, i, je) * s.EN(je);
-        }
-        nets_and_organic_release(s, k, i, NH4_ALGAL_RESPIRATION, s.ORGN(jw), s.NH4R(jw));
-        s.NH4SRC(k, i) = F(k, i, NH4_ALGAL_NET) + F(k, i, NH4_EPIPHYTON_NET) + F(k, i, NH4_OM_DECAY) +
-                         F(k, i, NH4_SEDIMENT_DECAY) + F(k, i, NH4_SOD_RELEASE) + cbod_n(k, i) -
-                         F(k, i, NH4_NITRIFICATION);
     }
 }
 
-void no3_column(State& s, int i) {
-    const int jw = s.JW, kt = s.KT, kb = s.KB(i);
+void NO3_SOURCES(State& s) {
+    const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
     Kinetics& kin = *s.kinetics;
-    kinetic_sources::zero_sum_planes(s, i, {NO3_ALGAL_GROWTH, NO3_EPIPHYTON_GROWTH});
+    kinetic_sources::zero_sum_planes(s, {NO3_ALGAL_GROWTH, NO3_EPIPHYTON_GROWTH});
 
-    // Uptake by the sediment exposed in each cell: the whole surface width of a one-layer
-    // segment, the step in width down to the next layer, and the whole bed of the bottom cell.
-    auto uptake = [&](int k) { return s.NO3(k, i) * s.NO3S(jw) * kin.NO3_TMULT(k, i); };
-    if (s.ONE_LAYER(i)) {
-        F(kt, i, NO3_SEDIMENT_UPTAKE) = kinetic_sources::through_surface(s, i, uptake(kt));
-    } else {
-        F(kt, i, NO3_SEDIMENT_UPTAKE) = uptake(kt) * (s.B(s.KTI(i), i) - s.B(kt + 1, i)) / s.BHKTOLD(i);
-        for (int k = kt + 1; k <= kb - 1; ++k)
-            F(k, i, NO3_SEDIMENT_UPTAKE) = uptake(k) * (s.B(k, i) - s.B(k + 1, i)) / s.BH(k, i);
-        if (kb > kt) F(kb, i, NO3_SEDIMENT_UPTAKE) = uptake(kb) / s.H(kb, jw);
-    }
-
-    for (int k = kt; k <= kb; ++k) {
-        const float nh4 = s.NH4(k, i), no3 = s.NO3(k, i);
-        for (int ja = 1; ja <= s.NAL; ++ja) {
-            if (has_ammonium_preference(s.ANEQN(ja)))
-                kin.PN_NO3 = 1.0f - ammonium_preference(s.ANEQN(ja), s.ANPR(ja), nh4, no3);
-            if (s.AHSN(ja) > 0.0f)
-                F(k, i, NO3_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * kin.PN_NO3 * s.ALGN(ja);
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I, kb = s.KB(i);
+        // Uptake by the sediment exposed in each cell: the whole surface width of a one-layer
+        // segment, the step in width down to the next layer, and the whole bed of the bottom cell.
+        auto uptake = [&](int k) { return s.NO3(k, i) * s.NO3S(jw) * kin.NO3_TMULT(k, i); };
+        if (s.ONE_LAYER(i)) {
+            F(kt, i, NO3_SEDIMENT_UPTAKE) = kinetic_sources::through_surface(s, i, uptake(kt));
+        } else {
+            F(kt, i, NO3_SEDIMENT_UPTAKE) = uptake(kt) * (s.B(s.KTI(i), i) - s.B(kt + 1, i)) / s.BHKTOLD(i);
+            for (int k = kt + 1; k <= kb - 1; ++k)
+                F(k, i, NO3_SEDIMENT_UPTAKE) = uptake(k) * (s.B(k, i) - s.B(k + 1, i)) / s.BH(k, i);
+            if (kb > kt) F(kb, i, NO3_SEDIMENT_UPTAKE) = uptake(kb) / s.H(kb, jw);
         }
-        for (int je = 1; je <= s.NEP; ++je) {
-            if (has_ammonium_preference(s.ENEQN(je)))
-                kin.PN_NO3 = 1.0f - ammonium_preference(s.ENEQN(je), s.ENPR(je), nh4, no3);
-            F(k, i, NO3_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * kin.PN_NO3 * s.EN(je);
-        }
-        s.NO3SRC(k, i) = F(k, i, NH4_NITRIFICATION) - F(k, i, NO3_DENITRIFICATION) - F(k, i, NO3_ALGAL_GROWTH) -
-                         F(k, i, NO3_EPIPHYTON_GROWTH) - F(k, i, NO3_SEDIMENT_UPTAKE);
-    }
-}
 
-void PO4_SOURCES(State& s) {
-    kinetic_sources::each_column(s, [&](int i) { po4_column(s, i); });
-}
-void NH4_SOURCES(State& s) {
-    kinetic_sources::each_column(s, [&](int i) { nh4_column(s, i); });
-}
-void NO3_SOURCES(State& s) {
-    kinetic_sources::each_column(s, [&](int i) { no3_column(s, i); });
+        for (int k = kt; k <= kb; ++k) {
+            const float nh4 = s.NH4(k, i), no3 = s.NO3(k, i);
+            for (int ja = 1; ja <= s.NAL; ++ja) {
+                if (has_ammonium_preference(s.ANEQN(ja)))
+                    kin.PN_NO3 = 1.0f - ammonium_preference(s.ANEQN(ja), s.ANPR(ja), nh4, no3);
+                if (s.AHSN(ja) > 0.0f)
+                    F(k, i, NO3_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * kin.PN_NO3 * s.ALGN(ja);
+            }
+            for (int je = 1; je <= s.NEP; ++je) {
+                if (has_ammonium_preference(s.ENEQN(je)))
+                    kin.PN_NO3 = 1.0f - ammonium_preference(s.ENEQN(je), s.ENPR(je), nh4, no3);
+                F(k, i, NO3_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * kin.PN_NO3 * s.EN(je);
+            }
+            s.NO3SRC(k, i) = F(k, i, NH4_NITRIFICATION) - F(k, i, NO3_DENITRIFICATION) -
+                             F(k, i, NO3_ALGAL_GROWTH) - F(k, i, NO3_EPIPHYTON_GROWTH) -
+                             F(k, i, NO3_SEDIMENT_UPTAKE);
+        }
+    }
 }
 
 }  // namespace y4

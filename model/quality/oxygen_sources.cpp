@@ -148,53 +148,52 @@ void GAS_TRANSFER(State& s) {
     s.REAER_RATE(i) = rate * std::pow(1.024f, s.T2(kt, i) - 20.0f) / 86400.0f;
 }
 
-void do_column(State& s, int i) {
-    const int jw = s.JW, kt = s.KT, kb = s.KB(i);
+void DO_SOURCES(State& s) {
+    const int jw = s.JW, kt = s.KT;
     kinetic_sources::zero_sum_planes(
-        s, i,
-        {DO_ALGAL_PRODUCTION, DO_EPIPHYTON_PRODUCTION, DO_ALGAL_RESPIRATION, DO_EPIPHYTON_RESPIRATION,
-         DO_CBOD_UPTAKE});
+        s, {DO_ALGAL_PRODUCTION, DO_EPIPHYTON_PRODUCTION, DO_ALGAL_RESPIRATION, DO_EPIPHYTON_RESPIRATION,
+            DO_CBOD_UPTAKE});
     auto& F = s.KIN_FLUX;
 
-    for (int k = kt; k <= kb; ++k) {
-        for (int jbod = 1; jbod <= s.NBOD; ++jbod)
-            F(k, i, DO_CBOD_UPTAKE) += s.RBOD(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
-        for (int ja = 1; ja <= s.NAL; ++ja) {
-            const float a = s.ALG(k, i, ja);
-            F(k, i, DO_ALGAL_PRODUCTION) += s.AGR(k, i, ja) * a * s.O2AG(ja);
-            F(k, i, DO_ALGAL_RESPIRATION) += s.ARR(k, i, ja) * a * s.O2AR(ja);
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I, kb = s.KB(i);
+        for (int k = kt; k <= kb; ++k) {
+            for (int jbod = 1; jbod <= s.NBOD; ++jbod)
+                F(k, i, DO_CBOD_UPTAKE) += s.RBOD(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
+            for (int ja = 1; ja <= s.NAL; ++ja) {
+                const float a = s.ALG(k, i, ja);
+                F(k, i, DO_ALGAL_PRODUCTION) += s.AGR(k, i, ja) * a * s.O2AG(ja);
+                F(k, i, DO_ALGAL_RESPIRATION) += s.ARR(k, i, ja) * a * s.O2AR(ja);
+            }
+            for (int je = 1; je <= s.NEP; ++je) {
+                const float e = s.EPC(k, i, je);
+                F(k, i, DO_EPIPHYTON_PRODUCTION) += s.EGR(k, i, je) * e * s.O2EG(je);
+                F(k, i, DO_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * e * s.O2ER(je);
+            }
+            F(k, i, DO_POM_DECAY) = (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY)) * s.O2OM(jw);
+            F(k, i, DO_DOM_DECAY) = (F(k, i, LDOM_DECAY) + F(k, i, RDOM_DECAY)) * s.O2OM(jw);
+            F(k, i, DO_OM_DECAY) = F(k, i, DO_POM_DECAY) + F(k, i, DO_DOM_DECAY) + F(k, i, DO_CBOD_UPTAKE);
+            F(k, i, DO_NITRIFICATION) = F(k, i, NH4_NITRIFICATION) * s.O2NH4(jw);
+            F(k, i, DO_SEDIMENT_UPTAKE) = F(k, i, SEDIMENT_DECAY) * s.O2OM(jw);
+            F(k, i, DO_SOD_UPTAKE) = F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i);
+            s.DOSRC(k, i) = F(k, i, DO_ALGAL_PRODUCTION) + F(k, i, DO_EPIPHYTON_PRODUCTION) -
+                            F(k, i, DO_ALGAL_RESPIRATION) - F(k, i, DO_EPIPHYTON_RESPIRATION) -
+                            F(k, i, DO_OM_DECAY) - F(k, i, DO_NITRIFICATION) - F(k, i, DO_SOD_UPTAKE) -
+                            F(k, i, DO_SEDIMENT_UPTAKE);
+            // Reaeration acts at the surface only; a cell that was the surface cell before a
+            // layer was added, or an ice-covered surface, carries none from an earlier step.
+            F(k, i, DO_REAERATION) = 0.0f;
         }
-        for (int je = 1; je <= s.NEP; ++je) {
-            const float e = s.EPC(k, i, je);
-            F(k, i, DO_EPIPHYTON_PRODUCTION) += s.EGR(k, i, je) * e * s.O2EG(je);
-            F(k, i, DO_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * e * s.O2ER(je);
+
+        if (!s.ICE(i)) {
+            const float sat = SATO(s.T2(kt, i), s.CONC_KIN(kt, i, 1), s.PALT, s.SALT_DENSITY(jw));
+            GAS_TRANSFER(s);
+            const float r = kinetic_sources::through_surface(s, i, (sat - s.DO(kt, i)) * s.REAER_RATE(i));
+            F(kt, i, DO_REAERATION) = r;
+            s.DOSRC(kt, i) += r;
         }
-        F(k, i, DO_POM_DECAY) = (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY)) * s.O2OM(jw);
-        F(k, i, DO_DOM_DECAY) = (F(k, i, LDOM_DECAY) + F(k, i, RDOM_DECAY)) * s.O2OM(jw);
-        F(k, i, DO_OM_DECAY) = F(k, i, DO_POM_DECAY) + F(k, i, DO_DOM_DECAY) + F(k, i, DO_CBOD_UPTAKE);
-        F(k, i, DO_NITRIFICATION) = F(k, i, NH4_NITRIFICATION) * s.O2NH4(jw);
-        F(k, i, DO_SEDIMENT_UPTAKE) = F(k, i, SEDIMENT_DECAY) * s.O2OM(jw);
-        F(k, i, DO_SOD_UPTAKE) = F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i);
-        s.DOSRC(k, i) = F(k, i, DO_ALGAL_PRODUCTION) + F(k, i, DO_EPIPHYTON_PRODUCTION) -
-                        F(k, i, DO_ALGAL_RESPIRATION) - F(k, i, DO_EPIPHYTON_RESPIRATION) - F(k, i, DO_OM_DECAY) -
-                        F(k, i, DO_NITRIFICATION) - F(k, i, DO_SOD_UPTAKE) - F(k, i, DO_SEDIMENT_UPTAKE);
-        // Reaeration acts at the surface only; a cell that was the surface cell before a
-        // layer was added, or an ice-covered surface, carries none from an earlier step.
-        F(k, i, DO_REAERATION) = 0.0f;
+        for (int k = kt; k <= kb; ++k) limit_oxygen_sinks(s, k, i);
     }
-
-    if (!s.ICE(i)) {
-        const float sat = SATO(s.T2(kt, i), s.CONC_KIN(kt, i, 1), s.PALT, s.SALT_DENSITY(jw));
-        GAS_TRANSFER(s);
-        const float r = kinetic_sources::through_surface(s, i, (sat - s.DO(kt, i)) * s.REAER_RATE(i));
-        F(kt, i, DO_REAERATION) = r;
-        s.DOSRC(kt, i) += r;
-    }
-    for (int k = kt; k <= kb; ++k) limit_oxygen_sinks(s, k, i);
-}
-
-void DO_SOURCES(State& s) {
-    kinetic_sources::each_column(s, [&](int i) { do_column(s, i); });
 }
 
 }  // namespace y4

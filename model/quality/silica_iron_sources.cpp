@@ -20,54 +20,58 @@ float aerobic_settling(const State& s, int k, int i, float w, const rt::View2<fl
 
 }  // namespace
 
-void dsi_column(State& s, int i) {
-    const int jw = s.JW, kt = s.KT;
-    auto& F = s.KIN_FLUX;
-    kinetic_sources::zero_sum_planes(s, i, {DSI_ALGAL_GROWTH, DSI_EPIPHYTON_GROWTH});
-    for (int k = kt; k <= s.KB(i); ++k) {
-        for (int ja = 1; ja <= s.NAL; ++ja) F(k, i, DSI_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * s.ALGSI(ja);
-        for (int je = 1; je <= s.NEP; ++je)
-            F(k, i, DSI_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.ESI(je);
-        F(k, i, DSI_PBSI_DECAY) = s.PSIDK(jw) * s.PSI(k, i);
-        F(k, i, DSI_SEDIMENT_DECAY) = F(k, i, SEDIMENT_DECAY) * s.ORGSI(jw);
-        F(k, i, DSI_SOD_RELEASE) = s.DSIR(jw) * F(k, i, SOD_DECAY) * s.DO_ANOXIC(k, i);
-        F(k, i, DSI_NET_SETTLING) = kinetic_sources::sorbed_settling(s, k, i, s.DSI) * s.PARTSI(jw);
-        s.DSISRC(k, i) = F(k, i, DSI_PBSI_DECAY) + F(k, i, DSI_SEDIMENT_DECAY) + F(k, i, DSI_SOD_RELEASE) +
-                         F(k, i, DSI_NET_SETTLING) - F(k, i, DSI_ALGAL_GROWTH) - F(k, i, DSI_EPIPHYTON_GROWTH);
-    }
-}
-
-void psi_column(State& s, int i) {
-    const int jw = s.JW, kt = s.KT;
-    auto& F = s.KIN_FLUX;
-    kinetic_sources::zero_sum_planes(s, i, {PBSI_ALGAL_MORTALITY});
-    for (int k = kt; k <= s.KB(i); ++k) {
-        for (int ja = 1; ja <= s.NAL; ++ja)
-            F(k, i, PBSI_ALGAL_MORTALITY) += s.AMR(k, i, ja) * s.ALG(k, i, ja) * s.ALGSI(ja);
-        F(k, i, PBSI_DECAY) = s.PSIDK(jw) * s.PSI(k, i);
-        F(k, i, PBSI_NET_SETTLING) = aerobic_settling(s, k, i, s.PSIS(jw), s.PSI);
-        s.PSISRC(k, i) = F(k, i, PBSI_ALGAL_MORTALITY) - F(k, i, PBSI_DECAY) + F(k, i, PBSI_NET_SETTLING);
-    }
-}
-
-void fe_column(State& s, int i) {
-    const int jw = s.JW;
-    auto& F = s.KIN_FLUX;
-    for (int k = s.KT; k <= s.KB(i); ++k) {
-        F(k, i, FE_NET_SETTLING) = aerobic_settling(s, k, i, s.FES(jw), s.FE);
-        F(k, i, FE_SEDIMENT_RELEASE) = s.FER(jw) * F(k, i, SOD_DECAY) * s.DO_ANOXIC(k, i);
-        s.FESRC(k, i) = F(k, i, FE_SEDIMENT_RELEASE) + F(k, i, FE_NET_SETTLING);
-    }
-}
-
 void DSI_SOURCES(State& s) {
-    kinetic_sources::each_column(s, [&](int i) { dsi_column(s, i); });
+    const int jw = s.JW, kt = s.KT;
+    auto& F = s.KIN_FLUX;
+    kinetic_sources::zero_sum_planes(s, {DSI_ALGAL_GROWTH, DSI_EPIPHYTON_GROWTH});
+
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I;
+        for (int k = kt; k <= s.KB(i); ++k) {
+            for (int ja = 1; ja <= s.NAL; ++ja)
+                F(k, i, DSI_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * s.ALGSI(ja);
+            for (int je = 1; je <= s.NEP; ++je)
+                F(k, i, DSI_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.ESI(je);
+            F(k, i, DSI_PBSI_DECAY) = s.PSIDK(jw) * s.PSI(k, i);
+            F(k, i, DSI_SEDIMENT_DECAY) = F(k, i, SEDIMENT_DECAY) * s.ORGSI(jw);
+            F(k, i, DSI_SOD_RELEASE) = s.DSIR(jw) * F(k, i, SOD_DECAY) * s.DO_ANOXIC(k, i);
+            F(k, i, DSI_NET_SETTLING) = kinetic_sources::sorbed_settling(s, k, i, s.DSI) * s.PARTSI(jw);
+            s.DSISRC(k, i) = F(k, i, DSI_PBSI_DECAY) + F(k, i, DSI_SEDIMENT_DECAY) + F(k, i, DSI_SOD_RELEASE) +
+                             F(k, i, DSI_NET_SETTLING) - F(k, i, DSI_ALGAL_GROWTH) -
+                             F(k, i, DSI_EPIPHYTON_GROWTH);
+        }
+    }
 }
+
 void PSI_SOURCES(State& s) {
-    kinetic_sources::each_column(s, [&](int i) { psi_column(s, i); });
+    const int jw = s.JW, kt = s.KT;
+    auto& F = s.KIN_FLUX;
+    kinetic_sources::zero_sum_planes(s, {PBSI_ALGAL_MORTALITY});
+
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I;
+        for (int k = kt; k <= s.KB(i); ++k) {
+            for (int ja = 1; ja <= s.NAL; ++ja)
+                F(k, i, PBSI_ALGAL_MORTALITY) += s.AMR(k, i, ja) * s.ALG(k, i, ja) * s.ALGSI(ja);
+            F(k, i, PBSI_DECAY) = s.PSIDK(jw) * s.PSI(k, i);
+            F(k, i, PBSI_NET_SETTLING) = aerobic_settling(s, k, i, s.PSIS(jw), s.PSI);
+            s.PSISRC(k, i) = F(k, i, PBSI_ALGAL_MORTALITY) - F(k, i, PBSI_DECAY) + F(k, i, PBSI_NET_SETTLING);
+        }
+    }
 }
+
 void FE_SOURCES(State& s) {
-    kinetic_sources::each_column(s, [&](int i) { fe_column(s, i); });
+    const int jw = s.JW, kt = s.KT;
+    auto& F = s.KIN_FLUX;
+
+    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+        const int i = s.I;
+        for (int k = kt; k <= s.KB(i); ++k) {
+            F(k, i, FE_NET_SETTLING) = aerobic_settling(s, k, i, s.FES(jw), s.FE);
+            F(k, i, FE_SEDIMENT_RELEASE) = s.FER(jw) * F(k, i, SOD_DECAY) * s.DO_ANOXIC(k, i);
+            s.FESRC(k, i) = F(k, i, FE_SEDIMENT_RELEASE) + F(k, i, FE_NET_SETTLING);
+        }
+    }
 }
 
 }  // namespace y4
