@@ -3,7 +3,9 @@
 #pragma once
 
 #include <initializer_list>
+#include <type_traits>
 
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 
@@ -55,5 +57,23 @@ float sorbed_settling(const State& s, int k, int i, const Plane& c) {
     if (k == s.KT) return -out;
     return s.KIN_FLUX(k, i, flux::TISS_SETTLING_IN) * c(k - 1, i) - out;
 }
+
+// A loop down a column four layers at a time: cell(k, zero) works on layers k..k+3 with zero a
+// v4f (each lane the arithmetic of one layer, in the scalar order) and on layer k alone with zero
+// a float, for the layers that do not fill four.
+template <class Cell>
+void down_column(int from, int to, Cell cell) {
+    int k = from;
+    for (; k + 3 <= to; k += 4) cell(k, v4f{});
+    for (; k <= to; ++k) cell(k, 0.0f);
+}
+// The value at p (T = float) or the four from p (T = v4f), and the store of either.
+template <class T>
+inline T at(const float* p) {
+    if constexpr (std::is_same_v<T, float>) return *p;
+    else return load4(p);
+}
+inline void put(float* p, float v) { *p = v; }
+inline void put(float* p, v4f v) { store4(p, v); }
 
 }  // namespace y4::kinetic_sources

@@ -50,32 +50,62 @@ void nets_and_organic_release(State& s, int k, int i, int first, float fraction,
 }  // namespace
 
 void PO4_SOURCES(State& s) {
+    using kinetic_sources::at, kinetic_sources::put;
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
     auto& cbod_p = s.kinetics->CBOD_P;
     kinetic_sources::zero_sum_planes(
         s, {PO4_ALGAL_RESPIRATION, PO4_ALGAL_GROWTH, PO4_EPIPHYTON_RESPIRATION, PO4_EPIPHYTON_GROWTH});
     kinetic_sources::zero_work_plane(s, cbod_p);
+    const float fraction = s.ORGP(jw), sod_fraction = s.PO4R(jw);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
+        auto f = [&](int k, int plane) { return &F(k, i, plane); };
+        // nets_and_organic_release and sorbed_settling for one layer or four, the sums over the
+        // groups kept in registers in the order the planes would receive them.
+        auto cell = [&](int k, auto zero) {
+            using T = decltype(zero);
+            T cbod = zero;
             for (int jbod = 1; jbod <= s.NBOD; ++jbod)
-                cbod_p(k, i) += s.BODP(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
+                cbod += s.BODP(jbod) * at<T>(&s.CBOD_DECAY(k, i, jbod)) * at<T>(&s.BOD(k, i, jbod));
+            T ag = zero, ar = zero, eg = zero, er = zero;
             for (int ja = 1; ja <= s.NAL; ++ja) {
-                F(k, i, PO4_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * s.ALGP(ja);
-                F(k, i, PO4_ALGAL_RESPIRATION) += s.ARR(k, i, ja) * s.ALG(k, i, ja) * s.ALGP(ja);
+                const T alg = at<T>(&s.ALG(k, i, ja));
+                ag += at<T>(&s.AGR(k, i, ja)) * alg * s.ALGP(ja);
+                ar += at<T>(&s.ARR(k, i, ja)) * alg * s.ALGP(ja);
             }
             for (int je = 1; je <= s.NEP; ++je) {
-                F(k, i, PO4_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.EP(je);
-                F(k, i, PO4_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * s.EPC(k, i, je) * s.EP(je);
+                const T epc = at<T>(&s.EPC(k, i, je));
+                eg += at<T>(&s.EGR(k, i, je)) * epc * s.EP(je);
+                er += at<T>(&s.ERR(k, i, je)) * epc * s.EP(je);
             }
-            nets_and_organic_release(s, k, i, PO4_ALGAL_RESPIRATION, s.ORGP(jw), s.PO4R(jw));
-            F(k, i, PO4_NET_SETTLING) = kinetic_sources::sorbed_settling(s, k, i, s.PO4);
-            s.PO4SRC(k, i) = F(k, i, PO4_ALGAL_NET) + F(k, i, PO4_EPIPHYTON_NET) + F(k, i, PO4_OM_DECAY) +
-                             F(k, i, PO4_SEDIMENT_DECAY) + F(k, i, PO4_SOD_RELEASE) +
-                             F(k, i, PO4_NET_SETTLING) + cbod_p(k, i);
-        }
+            const T epi_net = er - eg, alg_net = ar - ag;
+            const T pom = (at<T>(f(k, LPOM_DECAY)) + at<T>(f(k, RPOM_DECAY))) * fraction;
+            const T dom = (at<T>(f(k, LDOM_DECAY)) + at<T>(f(k, RDOM_DECAY))) * fraction;
+            const T om = pom + dom;
+            const T sed = at<T>(f(k, SEDIMENT_DECAY)) * fraction;
+            const T sod = sod_fraction * at<T>(f(k, SOD_DECAY)) * at<T>(&s.DO_ANOXIC(k, i));
+            const T out = at<T>(f(k, TISS_SETTLING_OUT)) * at<T>(&s.PO4(k, i));
+            const T settling = k == kt ? -out : at<T>(f(k, TISS_SETTLING_IN)) * at<T>(&s.PO4(k - 1, i)) - out;
+            put(&cbod_p(k, i), cbod);
+            put(f(k, PO4_ALGAL_GROWTH), ag);
+            put(f(k, PO4_ALGAL_RESPIRATION), ar);
+            put(f(k, PO4_EPIPHYTON_GROWTH), eg);
+            put(f(k, PO4_EPIPHYTON_RESPIRATION), er);
+            put(f(k, PO4_EPIPHYTON_NET), epi_net);
+            put(f(k, PO4_ALGAL_NET), alg_net);
+            put(f(k, PO4_POM_DECAY), pom);
+            put(f(k, PO4_DOM_DECAY), dom);
+            put(f(k, PO4_OM_DECAY), om);
+            put(f(k, PO4_SEDIMENT_DECAY), sed);
+            put(f(k, PO4_SOD_RELEASE), sod);
+            put(f(k, PO4_NET_SETTLING), settling);
+            put(&s.PO4SRC(k, i), alg_net + epi_net + om + sed + sod + settling + cbod);
+        };
+        if (kt > s.KB(i)) continue;
+        cell(kt, 0.0f);  // the surface cell, which settles only out
+        kinetic_sources::down_column(kt + 1, s.KB(i), cell);
     }
 }
 
