@@ -76,4 +76,29 @@ inline T at(const float* p) {
 inline void put(float* p, float v) { *p = v; }
 inline void put(float* p, v4f v) { store4(p, v); }
 
+// The same loop for a source whose surface cell differs: cell(KT, 0.0f) alone, then the layers
+// below four at a time; `surface_or_below` picks the surface form only for a lone layer KT.
+template <class Cell>
+void surface_then_down(const State& s, int i, Cell cell) {
+    if (s.KT > s.KB(i)) return;
+    cell(s.KT, 0.0f);
+    down_column(s.KT + 1, s.KB(i), cell);
+}
+template <class T, class Surface, class Below>
+T surface_or_below(const State& s, int k, Surface surface, Below below) {
+    if constexpr (std::is_same_v<T, float>) return k == s.KT ? surface() : below();
+    else return below();
+}
+
+// settling (both forms) below the surface for one layer or four, with the same operations.
+template <class T>
+T settling_below(const State& s, int k, int i, float w, const rt::View2<float>& c) {
+    return w * (at<T>(&c(k - 1, i)) - at<T>(&c(k, i))) / at<T>(&s.H(k, s.JW));
+}
+template <class T>
+T settling_below(const State& s, int k, int i, float w, const rt::View2<float>& c, const rt::Array2<float>& weight) {
+    return w * (at<T>(&c(k - 1, i)) * at<T>(&weight(k - 1, i)) - at<T>(&c(k, i)) * at<T>(&weight(k, i))) /
+           at<T>(&s.H(k, s.JW));
+}
+
 }  // namespace y4::kinetic_sources
