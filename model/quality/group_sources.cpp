@@ -23,7 +23,7 @@ void settling_and(State& s, float w, const rt::View2<float>& c, const rt::View2<
         src(s.KT, i) = -(extra(s.KT, i, 0.0f) + kinetic_sources::through_surface(s, i, w * c(s.KT, i)));
         kinetic_sources::down_column(s.KT + 1, s.KB(i), [&](int k, auto zero) {
             using T = decltype(zero);
-            put(&src(k, i), kinetic_sources::settling_below<T>(s, k, i, w, c) - extra(k, i, zero));
+            put(&src(k, i), kinetic_sources::settling<T>(s, k, i, w, c) - extra(k, i, zero));
         });
     }
 }

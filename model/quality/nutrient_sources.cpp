@@ -93,7 +93,7 @@ bool every_group_has_preference(const State& s) {
 
 void PO4_SOURCES(State& s) {
     using kinetic_sources::at, kinetic_sources::put;
-    const int jw = s.JW, kt = s.KT;
+    const int jw = s.JW;
     auto& F = s.KIN_FLUX;
     auto& cbod_p = s.kinetics->CBOD_P;
     kinetic_sources::zero_sum_planes(
@@ -105,7 +105,7 @@ void PO4_SOURCES(State& s) {
         const int i = s.I;
         auto f = [&](int k, int plane) { return &F(k, i, plane); };
         // One layer or four, the sums over the groups kept in registers in the order the planes
-        // would receive them; the settling as sorbed_settling gives it.
+        // would receive them.
         auto cell = [&](int k, auto zero) {
             using T = decltype(zero);
             T cbod = zero;
@@ -124,15 +124,12 @@ void PO4_SOURCES(State& s) {
             }
             const T released =
                 nets_and_organic_release(s, k, i, PO4_ALGAL_RESPIRATION, fraction, sod_fraction, ag, ar, eg, er);
-            const T out = at<T>(f(k, TISS_SETTLING_OUT)) * at<T>(&s.PO4(k, i));
-            const T settling = k == kt ? -out : at<T>(f(k, TISS_SETTLING_IN)) * at<T>(&s.PO4(k - 1, i)) - out;
+            const T settling = kinetic_sources::sorbed_settling<T>(s, k, i, s.PO4);
             put(&cbod_p(k, i), cbod);
             put(f(k, PO4_NET_SETTLING), settling);
             put(&s.PO4SRC(k, i), released + settling + cbod);
         };
-        if (kt > s.KB(i)) continue;
-        cell(kt, 0.0f);  // the surface cell, which settles only out
-        kinetic_sources::down_column(kt + 1, s.KB(i), cell);
+        kinetic_sources::surface_then_down(s, i, cell);
     }
 }
 

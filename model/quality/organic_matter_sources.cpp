@@ -62,9 +62,7 @@ void LPOM_SOURCES(State& s) {
             T production = zero;
             for (int ja = 1; ja <= s.NAL; ++ja)
                 production += at<T>(&s.AMR(k, i, ja)) * at<T>(&s.ALG(k, i, ja)) * s.APOM(ja);
-            const T settling = kinetic_sources::surface_or_below<T>(
-                s, k, [&] { return kinetic_sources::settling(s, k, i, poms, s.LPOM); },
-                [&] { return kinetic_sources::settling_below<T>(s, k, i, poms, s.LPOM); });
+            const T settling = kinetic_sources::settling<T>(s, k, i, poms, s.LPOM);
             put(&F(k, i, LPOM_ALGAL_PRODUCTION), production);
             put(&F(k, i, LPOM_NET_SETTLING), settling);
             put(&s.LPOMSRC(k, i), production - at<T>(&F(k, i, LPOM_DECAY)) + settling -
@@ -81,9 +79,7 @@ void RPOM_SOURCES(State& s) {
         const int i = s.I;
         kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
             using T = decltype(zero);
-            const T settling = kinetic_sources::surface_or_below<T>(
-                s, k, [&] { return kinetic_sources::settling(s, k, i, poms, s.RPOM); },
-                [&] { return kinetic_sources::settling_below<T>(s, k, i, poms, s.RPOM); });
+            const T settling = kinetic_sources::settling<T>(s, k, i, poms, s.RPOM);
             put(&F(k, i, RPOM_NET_SETTLING), settling);
             put(&s.RPOMSRC(k, i), at<T>(&F(k, i, LPOM_DECAY_TO_RPOM)) + settling - at<T>(&F(k, i, RPOM_DECAY)));
         });

@@ -12,12 +12,6 @@ namespace {
 
 using namespace flux;
 
-// Settling at velocity w of plane c of segment i, carried only by aerobic cells.
-float aerobic_settling(const State& s, int k, int i, float w, const rt::View2<float>& c) {
-    return kinetic_sources::settling(
-        s, k, i, w, [&](int kk) { return c(kk, i); }, [&](int kk) { return s.DO_AEROBIC(kk, i); });
-}
-
 }  // namespace
 
 void DSI_SOURCES(State& s) {
@@ -38,11 +32,7 @@ void DSI_SOURCES(State& s) {
             const T decay = psidk * at<T>(&s.PSI(k, i));
             const T sediment = at<T>(f(k, SEDIMENT_DECAY)) * orgsi;
             const T sod = dsir * at<T>(f(k, SOD_DECAY)) * at<T>(&s.DO_ANOXIC(k, i));
-            const T out = at<T>(f(k, TISS_SETTLING_OUT)) * at<T>(&s.DSI(k, i));
-            const T sorbed = kinetic_sources::surface_or_below<T>(
-                s, k, [&] { return -out; },
-                [&] { return at<T>(f(k, TISS_SETTLING_IN)) * at<T>(&s.DSI(k - 1, i)) - out; });
-            const T settling = sorbed * partsi;
+            const T settling = kinetic_sources::sorbed_settling<T>(s, k, i, s.DSI) * partsi;
             put(f(k, DSI_ALGAL_GROWTH), ag);
             put(f(k, DSI_EPIPHYTON_GROWTH), eg);
             put(f(k, DSI_PBSI_DECAY), decay);
@@ -69,9 +59,8 @@ void PSI_SOURCES(State& s) {
             for (int ja = 1; ja <= s.NAL; ++ja)
                 mortality += at<T>(&s.AMR(k, i, ja)) * at<T>(&s.ALG(k, i, ja)) * s.ALGSI(ja);
             const T decay = psidk * at<T>(&s.PSI(k, i));
-            const T settling = kinetic_sources::surface_or_below<T>(
-                s, k, [&] { return aerobic_settling(s, k, i, psis, s.PSI); },
-                [&] { return kinetic_sources::settling_below<T>(s, k, i, psis, s.PSI, s.DO_AEROBIC); });
+            // Carried only by aerobic cells.
+            const T settling = kinetic_sources::settling<T>(s, k, i, psis, s.PSI, s.DO_AEROBIC);
             put(&F(k, i, PBSI_ALGAL_MORTALITY), mortality);
             put(&F(k, i, PBSI_DECAY), decay);
             put(&F(k, i, PBSI_NET_SETTLING), settling);
@@ -90,9 +79,8 @@ void FE_SOURCES(State& s) {
         const int i = s.I;
         kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
             using T = decltype(zero);
-            const T settling = kinetic_sources::surface_or_below<T>(
-                s, k, [&] { return aerobic_settling(s, k, i, fes, s.FE); },
-                [&] { return kinetic_sources::settling_below<T>(s, k, i, fes, s.FE, s.DO_AEROBIC); });
+            // Carried only by aerobic cells.
+            const T settling = kinetic_sources::settling<T>(s, k, i, fes, s.FE, s.DO_AEROBIC);
             const T release = fer * at<T>(&F(k, i, SOD_DECAY)) * at<T>(&s.DO_ANOXIC(k, i));
             put(&F(k, i, FE_NET_SETTLING), settling);
             put(&F(k, i, FE_SEDIMENT_RELEASE), release);
