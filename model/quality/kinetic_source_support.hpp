@@ -1,9 +1,13 @@
 // What the kinetic source entries share: the clearing of the flux planes that are sums over
-// groups, the surface exchange factor, and settling between the layers of a column.
+// groups, the surface exchange factor, settling between the layers of a column, and the loop
+// that runs a source's cells four layers at a time on the 16-byte vectors (model/simd), each
+// lane with the operations of the one-layer form in the same order.
 #pragma once
 
 #include <initializer_list>
+#include <type_traits>
 
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 
@@ -29,31 +33,68 @@ inline float surface_factor(const State& s, int i) { return s.B(s.KTI(i), i) / s
 // A rate per unit of that area, x, as a rate per unit of surface-cell volume.
 inline float through_surface(const State& s, int i, float x) { return x * s.B(s.KTI(i), i) / s.BHKTOLD(i); }
 
-// Settling at velocity w of the concentration conc(k) in cell (k,i), each cell passing on the
-// share weight(k) of its concentration: the surface cell loses through its bottom, a cell below
-// gains from the cell above and loses to the cell below (the bottom cell to the bed, which
-// receives nothing).
-template <class Conc, class Weight>
-float settling(const State& s, int k, int i, float w, Conc conc, Weight weight) {
-    if (k == s.KT) return -through_surface(s, i, w * conc(k) * weight(k));
-    return w * (conc(k - 1) * weight(k - 1) - conc(k) * weight(k)) / s.H(k, s.JW);
+// A loop down a column four layers at a time: cell(k, zero) works on layers k..k+3 with zero a
+// v4f (each lane the arithmetic of one layer, in the scalar order) and on layer k alone with zero
+// a float, for the layers that do not fill four.
+template <class Cell>
+void down_column(int from, int to, Cell cell) {
+    int k = from;
+    for (; k + 3 <= to; k += 4) cell(k, v4f{});
+    for (; k <= to; ++k) cell(k, 0.0f);
+}
+// The same loop for a source whose surface cell differs: cell(KT, 0.0f) alone, then the layers
+// below four at a time; `surface_or_below` picks the surface form only for a lone layer KT.
+template <class Cell>
+void surface_then_down(const State& s, int i, Cell cell) {
+    if (s.KT > s.KB(i)) return;
+    cell(s.KT, 0.0f);
+    down_column(s.KT + 1, s.KB(i), cell);
+}
+template <class T, class Surface, class Below>
+T surface_or_below(const State& s, int k, Surface surface, Below below) {
+    if constexpr (std::is_same_v<T, float>) return k == s.KT ? surface() : below();
+    else return below();
 }
 
+// The value at p (T = float) or the four from p (T = v4f), and the store of either.
+template <class T>
+inline T at(const float* p) {
+    if constexpr (std::is_same_v<T, float>) return *p;
+    else return load4(p);
+}
+inline void put(float* p, float v) { *p = v; }
+inline void put(float* p, v4f v) { store4(p, v); }
+
+// Settling at velocity w of concentration plane c in cell (k,i) (or the four from k, below the
+// surface), each cell passing on the share weight(k,i) of its concentration: the surface cell
+// loses through its bottom, a cell below gains from the cell above and loses to the cell below
+// (the bottom cell to the bed, which receives nothing).
+template <class T>
+T settling(const State& s, int k, int i, float w, const rt::View2<float>& c, const rt::Array2<float>& weight) {
+    return surface_or_below<T>(
+        s, k, [&] { return -through_surface(s, i, w * c(k, i) * weight(k, i)); },
+        [&] {
+            return w * (at<T>(&c(k - 1, i)) * at<T>(&weight(k - 1, i)) - at<T>(&c(k, i)) * at<T>(&weight(k, i))) /
+                   at<T>(&s.H(k, s.JW));
+        });
+}
 // Settling of a concentration plane that passes all of its cells' matter.
-template <class Plane>
-float settling(const State& s, int k, int i, float w, const Plane& c) {
-    if (k == s.KT) return -through_surface(s, i, w * c(k, i));
-    return w * (c(k - 1, i) - c(k, i)) / s.H(k, s.JW);
+template <class T>
+T settling(const State& s, int k, int i, float w, const rt::View2<float>& c) {
+    return surface_or_below<T>(
+        s, k, [&] { return -through_surface(s, i, w * c(k, i)); },
+        [&] { return w * (at<T>(&c(k - 1, i)) - at<T>(&c(k, i))) / at<T>(&s.H(k, s.JW)); });
 }
 
 // Net settling of matter sorbed on the settling solids, at the per-second rates REACTION_RATES
 // left in KIN_FLUX planes 1 (arriving from the cell above) and 2 (leaving the cell): the surface
 // cell only loses, whatever plane 1 holds there.
-template <class Plane>
-float sorbed_settling(const State& s, int k, int i, const Plane& c) {
-    const float out = s.KIN_FLUX(k, i, flux::TISS_SETTLING_OUT) * c(k, i);
-    if (k == s.KT) return -out;
-    return s.KIN_FLUX(k, i, flux::TISS_SETTLING_IN) * c(k - 1, i) - out;
+template <class T>
+T sorbed_settling(const State& s, int k, int i, const rt::View2<float>& c) {
+    const T out = at<T>(&s.KIN_FLUX(k, i, flux::TISS_SETTLING_OUT)) * at<T>(&c(k, i));
+    return surface_or_below<T>(
+        s, k, [&] { return -out; },
+        [&] { return at<T>(&s.KIN_FLUX(k, i, flux::TISS_SETTLING_IN)) * at<T>(&c(k - 1, i)) - out; });
 }
 
 }  // namespace y4::kinetic_sources

@@ -14,60 +14,75 @@ using namespace flux;
 }  // namespace
 
 void LDOM_SOURCES(State& s) {
-    const int kt = s.KT;
+    using kinetic_sources::at, kinetic_sources::put;
     auto& F = s.KIN_FLUX;
     kinetic_sources::zero_sum_planes(s, {LDOM_ALGAL_MORTALITY, LDOM_EPIPHYTON_MORTALITY});
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
+        kinetic_sources::down_column(s.KT, s.KB(i), [&](int k, auto zero) {
+            using T = decltype(zero);
+            T algal = zero, epiphyton = zero;
             for (int ja = 1; ja <= s.NAL; ++ja)
-                F(k, i, LDOM_ALGAL_MORTALITY) +=
-                    ((1.0f - s.APOM(ja)) * s.AMR(k, i, ja) + s.AER(k, i, ja)) * s.ALG(k, i, ja);
+                algal += ((1.0f - s.APOM(ja)) * at<T>(&s.AMR(k, i, ja)) + at<T>(&s.AER(k, i, ja))) *
+                         at<T>(&s.ALG(k, i, ja));
             for (int je = 1; je <= s.NEP; ++je)
-                F(k, i, LDOM_EPIPHYTON_MORTALITY) +=
-                    ((1.0f - s.EPOM(je)) * s.EMR(k, i, je) + s.EER(k, i, je)) * s.EPC(k, i, je);
-            s.LDOMSRC(k, i) = F(k, i, LDOM_ALGAL_MORTALITY) + F(k, i, LDOM_EPIPHYTON_MORTALITY) -
-                              F(k, i, LDOM_DECAY) - F(k, i, LDOM_DECAY_TO_RDOM);
-        }
+                epiphyton += ((1.0f - s.EPOM(je)) * at<T>(&s.EMR(k, i, je)) + at<T>(&s.EER(k, i, je))) *
+                             at<T>(&s.EPC(k, i, je));
+            put(&F(k, i, LDOM_ALGAL_MORTALITY), algal);
+            put(&F(k, i, LDOM_EPIPHYTON_MORTALITY), epiphyton);
+            put(&s.LDOMSRC(k, i),
+                algal + epiphyton - at<T>(&F(k, i, LDOM_DECAY)) - at<T>(&F(k, i, LDOM_DECAY_TO_RDOM)));
+        });
     }
 }
 
 void RDOM_SOURCES(State& s) {
-    const int kt = s.KT;
+    using kinetic_sources::at, kinetic_sources::put;
     auto& F = s.KIN_FLUX;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) s.RDOMSRC(k, i) = F(k, i, LDOM_DECAY_TO_RDOM) - F(k, i, RDOM_DECAY);
+        kinetic_sources::down_column(s.KT, s.KB(i), [&](int k, auto zero) {
+            using T = decltype(zero);
+            put(&s.RDOMSRC(k, i), at<T>(&F(k, i, LDOM_DECAY_TO_RDOM)) - at<T>(&F(k, i, RDOM_DECAY)));
+        });
     }
 }
 
 void LPOM_SOURCES(State& s) {
-    const int jw = s.JW, kt = s.KT;
+    using kinetic_sources::at, kinetic_sources::put;
+    const float poms = s.POMS(s.JW);
     auto& F = s.KIN_FLUX;
     kinetic_sources::zero_sum_planes(s, {LPOM_ALGAL_PRODUCTION});
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
+        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+            using T = decltype(zero);
+            T production = zero;
             for (int ja = 1; ja <= s.NAL; ++ja)
-                F(k, i, LPOM_ALGAL_PRODUCTION) += s.AMR(k, i, ja) * s.ALG(k, i, ja) * s.APOM(ja);
-            F(k, i, LPOM_NET_SETTLING) = kinetic_sources::settling(s, k, i, s.POMS(jw), s.LPOM);
-            s.LPOMSRC(k, i) = F(k, i, LPOM_ALGAL_PRODUCTION) - F(k, i, LPOM_DECAY) + F(k, i, LPOM_NET_SETTLING) -
-                              F(k, i, LPOM_DECAY_TO_RPOM);
-        }
+                production += at<T>(&s.AMR(k, i, ja)) * at<T>(&s.ALG(k, i, ja)) * s.APOM(ja);
+            const T settling = kinetic_sources::settling<T>(s, k, i, poms, s.LPOM);
+            put(&F(k, i, LPOM_ALGAL_PRODUCTION), production);
+            put(&F(k, i, LPOM_NET_SETTLING), settling);
+            put(&s.LPOMSRC(k, i), production - at<T>(&F(k, i, LPOM_DECAY)) + settling -
+                                      at<T>(&F(k, i, LPOM_DECAY_TO_RPOM)));
+        });
     }
 }
 
 void RPOM_SOURCES(State& s) {
-    const int jw = s.JW, kt = s.KT;
+    using kinetic_sources::at, kinetic_sources::put;
+    const float poms = s.POMS(s.JW);
     auto& F = s.KIN_FLUX;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
-            F(k, i, RPOM_NET_SETTLING) = kinetic_sources::settling(s, k, i, s.POMS(jw), s.RPOM);
-            s.RPOMSRC(k, i) = F(k, i, LPOM_DECAY_TO_RPOM) + F(k, i, RPOM_NET_SETTLING) - F(k, i, RPOM_DECAY);
-        }
+        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+            using T = decltype(zero);
+            const T settling = kinetic_sources::settling<T>(s, k, i, poms, s.RPOM);
+            put(&F(k, i, RPOM_NET_SETTLING), settling);
+            put(&s.RPOMSRC(k, i), at<T>(&F(k, i, LPOM_DECAY_TO_RPOM)) + settling - at<T>(&F(k, i, RPOM_DECAY)));
+        });
     }
 }
 

@@ -155,35 +155,52 @@ void DO_SOURCES(State& s) {
             DO_CBOD_UPTAKE});
     auto& F = s.KIN_FLUX;
 
+    const float o2om = s.O2OM(jw), o2nh4 = s.O2NH4(jw);
+
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I, kb = s.KB(i);
-        for (int k = kt; k <= kb; ++k) {
+        auto f = [&](int k, int plane) { return &F(k, i, plane); };
+        // One layer or four, the sums over the groups kept in registers in the order the planes
+        // would receive them.
+        kinetic_sources::down_column(kt, kb, [&](int k, auto zero) {
+            using T = decltype(zero);
+            using kinetic_sources::at, kinetic_sources::put;
+            T cbod = zero;
             for (int jbod = 1; jbod <= s.NBOD; ++jbod)
-                F(k, i, DO_CBOD_UPTAKE) += s.RBOD(jbod) * s.CBOD_DECAY(k, i, jbod) * s.BOD(k, i, jbod);
+                cbod += s.RBOD(jbod) * at<T>(&s.CBOD_DECAY(k, i, jbod)) * at<T>(&s.BOD(k, i, jbod));
+            T ap = zero, ar = zero, ep = zero, er = zero;
             for (int ja = 1; ja <= s.NAL; ++ja) {
-                const float a = s.ALG(k, i, ja);
-                F(k, i, DO_ALGAL_PRODUCTION) += s.AGR(k, i, ja) * a * s.O2AG(ja);
-                F(k, i, DO_ALGAL_RESPIRATION) += s.ARR(k, i, ja) * a * s.O2AR(ja);
+                const T a = at<T>(&s.ALG(k, i, ja));
+                ap += at<T>(&s.AGR(k, i, ja)) * a * s.O2AG(ja);
+                ar += at<T>(&s.ARR(k, i, ja)) * a * s.O2AR(ja);
             }
             for (int je = 1; je <= s.NEP; ++je) {
-                const float e = s.EPC(k, i, je);
-                F(k, i, DO_EPIPHYTON_PRODUCTION) += s.EGR(k, i, je) * e * s.O2EG(je);
-                F(k, i, DO_EPIPHYTON_RESPIRATION) += s.ERR(k, i, je) * e * s.O2ER(je);
+                const T e = at<T>(&s.EPC(k, i, je));
+                ep += at<T>(&s.EGR(k, i, je)) * e * s.O2EG(je);
+                er += at<T>(&s.ERR(k, i, je)) * e * s.O2ER(je);
             }
-            F(k, i, DO_POM_DECAY) = (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY)) * s.O2OM(jw);
-            F(k, i, DO_DOM_DECAY) = (F(k, i, LDOM_DECAY) + F(k, i, RDOM_DECAY)) * s.O2OM(jw);
-            F(k, i, DO_OM_DECAY) = F(k, i, DO_POM_DECAY) + F(k, i, DO_DOM_DECAY) + F(k, i, DO_CBOD_UPTAKE);
-            F(k, i, DO_NITRIFICATION) = F(k, i, NH4_NITRIFICATION) * s.O2NH4(jw);
-            F(k, i, DO_SEDIMENT_UPTAKE) = F(k, i, SEDIMENT_DECAY) * s.O2OM(jw);
-            F(k, i, DO_SOD_UPTAKE) = F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i);
-            s.DOSRC(k, i) = F(k, i, DO_ALGAL_PRODUCTION) + F(k, i, DO_EPIPHYTON_PRODUCTION) -
-                            F(k, i, DO_ALGAL_RESPIRATION) - F(k, i, DO_EPIPHYTON_RESPIRATION) -
-                            F(k, i, DO_OM_DECAY) - F(k, i, DO_NITRIFICATION) - F(k, i, DO_SOD_UPTAKE) -
-                            F(k, i, DO_SEDIMENT_UPTAKE);
+            const T pom = (at<T>(f(k, LPOM_DECAY)) + at<T>(f(k, RPOM_DECAY))) * o2om;
+            const T dom = (at<T>(f(k, LDOM_DECAY)) + at<T>(f(k, RDOM_DECAY))) * o2om;
+            const T om = pom + dom + cbod;
+            const T nitrification = at<T>(f(k, NH4_NITRIFICATION)) * o2nh4;
+            const T sediment = at<T>(f(k, SEDIMENT_DECAY)) * o2om;
+            const T sod = at<T>(f(k, SOD_DECAY)) * at<T>(&s.DO_PRESENT(k, i));
+            put(f(k, DO_CBOD_UPTAKE), cbod);
+            put(f(k, DO_ALGAL_PRODUCTION), ap);
+            put(f(k, DO_ALGAL_RESPIRATION), ar);
+            put(f(k, DO_EPIPHYTON_PRODUCTION), ep);
+            put(f(k, DO_EPIPHYTON_RESPIRATION), er);
+            put(f(k, DO_POM_DECAY), pom);
+            put(f(k, DO_DOM_DECAY), dom);
+            put(f(k, DO_OM_DECAY), om);
+            put(f(k, DO_NITRIFICATION), nitrification);
+            put(f(k, DO_SEDIMENT_UPTAKE), sediment);
+            put(f(k, DO_SOD_UPTAKE), sod);
+            put(&s.DOSRC(k, i), ap + ep - ar - er - om - nitrification - sod - sediment);
             // Reaeration acts at the surface only; a cell that was the surface cell before a
             // layer was added, or an ice-covered surface, carries none from an earlier step.
-            F(k, i, DO_REAERATION) = 0.0f;
-        }
+            put(f(k, DO_REAERATION), zero);
+        });
 
         if (!s.ICE(i)) {
             const float sat = SATO(s.T2(kt, i), s.CONC_KIN(kt, i, 1), s.PALT, s.SALT_DENSITY(jw));

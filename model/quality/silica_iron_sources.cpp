@@ -12,65 +12,80 @@ namespace {
 
 using namespace flux;
 
-// Settling at velocity w of plane c of segment i, carried only by aerobic cells.
-float aerobic_settling(const State& s, int k, int i, float w, const rt::View2<float>& c) {
-    return kinetic_sources::settling(
-        s, k, i, w, [&](int kk) { return c(kk, i); }, [&](int kk) { return s.DO_AEROBIC(kk, i); });
-}
-
 }  // namespace
 
 void DSI_SOURCES(State& s) {
-    const int jw = s.JW, kt = s.KT;
+    using kinetic_sources::at, kinetic_sources::put;
+    const int jw = s.JW;
     auto& F = s.KIN_FLUX;
     kinetic_sources::zero_sum_planes(s, {DSI_ALGAL_GROWTH, DSI_EPIPHYTON_GROWTH});
+    const float psidk = s.PSIDK(jw), orgsi = s.ORGSI(jw), dsir = s.DSIR(jw), partsi = s.PARTSI(jw);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
-            for (int ja = 1; ja <= s.NAL; ++ja)
-                F(k, i, DSI_ALGAL_GROWTH) += s.AGR(k, i, ja) * s.ALG(k, i, ja) * s.ALGSI(ja);
-            for (int je = 1; je <= s.NEP; ++je)
-                F(k, i, DSI_EPIPHYTON_GROWTH) += s.EGR(k, i, je) * s.EPC(k, i, je) * s.ESI(je);
-            F(k, i, DSI_PBSI_DECAY) = s.PSIDK(jw) * s.PSI(k, i);
-            F(k, i, DSI_SEDIMENT_DECAY) = F(k, i, SEDIMENT_DECAY) * s.ORGSI(jw);
-            F(k, i, DSI_SOD_RELEASE) = s.DSIR(jw) * F(k, i, SOD_DECAY) * s.DO_ANOXIC(k, i);
-            F(k, i, DSI_NET_SETTLING) = kinetic_sources::sorbed_settling(s, k, i, s.DSI) * s.PARTSI(jw);
-            s.DSISRC(k, i) = F(k, i, DSI_PBSI_DECAY) + F(k, i, DSI_SEDIMENT_DECAY) + F(k, i, DSI_SOD_RELEASE) +
-                             F(k, i, DSI_NET_SETTLING) - F(k, i, DSI_ALGAL_GROWTH) -
-                             F(k, i, DSI_EPIPHYTON_GROWTH);
-        }
+        auto f = [&](int k, int plane) { return &F(k, i, plane); };
+        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+            using T = decltype(zero);
+            T ag = zero, eg = zero;
+            for (int ja = 1; ja <= s.NAL; ++ja) ag += at<T>(&s.AGR(k, i, ja)) * at<T>(&s.ALG(k, i, ja)) * s.ALGSI(ja);
+            for (int je = 1; je <= s.NEP; ++je) eg += at<T>(&s.EGR(k, i, je)) * at<T>(&s.EPC(k, i, je)) * s.ESI(je);
+            const T decay = psidk * at<T>(&s.PSI(k, i));
+            const T sediment = at<T>(f(k, SEDIMENT_DECAY)) * orgsi;
+            const T sod = dsir * at<T>(f(k, SOD_DECAY)) * at<T>(&s.DO_ANOXIC(k, i));
+            const T settling = kinetic_sources::sorbed_settling<T>(s, k, i, s.DSI) * partsi;
+            put(f(k, DSI_ALGAL_GROWTH), ag);
+            put(f(k, DSI_EPIPHYTON_GROWTH), eg);
+            put(f(k, DSI_PBSI_DECAY), decay);
+            put(f(k, DSI_SEDIMENT_DECAY), sediment);
+            put(f(k, DSI_SOD_RELEASE), sod);
+            put(f(k, DSI_NET_SETTLING), settling);
+            put(&s.DSISRC(k, i), decay + sediment + sod + settling - ag - eg);
+        });
     }
 }
 
 void PSI_SOURCES(State& s) {
-    const int jw = s.JW, kt = s.KT;
+    using kinetic_sources::at, kinetic_sources::put;
+    const int jw = s.JW;
     auto& F = s.KIN_FLUX;
     kinetic_sources::zero_sum_planes(s, {PBSI_ALGAL_MORTALITY});
+    const float psidk = s.PSIDK(jw), psis = s.PSIS(jw);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
+        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+            using T = decltype(zero);
+            T mortality = zero;
             for (int ja = 1; ja <= s.NAL; ++ja)
-                F(k, i, PBSI_ALGAL_MORTALITY) += s.AMR(k, i, ja) * s.ALG(k, i, ja) * s.ALGSI(ja);
-            F(k, i, PBSI_DECAY) = s.PSIDK(jw) * s.PSI(k, i);
-            F(k, i, PBSI_NET_SETTLING) = aerobic_settling(s, k, i, s.PSIS(jw), s.PSI);
-            s.PSISRC(k, i) = F(k, i, PBSI_ALGAL_MORTALITY) - F(k, i, PBSI_DECAY) + F(k, i, PBSI_NET_SETTLING);
-        }
+                mortality += at<T>(&s.AMR(k, i, ja)) * at<T>(&s.ALG(k, i, ja)) * s.ALGSI(ja);
+            const T decay = psidk * at<T>(&s.PSI(k, i));
+            // Carried only by aerobic cells.
+            const T settling = kinetic_sources::settling<T>(s, k, i, psis, s.PSI, s.DO_AEROBIC);
+            put(&F(k, i, PBSI_ALGAL_MORTALITY), mortality);
+            put(&F(k, i, PBSI_DECAY), decay);
+            put(&F(k, i, PBSI_NET_SETTLING), settling);
+            put(&s.PSISRC(k, i), mortality - decay + settling);
+        });
     }
 }
 
 void FE_SOURCES(State& s) {
-    const int jw = s.JW, kt = s.KT;
+    using kinetic_sources::at, kinetic_sources::put;
+    const int jw = s.JW;
     auto& F = s.KIN_FLUX;
+    const float fes = s.FES(jw), fer = s.FER(jw);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
-            F(k, i, FE_NET_SETTLING) = aerobic_settling(s, k, i, s.FES(jw), s.FE);
-            F(k, i, FE_SEDIMENT_RELEASE) = s.FER(jw) * F(k, i, SOD_DECAY) * s.DO_ANOXIC(k, i);
-            s.FESRC(k, i) = F(k, i, FE_SEDIMENT_RELEASE) + F(k, i, FE_NET_SETTLING);
-        }
+        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+            using T = decltype(zero);
+            // Carried only by aerobic cells.
+            const T settling = kinetic_sources::settling<T>(s, k, i, fes, s.FE, s.DO_AEROBIC);
+            const T release = fer * at<T>(&F(k, i, SOD_DECAY)) * at<T>(&s.DO_ANOXIC(k, i));
+            put(&F(k, i, FE_NET_SETTLING), settling);
+            put(&F(k, i, FE_SEDIMENT_RELEASE), release);
+            put(&s.FESRC(k, i), release + settling);
+        });
     }
 }
 

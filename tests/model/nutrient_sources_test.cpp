@@ -169,4 +169,35 @@ TEST(No3Sources, SedimentUptakeByExposedBedAndGrowthShare) {
     EXPECT_EQ(c.kin().PN_NO3, 0.5f);
 }
 
+// Ammonium and nitrate run a four-layer column four cells at a time: under equation 2 each lane
+// takes the scalar preference's bits, its 0/0 limits included, and the preference left for the
+// next cell is that of the last group in the last cell.
+TEST(NitrogenSources, FourLayersAtATimeGiveTheScalarPreference) {
+    Column c;
+    auto& s = c.s;
+    set_nutrient_terms(c);
+    s.ANEQN(1) = 2, s.ANPR(1) = 0.0f;  // no half-saturation: the limits
+    s.ENEQN(1) = 2, s.ENPR(1) = 0.5f;
+    const float nh4[] = {0.0f, 3.0f, 0.0f, 1.0f, 1.0f, 2.0f, 2.0f, 0.0f};
+    const float no3[] = {0.0f, 0.0f, 3.0f, 3.0f, 1.0f, 0.5f, 0.0f, 2.0f};
+    int n = 0;
+    c.each_cell([&](int k, int i) {
+        s.NH4(k, i) = nh4[n % 8], s.NO3(k, i) = no3[n % 8];
+        ++n;
+    });
+    y4::NH4_SOURCES(s);
+    y4::NO3_SOURCES(s);
+    c.each_cell([&](int k, int i) {
+        SCOPED_TRACE(testing::Message() << "cell " << k << "," << i);
+        const float pa = y4::ammonium_preference(2, 0.0f, s.NH4(k, i), s.NO3(k, i));
+        const float pe = y4::ammonium_preference(2, 0.5f, s.NH4(k, i), s.NO3(k, i));
+        EXPECT_EQ(c.flux(k, i, fx::NH4_ALGAL_GROWTH), s.AGR(k, i, 1) * s.ALG(k, i, 1) * s.ALGN(1) * pa);
+        EXPECT_EQ(c.flux(k, i, fx::NH4_EPIPHYTON_GROWTH), s.EGR(k, i, 1) * s.EPC(k, i, 1) * s.EN(1) * pe);
+        EXPECT_EQ(c.flux(k, i, fx::NO3_ALGAL_GROWTH), s.AGR(k, i, 1) * s.ALG(k, i, 1) * (1.0f - pa) * s.ALGN(1));
+        EXPECT_EQ(c.flux(k, i, fx::NO3_EPIPHYTON_GROWTH), s.EGR(k, i, 1) * s.EPC(k, i, 1) * (1.0f - pe) * s.EN(1));
+    });
+    EXPECT_EQ(c.kin().PN_NH4, y4::ammonium_preference(2, 0.5f, s.NH4(2, 4), s.NO3(2, 4)));
+    EXPECT_EQ(c.kin().PN_NO3, 1.0f - y4::ammonium_preference(2, 0.5f, s.NH4(2, 4), s.NO3(2, 4)));
+}
+
 }  // namespace
