@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetics.hpp"
@@ -49,11 +50,49 @@ void oxygen_switches(State& s) {
     }
 }
 
+// The switches and the first-order decay fluxes of cells kt..kb of column i, four layers at a
+// time with the arithmetic of the scalar loop below (which does the last layers); returns the
+// first layer left to it.
+int oxygen_switches_and_decay_by_four(State& s, const Kinetics& kn, int i, int kt, int kb) {
+    const int jw = s.JW;
+    auto& KF = s.KIN_FLUX;
+    const float o2lim = s.O2LIM;
+    const v4f one = splat4(1.0f), zero{}, lim = splat4(o2lim), tiny = splat4(1.0e-10f);
+    const v4f seddk = splat4(s.SEDDK(jw)), nh4dk = splat4(s.NH4DK(jw)), no3dk = splat4(s.NO3DK(jw)),
+              ldomdk = splat4(s.LDOMDK(jw)), rdomdk = splat4(s.RDOMDK(jw)), lpomdk = splat4(s.LPOMDK(jw)),
+              rpomdk = splat4(s.RPOMDK(jw)), lrddk = splat4(s.LRDDK(jw)), lrpdk = splat4(s.LRPDK(jw));
+    auto at = [&](auto& a, int k) { return &a(k, i); };
+    auto plane = [&](int f, int k) { return &KF(k, i, f); };
+    int k = kt;
+    for (; k + 3 <= kb; k += 4) {
+        const v4f dox = load4(at(s.DO, k));
+        const v4f aerobic = simd::select(dox - lim >= zero, one, zero);
+        const v4f anoxic = simd::select(lim - dox >= zero, one, zero);
+        const v4f present = simd::select(dox - tiny >= zero, one, zero);
+        store4(at(s.DO_AEROBIC, k), aerobic);
+        store4(at(s.DO_ANOXIC, k), anoxic);
+        store4(at(s.DO_PRESENT, k), present);
+        const v4f om = load4(&kn.OM_TMULT(k, i));
+        const v4f ldom = load4(at(s.LDOM, k)), lpom = load4(at(s.LPOM, k));
+        store4(plane(flux::SEDIMENT_DECAY, k), load4(&kn.SOD_TMULT(k, i)) * seddk * load4(at(s.SED, k)) * present);
+        store4(plane(flux::NH4_NITRIFICATION, k), load4(&kn.NH4_TMULT(k, i)) * nh4dk * load4(at(s.NH4, k)) * aerobic);
+        store4(plane(flux::NO3_DENITRIFICATION, k), load4(&kn.NO3_TMULT(k, i)) * no3dk * load4(at(s.NO3, k)) * anoxic);
+        store4(plane(flux::LDOM_DECAY, k), om * ldomdk * ldom * present);
+        store4(plane(flux::RDOM_DECAY, k), om * rdomdk * load4(at(s.RDOM, k)) * present);
+        store4(plane(flux::LPOM_DECAY, k), om * lpomdk * lpom * present);
+        store4(plane(flux::RPOM_DECAY, k), om * rpomdk * load4(at(s.RPOM, k)) * present);
+        store4(plane(flux::LDOM_DECAY_TO_RDOM, k), om * lrddk * ldom * present);
+        store4(plane(flux::LPOM_DECAY_TO_RPOM, k), om * lrpdk * lpom * present);
+    }
+    return k;
+}
+
 void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
     const int jw = s.JW, kt = s.KT;
     auto& KF = s.KIN_FLUX;
     for (int i = s.IU; i <= s.ID; ++i) {
-        for (int k = kt; k <= s.KB(i); ++k) {
+        const int kb = s.KB(i);
+        for (int k = oxygen_switches_and_decay_by_four(s, kn, i, kt, kb); k <= kb; ++k) {
             const auto [aerobic, anoxic, present] = oxygen_switches(s, k, i);
             const float om = kn.OM_TMULT(k, i);
 
@@ -66,9 +105,11 @@ void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
             KF(k, i, flux::RPOM_DECAY) = om * s.RPOMDK(jw) * s.RPOM(k, i) * present;
             KF(k, i, flux::LDOM_DECAY_TO_RDOM) = om * s.LRDDK(jw) * s.LDOM(k, i) * present;
             KF(k, i, flux::LPOM_DECAY_TO_RPOM) = om * s.LRPDK(jw) * s.LPOM(k, i) * present;
-
-            // The flux of CBOD decay is mass per volume and time, like every other decay flux:
-            // each group's rate times its concentration.
+        }
+        // The flux of CBOD decay is mass per volume and time, like every other decay flux: each
+        // group's rate times its concentration.
+        for (int k = kt; k <= kb; ++k) {
+            const float present = s.DO_PRESENT(k, i);
             float cbod = 0.0f;
             for (int n = 1; n <= s.NBOD; ++n) {
                 cbod += cbod_decay(s, k, i, n, present) * s.BOD(k, i, n);
