@@ -200,6 +200,53 @@ float extinction(const State& s, int k, int i) {
     return ext + alg;
 }
 
+// The limit of saturation_limit, four cells at a time.
+inline v4f saturation_limit(v4f c, float half) { return half == 0.0f ? splat4(1.0f) : c / (splat4(half) + c); }
+
+// The rates of group ja in the layers first..last of column i (each with a layer above and one
+// below it), four at a time with the arithmetic of the scalar cell in algal_rates (std::min of a
+// list keeps the first smallest, as min_of(next, smallest) does); returns the first layer left.
+// llim[k] is the light limit of layer k.
+int algal_rates_by_four(State& s, const Kinetics& kn, int ja, int i, int first, int last, const float* llim_of) {
+    const int jw = s.JW;
+    const float dlt = s.DLT, v = s.AS(ja), ahsp = s.AHSP(ja), ahsn = s.AHSN(ja), ahssi = s.AHSSI(ja);
+    const v4f one = splat4(1.0f), tiny = splat4(1.0e-20f), ag = splat4(s.AG(ja)), ar = splat4(s.AR(ja)),
+              am = splat4(s.AM(ja)), ae = splat4(s.AE(ja)), dlt_n = splat4(dlt * s.ALGN(ja)),
+              dlt_p = splat4(dlt * s.ALGP(ja)), vs = splat4(v), minus_v = splat4(-v);
+    int k = first;
+    for (; k + 3 <= last; k += 4) {
+        const v4f llim = load4(llim_of + k);
+        store4(&s.ALLIM(k, i, ja), llim);
+
+        const v4f po4 = load4(&s.PO4(k, i));
+        const v4f pd = (one - load4(&s.FRAC_P_SOLIDS(k, i)) - load4(&s.FRAC_P_FE(k, i))) * po4;
+        const v4f n = load4(&s.NH4(k, i)) + load4(&s.NO3(k, i));
+        const v4f plim = saturation_limit(pd, ahsp), nlim = saturation_limit(n, ahsn),
+                  silim = saturation_limit(load4(&s.DSI(k, i)), ahssi);
+        store4(&s.APLIM(k, i, ja), plim);
+        store4(&s.ANLIM(k, i, ja), nlim);
+        store4(&s.ASLIM(k, i, ja), silim);
+        const v4f limit = simd::min_of(plim, simd::min_of(nlim, simd::min_of(llim, silim)));
+
+        const v4f alg = load4(&s.ALG(k, i, ja));
+        const v4f tmult = load4(&kn.ALG_TMULT(k, i, ja));
+        const v4f growth = simd::min_of(po4 / (dlt_p * alg + tiny),
+                                        simd::min_of(n / (dlt_n * alg + tiny), tmult * ag * limit));
+        store4(&s.AGR(k, i, ja), growth);
+        store4(&s.ARR(k, i, ja), tmult * ar * load4(&s.DO_PRESENT(k, i)));
+        store4(&s.AMR(k, i, ja), (load4(&kn.ALG_TRISE(k, i, ja)) + one - load4(&kn.ALG_TFALL(k, i, ja))) * am);
+        store4(&s.AER(k, i, ja), simd::min_of(growth, (one - llim) * ae * tmult));
+
+        const v4f hk = load4(&s.H(k, jw));
+        const v4f settle = v >= 0.0f
+                               ? vs * (load4(&s.ALG(k - 1, i, ja)) - alg) / hk
+                               : minus_v * (load4(&s.ALG(k + 1, i, ja)) * load4(&s.B(k + 1, i)) / (load4(&s.B(k, i)) * hk) -
+                                            alg / hk);
+        store4(&s.ASR(k, i, ja), settle);
+    }
+    return k;
+}
+
 // The rates of every algal group, or (all false) of the active ones only.
 void algal_rates(State& s, const Kinetics& kn, bool all) {
     const int jw = s.JW, kt = s.KT;
@@ -227,7 +274,8 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
                 depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : thickness[k - kt];
             }
             column_light_limits(light, ext, depth, thickness, kb - kt + 1, light_limits, work);
-            for (int k = kt; k <= kb; ++k) {
+            // The layers between the top and the bottom four at a time, the rest one by one.
+            auto cell = [&](int k) {
                 const float llim = s.ALLIM(k, i, ja) = light_limits[k - kt];
 
                 const float po4 = s.PO4(k, i);
@@ -263,7 +311,11 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
                                        : -v * (below / (s.B(k, i) * hk) - alg / hk);
                 }
                 s.ASR(k, i, ja) = settle;
-            }
+            };
+            if (kb < kt) continue;
+            cell(kt);
+            for (int k = algal_rates_by_four(s, kn, ja, i, kt + 1, kb - 1, light_limits - kt); k <= kb; ++k)
+                cell(k);
         }
     }
 }
