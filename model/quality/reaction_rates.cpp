@@ -200,6 +200,28 @@ float extinction(const State& s, int k, int i) {
     return ext + alg;
 }
 
+// The extinctions of layers first..last of column i into ext[k], four at a time with the
+// arithmetic of extinction(); returns the first layer left.
+int extinctions_by_four(const State& s, int i, int first, int last, float* ext) {
+    const int jw = s.JW;
+    const v4f exh2o = splat4(s.EXH2O(jw)), exom = splat4(s.EXOM(jw)), exss = splat4(s.EXSS(jw));
+    const bool read = s.READ_EXTINCTION(jw);
+    int k = first;
+    for (; k + 3 <= last; k += 4) {
+        v4f e = exh2o + exom * (load4(&s.LPOM(k, i)) + load4(&s.RPOM(k, i)));
+        if (!read) {
+            v4f ss{};
+            for (int js = 1; js <= s.NSS; ++js) ss += load4(&s.SS(k, i, js));
+            e += exss * ss;
+            v4f alg{};
+            for (int ja = 1; ja <= s.NAL; ++ja) alg += splat4(s.EXA(ja)) * load4(&s.ALG(k, i, ja));
+            e = e + alg;
+        }
+        store4(ext + k, e);
+    }
+    return k;
+}
+
 // The limit of saturation_limit, four cells at a time.
 inline v4f saturation_limit(v4f c, float half) { return half == 0.0f ? splat4(1.0f) : c / (splat4(half) + c); }
 
@@ -268,8 +290,8 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
             // A saturating intensity of 0 leaves no light to grow on; the surface layer's light
             // passes its depth below the surface, its limit averages over its thickness.
             const float light = asat > 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / asat : 0.0f;
+            for (int k = extinctions_by_four(s, i, kt, kb, ext - kt); k <= kb; ++k) ext[k - kt] = extinction(s, k, i);
             for (int k = kt; k <= kb; ++k) {
-                ext[k - kt] = extinction(s, k, i);
                 thickness[k - kt] = k == kt ? s.HKTOLD(i) : s.H(k, jw);
                 depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : thickness[k - kt];
             }
