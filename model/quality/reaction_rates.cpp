@@ -153,13 +153,44 @@ void inorganic_solids(State& s) {
         for (int k = s.KT; k <= s.KB(i); ++k) s.TISS(k, i) = inorganic_solids(s, k, i);
 }
 
+// The sorption of layers kt+1.. of column i (below the top), four at a time with the arithmetic
+// of the scalar cell in phosphorus_sorption; the settling into each layer reads the settling out
+// of the one above, kept by then. Returns the first layer left.
+int sorption_by_four(State& s, int i, int kt, int kb) {
+    const int jw = s.JW;
+    const float partp = s.PARTP(jw), fes = s.FES(jw);
+    const v4f p = splat4(partp), fe_s = splat4(fes), one = splat4(1.0f);
+    auto& KF = s.KIN_FLUX;
+    int k = kt + 1;
+    for (; k + 3 <= kb; k += 4) {
+        v4f tiss{};
+        for (int js = 1; js <= s.NSS; ++js) tiss += load4(&s.SS(k, i, js));
+        store4(&s.TISS(k, i), tiss);
+        const v4f fe = load4(&s.FE(k, i));
+        const v4f d = p * tiss + p * fe + one;
+        const v4f f = p / d;
+        const v4f frac_fe = p * fe / d;
+        store4(&s.FRAC_P_FE(k, i), frac_fe);
+        v4f settling{};
+        for (int js = 1; js <= s.NSS; ++js) settling += splat4(s.SSS(js)) * f * load4(&s.SS(k, i, js));
+        const v4f sorbed = fe_s * frac_fe + settling;
+        const v4f hk = load4(&s.H(k, jw));
+        store4(&KF(k, i, flux::TISS_SETTLING_OUT), sorbed / hk * load4(&s.DO_AEROBIC(k, i)));
+        v4f above = load4(&s.H(k - 1, jw));
+        if (k - 1 == kt) above[0] = s.BHKTOLD(i) / s.B(s.KTI(i), i);
+        store4(&KF(k, i, flux::TISS_SETTLING_IN), load4(&KF(k - 1, i, flux::TISS_SETTLING_OUT)) * (above / hk));
+        store4(&s.FRAC_P_SOLIDS(k, i), f * tiss);
+    }
+    return k;
+}
+
 void phosphorus_sorption(State& s) {
     const int jw = s.JW, kt = s.KT;
     const float partp = s.PARTP(jw), fes = s.FES(jw);
     auto& KF = s.KIN_FLUX;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
+        const int i = s.I, kb = s.KB(i);
+        auto cell = [&](int k) {
             const float tiss = s.TISS(k, i) = inorganic_solids(s, k, i);
 
             const float fe = s.FE(k, i);
@@ -182,7 +213,11 @@ void phosphorus_sorption(State& s) {
                 KF(k, i, flux::TISS_SETTLING_OUT) = sorbed / s.H(k, jw) * s.DO_AEROBIC(k, i);
             }
             s.FRAC_P_SOLIDS(k, i) = f * tiss;
-        }
+        };
+        // The top layer, then the layers below it four at a time, then the rest one by one.
+        if (kb < kt) continue;
+        cell(kt);
+        for (int k = sorption_by_four(s, i, kt, kb); k <= kb; ++k) cell(k);
     }
 }
 
