@@ -133,7 +133,11 @@ void sediment_oxygen_demand(State& s, const Kinetics& kn) {
             continue;
         }
         KF(kt, i, flux::SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * (top - s.B(kt + 1, i));
-        for (int k = kt + 1; k <= kb - 1; ++k)
+        int k = kt + 1;
+        for (const v4f sod4 = splat4(sod); k + 3 <= kb - 1; k += 4)
+            store4(&KF(k, i, flux::SOD_DECAY), sod4 / load4(&s.BH(k, i)) * load4(&kn.SOD_TMULT(k, i)) *
+                                                   (load4(&s.B(k, i)) - load4(&s.B(k + 1, i))));
+        for (; k <= kb - 1; ++k)
             KF(k, i, flux::SOD_DECAY) = sod / s.BH(k, i) * kn.SOD_TMULT(k, i) * (s.B(k, i) - s.B(k + 1, i));
         KF(kb, i, flux::SOD_DECAY) = sod / s.BH(kb, i) * kn.SOD_TMULT(kb, i) * s.B(kb, i);
     }
