@@ -109,8 +109,9 @@ void check_surfaces_within_grid(State& s) {
     }
 }
 
-// The n values from each of p, q and r are all finite: no value has every exponent bit set.
-bool all_finite(const float* p, const float* q, const float* r, int n) {
+// The n values from each of the arrays p... are all finite: no value has every exponent bit set.
+template <class... P>
+bool all_finite(int n, P... p) {
     using Bits = simd::Mask<float, 4>;
     const Bits exponent = Bits{} + 0x7f800000;
     auto infinite = [&](const float* x) {
@@ -118,9 +119,9 @@ bool all_finite(const float* p, const float* q, const float* r, int n) {
     };
     Bits bad{};
     int k = 0;
-    for (; k + 4 <= n; k += 4) bad = simd::either(bad, simd::either(infinite(p + k), simd::either(infinite(q + k), infinite(r + k))));
+    for (; k + 4 <= n; k += 4) ((bad = simd::either(bad, infinite(p + k))), ...);
     bool finite = !simd::any_of(bad);
-    for (; k < n; ++k) finite = finite && std::isfinite(p[k]) && std::isfinite(q[k]) && std::isfinite(r[k]);
+    for (; k < n; ++k) finite = finite && (std::isfinite(p[k]) && ...);
     return finite;
 }
 
@@ -134,11 +135,9 @@ bool every_value_finite(State& s) {
                 if (!std::isfinite(s.Z(i))) return false;
                 const int n = s.KB(i) - kt + 1;
                 if (n <= 0) continue;
-                if (!all_finite(&s.U(kt, i), &s.W(kt, i), &s.T2(kt, i), n)) return false;
-                for (int j = 1; j <= s.NAC; ++j) {
-                    const float* c = &s.C2(kt, i, s.CN(j));
-                    if (!all_finite(c, c, c, n)) return false;
-                }
+                if (!all_finite(n, &s.U(kt, i), &s.W(kt, i), &s.T2(kt, i))) return false;
+                for (int j = 1; j <= s.NAC; ++j)
+                    if (!all_finite(n, &s.C2(kt, i, s.CN(j)))) return false;
             }
     }
     return true;

@@ -6,6 +6,7 @@
 
 #include "model/quality/derived_quantities.hpp"
 #include "model/quality/group_sources.hpp"
+#include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetics.hpp"
 #include "model/chemistry/oxygen.hpp"
 #include "tests/model/hydro_fixture.hpp"
@@ -203,6 +204,88 @@ TEST(ReactionRates, SinkingAlgaeSettleDownTheColumn) {
         EXPECT_EQ(s.ASR(kt, SEG, 1), -v * s.ALG(kt, SEG, 1) * s.B(s.KTI(SEG), SEG) / s.BHKTOLD(SEG));
         for (int k = kt + 1; k <= b.kb; ++k)
             EXPECT_EQ(s.ASR(k, SEG, 1), v * (s.ALG(k - 1, SEG, 1) - s.ALG(k, SEG, 1)) / s.H(k, 1)) << k;
+    }
+}
+
+// A deep column whose every layer holds other values, sinking and rising algae with every
+// half-saturation constant set: each layer, wherever it falls among the layers the rates take
+// four at a time, has the rates of its own cell's rule, to the bit.
+TEST(ReactionRates, EveryLayerOfADeepColumnFollowsItsCellsRule) {
+    namespace flux = y4::flux;
+    Basin b;
+    y4::State& s = *b.s;
+    const int kt = b.kt, kb = b.kb;
+    ASSERT_GE(kb - kt, 6);  // a block of four between the top and the bottom, and a rest
+    s.AHSSI(1) = 0.3f;
+    s.PARTP(1) = 0.2f;
+    s.FES(1) = 2.0e-5f;
+    s.SOD(SEG) = 1.0e-5f;
+    s.SHADE.fill(1.0f);
+    s.SRON(1) = 300.0f;
+    for (int k = kt; k <= kb; ++k) {
+        const float x = static_cast<float>(k - kt);
+        s.DO(k, SEG) = k % 3 == 0 ? 0.0f : k % 3 == 1 ? s.O2LIM : 2.0f + x;
+        s.ALG(k, SEG, 1) = 0.2f + 0.13f * x;
+        s.PO4(k, SEG) = 0.002f * (1.0f + x);
+        s.NH4(k, SEG) = 0.01f + 0.02f * x;
+        s.NO3(k, SEG) = 0.3f - 0.01f * x;
+        s.DSI(k, SEG) = 0.05f * (x + 1.0f);
+        s.SS(k, SEG, 1) = 3.0f + x;
+        s.FE(k, SEG) = 0.5f + 0.1f * x;
+        s.T2(k, SEG) = 12.0f + 0.7f * x;
+    }
+    for (const float v : {1.7e-5f, -1.3e-5f}) {
+        SCOPED_TRACE(v);
+        s.AS(1) = v;
+        b.rates();
+        const y4::Kinetics& kn = *s.kinetics;
+        const auto& KF = s.KIN_FLUX;
+        for (int k = kt; k <= kb; ++k) {
+            SCOPED_TRACE(k);
+            const float dox = s.DO(k, SEG), present = dox - 1.0e-10f >= 0.0f ? 1.0f : 0.0f;
+            const float aerobic = dox - s.O2LIM >= 0.0f ? 1.0f : 0.0f, anoxic = s.O2LIM - dox >= 0.0f ? 1.0f : 0.0f;
+            EXPECT_EQ(s.DO_PRESENT(k, SEG), present);
+            EXPECT_EQ(s.DO_AEROBIC(k, SEG), aerobic);
+            EXPECT_EQ(s.DO_ANOXIC(k, SEG), anoxic);
+            EXPECT_EQ(KF(k, SEG, flux::NH4_NITRIFICATION), kn.NH4_TMULT(k, SEG) * s.NH4DK(1) * s.NH4(k, SEG) * aerobic);
+            EXPECT_EQ(KF(k, SEG, flux::LPOM_DECAY_TO_RPOM),
+                      kn.OM_TMULT(k, SEG) * s.LRPDK(1) * s.LPOM(k, SEG) * present);
+            if (k == kt) continue;
+
+            const float tiss = s.SS(k, SEG, 1), fe = s.FE(k, SEG);
+            const float d = 0.2f * tiss + 0.2f * fe + 1.0f, f = 0.2f / d, frac_fe = 0.2f * fe / d;
+            const float sorbed = 2.0e-5f * frac_fe + (0.0f + s.SSS(1) * f * tiss);
+            EXPECT_EQ(s.FRAC_P_FE(k, SEG), frac_fe);
+            EXPECT_EQ(s.FRAC_P_SOLIDS(k, SEG), f * tiss);
+            EXPECT_EQ(KF(k, SEG, flux::TISS_SETTLING_OUT), sorbed / s.H(k, 1) * aerobic);
+            const float above = k - 1 == kt ? s.BHKTOLD(SEG) / s.B(s.KTI(SEG), SEG) : s.H(k - 1, 1);
+            EXPECT_EQ(KF(k, SEG, flux::TISS_SETTLING_IN), KF(k - 1, SEG, flux::TISS_SETTLING_OUT) * (above / s.H(k, 1)));
+            if (k == kb) continue;
+
+            EXPECT_EQ(KF(k, SEG, flux::SOD_DECAY), s.SOD(SEG) / s.BH(k, SEG) * kn.SOD_TMULT(k, SEG) *
+                                                       (s.B(k, SEG) - s.B(k + 1, SEG)));
+            const float llim = s.ALLIM(k, SEG, 1), po4 = s.PO4(k, SEG), alg = s.ALG(k, SEG, 1);
+            const float pd = (1.0f - s.FRAC_P_SOLIDS(k, SEG) - s.FRAC_P_FE(k, SEG)) * po4;
+            const float n = s.NH4(k, SEG) + s.NO3(k, SEG);
+            const float plim = pd / (s.AHSP(1) + pd), nlim = n / (s.AHSN(1) + n);
+            const float silim = s.DSI(k, SEG) / (0.3f + s.DSI(k, SEG));
+            EXPECT_EQ(s.APLIM(k, SEG, 1), plim);
+            EXPECT_EQ(s.ANLIM(k, SEG, 1), nlim);
+            EXPECT_EQ(s.ASLIM(k, SEG, 1), silim);
+            const float tm = kn.ALG_TMULT(k, SEG, 1);
+            const float growth = std::min({tm * s.AG(1) * std::min({silim, llim, nlim, plim}),
+                                           n / (s.DLT * s.ALGN(1) * alg + 1.0e-20f),
+                                           po4 / (s.DLT * s.ALGP(1) * alg + 1.0e-20f)});
+            EXPECT_EQ(s.AGR(k, SEG, 1), growth);
+            EXPECT_EQ(s.ARR(k, SEG, 1), tm * s.AR(1) * present);
+            EXPECT_EQ(s.AMR(k, SEG, 1),
+                      (kn.ALG_TRISE(k, SEG, 1) + 1.0f - kn.ALG_TFALL(k, SEG, 1)) * s.AM(1));
+            EXPECT_EQ(s.AER(k, SEG, 1), std::min((1.0f - llim) * s.AE(1) * tm, growth));
+            const float hk = s.H(k, 1);
+            const float settle = v >= 0.0f ? v * (s.ALG(k - 1, SEG, 1) - alg) / hk
+                                           : -v * (s.ALG(k + 1, SEG, 1) * s.B(k + 1, SEG) / (s.B(k, SEG) * hk) - alg / hk);
+            EXPECT_EQ(s.ASR(k, SEG, 1), settle);
+        }
     }
 }
 
