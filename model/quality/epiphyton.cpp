@@ -40,8 +40,7 @@ void EPIPHYTON_GROUP(State& s, int JE) {
 
     // A column's extinctions, layer depths and light limits, and the work of the light limits.
     const auto kmx = static_cast<std::size_t>(std::max(s.KMX, 0));
-    std::vector<float> column(6 * kmx + 2);
-    float* const ext = column.data();
+    float* const ext = s.kinetics->light_column.data();
     float* const depth = ext + kmx;
     float* const light_limits = depth + kmx;
     float* const work = light_limits + kmx;

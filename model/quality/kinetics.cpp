@@ -82,6 +82,7 @@ Kinetics::Kinetics(const State& s) {
     epi_fall_.resize(nep);
     alg_made_.resize(nal);
     epi_made_.resize(nep);
+    light_column.resize(7 * static_cast<std::size_t>(std::max(kmx, 0)) + 2);
     exponentials_.resize(static_cast<std::size_t>(4 + 2 * nal + 2 * nep) * static_cast<std::size_t>(std::max(kmx, 0)));
     needs.resize(static_cast<std::size_t>(std::max(s.NWB, 0)));
 }

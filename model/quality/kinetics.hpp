@@ -96,6 +96,11 @@ public:
     // minus it by the nitrate entry: a group with an undefined preference equation keeps them.
     float PN_NH4 = 0.0f, PN_NO3 = 0.0f;
 
+    // The light work of one column for the algal rates and the epiphyton (extinctions, depths,
+    // thicknesses, light limits and the work of column_light_limits): 7 KMX + 2 floats, sized
+    // once so that the step allocates nothing.
+    std::vector<float> light_column;
+
 private:
     // The limbs of each algal and epiphyton group, rebuilt per call (sized once, card counts),
     // and whether a group's multipliers are made in this call.

@@ -315,8 +315,7 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
     // A column's extinctions, attenuating depths, layer thicknesses and light limits, and the
     // work of the light limits.
     const auto kmx = static_cast<std::size_t>(std::max(s.KMX, 0));
-    std::vector<float> column(7 * kmx + 2);
-    float* const ext = column.data();
+    float* const ext = s.kinetics->light_column.data();
     float* const depth = ext + kmx;
     float* const thickness = depth + kmx;
     float* const light_limits = thickness + kmx;
