@@ -332,7 +332,7 @@ struct FaceLanes {
 // flux ADX. Every branch of the scalar rule is a per-lane select with the same comparisons, so
 // each face has the same arithmetic as one at a time.
 template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
-[[gnu::always_inline]] inline void TransportScheme::horizontal_column_lanes(State& s, int i) {
+[[gnu::always_inline]] inline void TransportScheme::horizontal_column_lanes(State& s, int i, double* adx) {
     constexpr bool Ultimate = Limiter != QUICKEST_FACES, UnitRatio = Limiter == ULTIMATE_UNIT_RATIOS;
     (void)UnitRatio;
     const int kt = s.KT, kb = s.KB(i);
@@ -361,7 +361,6 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
     double* adv1 = &HADV1(1, i);
     double* adv2 = &HADV2(1, i);
     double* adv3 = &HADV3(1, i);
-    double* adx = &s.ADX(1, i);
     const float dx_t = dxc[kt - 1], hc_t = hdxc[kt - 1];
     const double alpha_top = dlt * static_cast<double>(dx_t) / (static_cast<double>(hc_t) * static_cast<double>(hc_t));
     const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
@@ -508,13 +507,45 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
 }
 
 template <bool Reuse, bool Store, int Limiter, bool Weirs>
-void TransportScheme::horizontal_column(State& s, int i) {
-    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 2>(s, i);
+void TransportScheme::horizontal_column(State& s, int i, double* adx) {
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 2>(s, i, adx);
 }
 
 template <bool Reuse, bool Store, int Limiter, bool Weirs>
-[[gnu::target("avx")]] void TransportScheme::horizontal_column_avx(State& s, int i) {
-    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 4>(s, i);
+[[gnu::target("avx")]] void TransportScheme::horizontal_column_avx(State& s, int i, double* adx) {
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 4>(s, i, adx);
+}
+
+TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) const {
+    // An internal weir in the column's faces or beside them.
+    const int kt = s.KT;
+    const std::size_t faces = static_cast<std::size_t>(std::max(s.KB(i) - kt + 1, 0));
+    auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
+    const bool weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
+    // Both directions' limiter ratios 1 (equal cells): no division by them.
+    const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
+    const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
+    const int limiter = !s.ULTIMATE(s.JW) ? QUICKEST_FACES : unit ? ULTIMATE_UNIT_RATIOS : ULTIMATE_FACES;
+    return {limiter, weirs};
+}
+
+template <bool Reuse, bool Store>
+void TransportScheme::horizontal_faces(State& s, int i, FaceKind kind, double* adx) {
+    const bool avx = (simd::path() >= simd::Path::avx);
+    auto column = [&]<int Limiter>() {
+        if (avx)
+            kind.weirs ? horizontal_column_avx<Reuse, Store, Limiter, true>(s, i, adx)
+                       : horizontal_column_avx<Reuse, Store, Limiter, false>(s, i, adx);
+        else
+            kind.weirs ? horizontal_column<Reuse, Store, Limiter, true>(s, i, adx)
+                       : horizontal_column<Reuse, Store, Limiter, false>(s, i, adx);
+    };
+    if (kind.limiter == ULTIMATE_UNIT_RATIOS)
+        column.template operator()<ULTIMATE_UNIT_RATIOS>();
+    else if (kind.limiter == ULTIMATE_FACES)
+        column.template operator()<ULTIMATE_FACES>();
+    else
+        column.template operator()<QUICKEST_FACES>();
 }
 
 void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
@@ -528,39 +559,16 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
                 s.ADX(k, i) = u >= 0.0 ? -(d + u) * T(k, i) + d * T(k, i + 1) : -d * T(k, i) + (d - u) * T(k, i + 1);
             }
     } else {
-        const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
-        const bool avx = (simd::path() >= simd::Path::avx);
-        auto branch = [&]<bool Reuse, bool Store>() {
-            for (int i = iu; i <= id - 1; ++i) {
-                // An internal weir in the column's faces or beside them.
-                const std::size_t faces = static_cast<std::size_t>(std::max(s.KB(i) - kt + 1, 0));
-                auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
-                const bool weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
-                // Both directions' limiter ratios 1 (equal cells): no division by them.
-                const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
-                const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
-                auto column = [&]<int Limiter>() {
-                    if (avx)
-                        weirs ? horizontal_column_avx<Reuse, Store, Limiter, true>(s, i)
-                              : horizontal_column_avx<Reuse, Store, Limiter, false>(s, i);
-                    else
-                        weirs ? horizontal_column<Reuse, Store, Limiter, true>(s, i)
-                              : horizontal_column<Reuse, Store, Limiter, false>(s, i);
-                };
-                if (ultimate && unit)
-                    column.template operator()<ULTIMATE_UNIT_RATIOS>();
-                else if (ultimate)
-                    column.template operator()<ULTIMATE_FACES>();
-                else
-                    column.template operator()<QUICKEST_FACES>();
-            }
-        };
-        if (reuse)
-            branch.template operator()<true, false>();
-        else if (store)
-            branch.template operator()<false, true>();
-        else
-            branch.template operator()<false, false>();
+        const bool reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
+        for (int i = iu; i <= id - 1; ++i) {
+            const FaceKind kind = face_kind(s, i);
+            if (reuse)
+                horizontal_faces<true, false>(s, i, kind, &s.ADX(1, i));
+            else if (store)
+                horizontal_faces<false, true>(s, i, kind, &s.ADX(1, i));
+            else
+                horizontal_faces<false, false>(s, i, kind, &s.ADX(1, i));
+        }
         if (store) kept_[KEPT_H][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
     s.I = std::max(iu, id);
@@ -790,7 +798,7 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
 // rows of the two top interfaces (which the regular rows do not cover) are formed here for the
 // segment's flow directions, with their own limiter weights (kept with Store, read with Reuse).
 template <bool Reuse, bool Store>
-void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
+void TransportScheme::vertical_column(State& s, int i, bool ultimate, double* flux) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
     const auto& T = s.TR_OLD;
     const float* t0 = T.data() + (i - 1) * static_cast<std::ptrdiff_t>(T.extent1());  // T(k, i) = t0[k - 1]
@@ -800,7 +808,6 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
     double* adv1 = &VADV1(1, i);
     double* adv2 = &VADV2(1, i);
     double* adv3 = &VADV3(1, i);
-    double* flux = &VFLUX(1, i);
     if (kb - 1 < kt) return;
     if constexpr (!Reuse) {
         auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
@@ -884,11 +891,11 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
         vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
         for (int i = iu; i <= id; ++i) {
             if (reuse)
-                vertical_column<true, false>(s, i, ultimate);
+                vertical_column<true, false>(s, i, ultimate, &VFLUX(1, i));
             else if (store)
-                vertical_column<false, true>(s, i, ultimate);
+                vertical_column<false, true>(s, i, ultimate, &VFLUX(1, i));
             else
-                vertical_column<false, false>(s, i, ultimate);
+                vertical_column<false, false>(s, i, ultimate, &VFLUX(1, i));
         }
         if (store) kept_[KEPT_V][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
@@ -948,56 +955,62 @@ template <int W>
                                 explicit_share);
 }
 
+// The new values of segment i from its old values t, sources src and kinetic rates rate into out,
+// with the fluxes adx of its right face, adx_m of its left face and vflux of its interfaces (each
+// a column, element k - 1 for layer k).
+void horizontal_transport_column(State& s, int i, const float* t, const float* src, const float* rate, float* out,
+                                 const double* adx, const double* adx_m, const double* vflux) {
+    const int jw = s.JW, kt = s.KT;
+    const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
+    const bool kinetics = s.CONSTITUENTS, avx = (simd::path() >= simd::Path::avx), avx512 = (simd::path() >= simd::Path::avx512);
+    const double dlx = s.DLX(i);
+    const std::ptrdiff_t t0 = kt - 1;
+    double kin = kinetics ? dlt * rate[t0] : 0.0;
+    // The old content with the area at the start of the step, divided by the area after the
+    // water-surface solution: the content is kept while the surface layer changes volume.
+    out[t0] = static_cast<float>(
+        (src[t0] / dlx + t[t0] * static_cast<double>(s.BHKTOLD(i)) / dlt +
+         (s.BHRKT1(i) * adx[t0] - s.BHRKT1(i - 1) * adx_m[t0]) / dlx + explicit_share * s.BB(kt, i) * vflux[t0]) *
+            dlt / s.BHKT(i) +
+        kin);
+    // The layers below, two at a time (element k - 1 of each column).
+    const float *bh = &s.BH(1, i), *bhr = &s.BHR(1, i), *bhr_m = &s.BHR(1, i - 1), *bb = &s.BB(1, i);
+    auto layers = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
+        const v2d kin2 = kinetics ? dlt * load2<Tail>(rate + n) : v2d{0.0, 0.0};
+        const v2d b = load2<Tail>(bh + n);
+        const v2d face = load2<Tail>(bhr + n) * load2<Tail>(adx + n);
+        const v2d face_m = load2<Tail>(bhr_m + n) * load2<Tail>(adx_m + n);
+        const v2d below = load2<Tail>(bb + n) * load2<Tail>(vflux + n);
+        const v2d above = load2<Tail>(bb + n - 1) * load2<Tail>(vflux + n - 1);
+        const v2d v = (load2<Tail>(src + n) / dlx + load2<Tail>(t + n) * b / dlt + (face - face_m) / dlx +
+                       explicit_share * (below - above)) *
+                          dlt / b +
+                      kin2;
+        if constexpr (Tail)
+            out[n] = static_cast<float>(v[0]);
+        else
+            simd::store_narrowed(out + n, v);
+    };
+    std::ptrdiff_t n = kt;
+    const std::ptrdiff_t last = s.KB(i) - 1;
+    if (avx512)
+        n = horizontal_layers_avx512(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
+                                     dlx, explicit_share);
+    if (avx)
+        n = horizontal_layers_avx(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
+                                  dlx, explicit_share);
+    for (; n + 1 <= last; n += 2) layers.template operator()<false>(n);
+    if (n == last) layers.template operator()<true>(n);
+}
+
 }  // namespace
 
 void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
-    const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
+    const int iu = s.IU, id = s.ID;
     const auto &T = s.TR_OLD, &NEW = s.TR_NEW, &SRC = s.TR_SRC, &KIN = s.TR_KIN;
-    const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
-    const bool kinetics = s.CONSTITUENTS, avx = (simd::path() >= simd::Path::avx), avx512 = (simd::path() >= simd::Path::avx512);
-    for (int i = iu; i <= id; ++i) {
-        const double dlx = s.DLX(i);
-        double kin = kinetics ? dlt * KIN(kt, i) : 0.0;
-        // The old content with the area at the start of the step, divided by the area after the
-        // water-surface solution: the content is kept while the surface layer changes volume.
-        NEW(kt, i) = static_cast<float>(
-            (SRC(kt, i) / dlx + T(kt, i) * static_cast<double>(s.BHKTOLD(i)) / dlt +
-             (s.BHRKT1(i) * s.ADX(kt, i) - s.BHRKT1(i - 1) * s.ADX(kt, i - 1)) / dlx +
-             explicit_share * s.BB(kt, i) * VFLUX(kt, i)) *
-                dlt / s.BHKT(i) +
-            kin);
-        // The layers below, two at a time (element k - 1 of each column).
-        const float *src = &SRC(1, i), *t = &T(1, i), *rate = &KIN(1, i), *bh = &s.BH(1, i);
-        const float *bhr = &s.BHR(1, i), *bhr_m = &s.BHR(1, i - 1), *bb = &s.BB(1, i);
-        const double *adx = &s.ADX(1, i), *adx_m = &s.ADX(1, i - 1), *vflux = &VFLUX(1, i);
-        float* out = &NEW(1, i);
-        auto layers = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
-            const v2d kin2 = kinetics ? dlt * load2<Tail>(rate + n) : v2d{0.0, 0.0};
-            const v2d b = load2<Tail>(bh + n);
-            const v2d face = load2<Tail>(bhr + n) * load2<Tail>(adx + n);
-            const v2d face_m = load2<Tail>(bhr_m + n) * load2<Tail>(adx_m + n);
-            const v2d below = load2<Tail>(bb + n) * load2<Tail>(vflux + n);
-            const v2d above = load2<Tail>(bb + n - 1) * load2<Tail>(vflux + n - 1);
-            const v2d v = (load2<Tail>(src + n) / dlx + load2<Tail>(t + n) * b / dlt + (face - face_m) / dlx +
-                           explicit_share * (below - above)) *
-                              dlt / b +
-                          kin2;
-            if constexpr (Tail)
-                out[n] = static_cast<float>(v[0]);
-            else
-                simd::store_narrowed(out + n, v);
-        };
-        std::ptrdiff_t n = kt;
-        const std::ptrdiff_t last = s.KB(i) - 1;
-        if (avx512)
-            n = horizontal_layers_avx512(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics,
-                                         dlt, dlx, explicit_share);
-        if (avx)
-            n = horizontal_layers_avx(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
-                                      dlx, explicit_share);
-        for (; n + 1 <= last; n += 2) layers.template operator()<false>(n);
-        if (n == last) layers.template operator()<true>(n);
-    }
+    for (int i = iu; i <= id; ++i)
+        horizontal_transport_column(s, i, &T(1, i), &SRC(1, i), &KIN(1, i), &NEW(1, i), &s.ADX(1, i),
+                                    &s.ADX(1, i - 1), &VFLUX(1, i));
     s.I = std::max(iu, id + 1);
 }
 

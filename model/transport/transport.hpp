@@ -105,16 +105,27 @@ private:
     // The face value of a column: QUICKEST, or limited (ULTIMATE), with both directions' limiter
     // ratios 1 or not.
     enum FaceLimiter { QUICKEST_FACES, ULTIMATE_FACES, ULTIMATE_UNIT_RATIOS };
+    // The fluxes go to adx (element k - 1 for layer k), of the view TR_OLD.
     template <bool Reuse, bool Store, int Limiter, bool Weirs>
-    void horizontal_column(State& s, int i);
+    void horizontal_column(State& s, int i, double* adx);
     // The same, built for AVX: four faces of one set at a time.
     template <bool Reuse, bool Store, int Limiter, bool Weirs>
-    void horizontal_column_avx(State& s, int i);
+    void horizontal_column_avx(State& s, int i, double* adx);
     // The column kernel with W lanes for the faces of one set (2 or 4).
     template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
-    void horizontal_column_lanes(State& s, int i);
+    void horizontal_column_lanes(State& s, int i, double* adx);
+    // The kernel a column's faces take: its limiter (FaceLimiter) and whether an internal weir
+    // is in or beside them; the same for every quantity of the step.
+    struct FaceKind {
+        int limiter;
+        bool weirs;
+    };
+    FaceKind face_kind(const State& s, int i) const;
     template <bool Reuse, bool Store>
-    void vertical_column(State& s, int i, bool ultimate);
+    void horizontal_faces(State& s, int i, FaceKind kind, double* adx);
+    // The fluxes of the interfaces of segment i go to flux (element k - 1 for layer k).
+    template <bool Reuse, bool Store>
+    void vertical_column(State& s, int i, bool ultimate, double* flux);
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
     void vertical_rows(const State& s, int first, int last, bool ultimate);
     std::vector<VerticalRow> vrows_;
