@@ -1212,6 +1212,102 @@ void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
     s.I = std::max(iu, id + 1);
 }
 
+// ---- the constituents together --------------------------------------------------------------
+
+void TransportScheme::transport_constituents(State& s) {
+    const int nac = s.NAC;
+    if (nac <= 0) return;
+    auto point = [&](int jac) {
+        const int jc = s.CN(jac);
+        s.TR_OLD = s.C1.plane(jc);
+        s.TR_NEW = s.C2.plane(jc);
+        s.TR_SRC = s.CSRCE.plane(jc);
+        s.TR_KIN = s.CSRC.plane(jc);
+    };
+    point(1);
+    // Without the kept terms of the temperature pass, one constituent after another.
+    if (s.UPWIND(s.JW) || !reuses(s, KEPT_H) || !reuses(s, KEPT_V) || !reuses(s, KEPT_SOLVE)) {
+        for (int jac = 1; jac <= nac; ++jac) {
+            point(jac);
+            HORIZONTAL_MULTIPLIERS(s);
+            VERTICAL_MULTIPLIERS(s);
+            HORIZONTAL_TRANSPORT(s);
+            TRIDIAGONAL_SOLVE(s);
+        }
+        return;
+    }
+    const int kt = s.KT, iu = s.IU, id = s.ID;
+    const bool ultimate = s.ULTIMATE(s.JW);
+    const std::ptrdiff_t kmx = std::max(s.KMX, 0);
+    // The fluxes of every constituent but the last, which has ADX and VFLUX themselves (left as
+    // a pass of the last constituent alone leaves them): the faces of two neighbouring segments
+    // (by the parity of i) and the interfaces of one.
+    const std::ptrdiff_t held_fluxes = nac - 1;
+    column_fluxes_.resize(static_cast<std::size_t>(3 * held_fluxes * kmx));
+    double* const ring = column_fluxes_.data();
+    double* const vbuf = ring + 2 * held_fluxes * kmx;
+    // Faces no pass writes (those of IU-1 and ID) are read from ADX by every constituent.
+    auto adx_of = [&](int c, int i) -> double* {
+        if (c == nac - 1 || i < iu || i >= id) return &s.ADX(1, i);
+        return ring + ((i & 1) * held_fluxes + c) * kmx;
+    };
+    vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
+
+    constexpr int B = 8;
+    int batch[B], held = 0, kb_held = 0;
+    solve_scratch_.resize(2 * B * static_cast<std::size_t>(kmx));
+    auto flush = [&] {
+        for (int jac = 1; jac <= nac && held > 0; ++jac) {
+            s.TR_NEW = s.C2.plane(s.CN(jac));
+            switch (held) {
+                case 1: solve_columns<true, false, 1>(s, batch, kb_held); break;
+                case 2: solve_columns<true, false, 2>(s, batch, kb_held); break;
+                case 3: solve_columns<true, false, 3>(s, batch, kb_held); break;
+                case 4: solve_columns<true, false, 4>(s, batch, kb_held); break;
+                case 5: solve_columns<true, false, 5>(s, batch, kb_held); break;
+                case 6: solve_columns<true, false, 6>(s, batch, kb_held); break;
+                case 7: solve_columns<true, false, 7>(s, batch, kb_held); break;
+                case 8: solve_columns<true, false, 8>(s, batch, kb_held); break;
+                default: break;
+            }
+        }
+        held = 0;
+    };
+    for (int i = iu; i <= id; ++i) {
+        const int kb = s.KB(i);
+        const bool faces = i <= id - 1;
+        const FaceKind kind = faces ? face_kind(s, i) : FaceKind{QUICKEST_FACES, false};
+        for (int c = 0; c < nac; ++c) {
+            point(c + 1);
+            const bool own = c == nac - 1;
+            double* adx = adx_of(c, i);
+            if (faces) {
+                horizontal_faces<true, false>(s, i, kind, adx);
+                // The rows below the column's faces that this segment and the next read.
+                if (!own)
+                    for (int k = std::max(kt, kb + 1); k <= std::max(kt, s.KB(i + 1)); ++k) adx[k - 1] = s.ADX(k, i);
+            }
+            double* vflux = own ? &VFLUX(1, i) : vbuf + c * kmx;
+            vertical_column<true, false>(s, i, ultimate, vflux);
+            // The interfaces the vertical pass leaves (the bottom one, or all of a single layer).
+            if (!own)
+                for (int k = kb - 1 >= kt ? kb : kt; k <= std::max(kb, kt); ++k) vflux[k - 1] = VFLUX(k, i);
+            horizontal_transport_column(s, i, &s.TR_OLD(1, i), &s.TR_SRC(1, i), &s.TR_KIN(1, i), &s.TR_NEW(1, i), adx,
+                                        adx_of(c, i - 1), vflux);
+        }
+        // The systems of up to eight neighbours with the same bottom layer, as TRIDIAGONAL_SOLVE
+        // takes them, once the new values of the last of them are formed.
+        if (s.ONE_LAYER(i) || kb <= kt) continue;
+        if (held > 0 && kb != kb_held) flush();
+        kb_held = kb;
+        batch[held++] = i;
+        if (held == B) flush();
+    }
+    flush();
+    point(nac);
+    s.I = std::max(iu, id + 1);
+}
+
 // ---- entries on the state's object -----------------------------------------------------------
 
 void INTERPOLATION_MULTIPLIERS(State& s) {
@@ -1223,5 +1319,6 @@ void VERTICAL_MULTIPLIERS(State& s) { s.transport->VERTICAL_MULTIPLIERS(s); }
 void HORIZONTAL_TRANSPORT(State& s) { s.transport->HORIZONTAL_TRANSPORT(s); }
 void VERTICAL_TRANSPORT(State& s) { s.transport->VERTICAL_TRANSPORT(s); }
 void TRIDIAGONAL_SOLVE(State& s) { s.transport->TRIDIAGONAL_SOLVE(s); }
+void transport_constituents(State& s) { s.transport->transport_constituents(s); }
 
 }  // namespace y4

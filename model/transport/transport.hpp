@@ -33,6 +33,12 @@ public:
     void HORIZONTAL_TRANSPORT(State& s);
     void VERTICAL_TRANSPORT(State& s);
     void TRIDIAGONAL_SOLVE(State& s);
+    // The constituent passes of the branch for every active constituent (planes CN(1..NAC) of
+    // C1, C2, CSRCE and CSRC): with the temperature pass's kept terms, segment by segment, each
+    // segment's faces and interfaces once for all constituents and the systems of each batch of
+    // segments for all constituents in turn; otherwise one constituent after another. Leaves
+    // ADX, VFLUX, the TR_* views and I as the passes of the constituents in turn leave them.
+    void transport_constituents(State& s);
 
     // The centre distance of each horizontal face; the face's other fixed multipliers are in
     // its sets (face_multiplier, below).
@@ -141,6 +147,8 @@ private:
     // The kept multipliers, eliminated diagonals and upper entries of each batch of segments solved
     // together, interleaved by segment (solve_columns), for the constituent passes of the step.
     std::vector<double> solve_kept_;
+    // The face and interface fluxes of the constituents held by transport_constituents.
+    std::vector<double> column_fluxes_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
@@ -153,5 +161,6 @@ void VERTICAL_MULTIPLIERS(State& s);
 void HORIZONTAL_TRANSPORT(State& s);
 void VERTICAL_TRANSPORT(State& s);
 void TRIDIAGONAL_SOLVE(State& s);
+void transport_constituents(State& s);
 
 }  // namespace y4
