@@ -332,15 +332,24 @@ struct FaceLanes {
 // flux ADX. Every branch of the scalar rule is a per-lane select with the same comparisons, so
 // each face has the same arithmetic as one at a time.
 template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
-[[gnu::always_inline]] inline void TransportScheme::horizontal_column_lanes(State& s, int i, double* adx) {
+[[gnu::always_inline]] inline void TransportScheme::horizontal_column_lanes(State& s, int i, int nq,
+                                                                           const float* const* planes,
+                                                                           double* const* adxs) {
     constexpr bool Ultimate = Limiter != QUICKEST_FACES, UnitRatio = Limiter == ULTIMATE_UNIT_RATIOS;
     (void)UnitRatio;
     const int kt = s.KT, kb = s.KB(i);
     const std::ptrdiff_t lt = s.TR_OLD.extent1(), lu = s.U.extent1();
-    const float* t0 = s.TR_OLD.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
-    const float* tm = t0 - lt;
-    const float* tp = t0 + lt;
-    const float* tpp = i + 2 <= s.IMX ? t0 + 2 * lt : tp;  // read only where the rule takes it
+    // The next quantity's column T(k, i) = t0[k - 1], its neighbours and its fluxes.
+    const bool far_column = i + 2 <= s.IMX;
+    const float *t0 = nullptr, *tm = nullptr, *tp = nullptr, *tpp = nullptr;
+    double* adx = nullptr;
+    auto quantity = [&](int q) __attribute__((always_inline)) {
+        t0 = planes[q] + (i - 1) * lt;
+        tm = t0 - lt;
+        tp = t0 + lt;
+        tpp = far_column ? t0 + 2 * lt : tp;  // read only where the rule takes it
+        adx = adxs[q];
+    };
     const float* u0 = s.U.data() + (i - 1) * lu;
     const float* um = u0 - lu;
     const float* up = u0 + lu;
@@ -392,21 +401,16 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
                 return v2d{p0[2 * slot], p1[2 * slot]};
         };
 
-        // Stencil in index order; the values the flow cannot bring are replaced.
-        const v2d ti = load2(t0 + n), tip = load2(tp + n);
+        // Where the stencil's values are replaced, by those the flow can bring.
         const v2d k = Ln::iota() + static_cast<double>(n);
         v2l cm = (k > kb_m) | (load2(um + n) <= 0.0);
-        v2l cp = last | (k > kb_pp) | (load2(up + n) >= 0.0);
-        v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
+        const v2l cp = last | (k > kb_pp) | (load2(up + n) >= 0.0);
+        v2l w0{}, wp{};
         if constexpr (Weirs) {
-            const v2l w0 = load2(weir_0 + n);
+            w0 = load2(weir_0 + n);
+            wp = load2(weir_p + n);
             cm |= load2(weir_m + n);
-            t_far = w0 ? ti : (load2(weir_p + n) ? tip : t_far);
-            t_down = w0 ? ti : tip;
         }
-        const v2d t1 = by_dir(cm ? ti : load2(tm + n), ti);
-        const v2d t2 = by_dir(ti, t_down);
-        const v2d t3 = by_dir(t_down, t_far);
 
         v2d cour, d1, d2, d3, a1, a2, a3;
         if constexpr (Reuse) {
@@ -444,6 +448,19 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
             }
         }
 
+        for (int q = 0; q < nq; ++q) {
+        quantity(q);
+        // Stencil in index order.
+        const v2d ti = load2(t0 + n), tip = load2(tp + n);
+        v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
+        if constexpr (Weirs) {
+            t_far = w0 ? ti : (wp ? tip : t_far);
+            t_down = w0 ? ti : tip;
+        }
+        const v2d t1 = by_dir(cm ? ti : load2(tm + n), ti);
+        const v2d t2 = by_dir(ti, t_down);
+        const v2d t3 = by_dir(t_down, t_far);
+
         v2d f;
         if constexpr (Ultimate) {
             // The universal limiter: the QUICKEST value bounded by the upwind value tu, the
@@ -472,6 +489,7 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
             f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
         }
         store2(adx + n, f);
+        }
     };
 
     std::ptrdiff_t n = kt - 1;
@@ -507,13 +525,14 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
 }
 
 template <bool Reuse, bool Store, int Limiter, bool Weirs>
-void TransportScheme::horizontal_column(State& s, int i, double* adx) {
-    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 2>(s, i, adx);
+void TransportScheme::horizontal_column(State& s, int i, int nq, const float* const* planes, double* const* adx) {
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 2>(s, i, nq, planes, adx);
 }
 
 template <bool Reuse, bool Store, int Limiter, bool Weirs>
-[[gnu::target("avx")]] void TransportScheme::horizontal_column_avx(State& s, int i, double* adx) {
-    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 4>(s, i, adx);
+[[gnu::target("avx")]] void TransportScheme::horizontal_column_avx(State& s, int i, int nq, const float* const* planes,
+                                                                    double* const* adx) {
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 4>(s, i, nq, planes, adx);
 }
 
 TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) const {
@@ -530,15 +549,16 @@ TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) cons
 }
 
 template <bool Reuse, bool Store>
-void TransportScheme::horizontal_faces(State& s, int i, FaceKind kind, double* adx) {
+void TransportScheme::horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes,
+                                       double* const* adx) {
     const bool avx = (simd::path() >= simd::Path::avx);
     auto column = [&]<int Limiter>() {
         if (avx)
-            kind.weirs ? horizontal_column_avx<Reuse, Store, Limiter, true>(s, i, adx)
-                       : horizontal_column_avx<Reuse, Store, Limiter, false>(s, i, adx);
+            kind.weirs ? horizontal_column_avx<Reuse, Store, Limiter, true>(s, i, nq, planes, adx)
+                       : horizontal_column_avx<Reuse, Store, Limiter, false>(s, i, nq, planes, adx);
         else
-            kind.weirs ? horizontal_column<Reuse, Store, Limiter, true>(s, i, adx)
-                       : horizontal_column<Reuse, Store, Limiter, false>(s, i, adx);
+            kind.weirs ? horizontal_column<Reuse, Store, Limiter, true>(s, i, nq, planes, adx)
+                       : horizontal_column<Reuse, Store, Limiter, false>(s, i, nq, planes, adx);
     };
     if (kind.limiter == ULTIMATE_UNIT_RATIOS)
         column.template operator()<ULTIMATE_UNIT_RATIOS>();
@@ -560,14 +580,16 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
             }
     } else {
         const bool reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
+        const float* plane = T.data();
         for (int i = iu; i <= id - 1; ++i) {
             const FaceKind kind = face_kind(s, i);
+            double* adx = &s.ADX(1, i);
             if (reuse)
-                horizontal_faces<true, false>(s, i, kind, &s.ADX(1, i));
+                horizontal_faces<true, false>(s, i, kind, 1, &plane, &adx);
             else if (store)
-                horizontal_faces<false, true>(s, i, kind, &s.ADX(1, i));
+                horizontal_faces<false, true>(s, i, kind, 1, &plane, &adx);
             else
-                horizontal_faces<false, false>(s, i, kind, &s.ADX(1, i));
+                horizontal_faces<false, false>(s, i, kind, 1, &plane, &adx);
         }
         if (store) kept_[KEPT_H][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
@@ -650,7 +672,10 @@ template <int W>
     const D tu = t2;
     const D td = positive ? t3 : t1, tuu = positive ? t1 : t3;
     const D sgn = positive ? D{} + 1.0 : D{} - 1.0;
-    const D del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
+    // t1 / 1.0 is t1 (t1 holds no signalling NaN: it was a float), so lanes of unit ratios
+    // (layers of equal thickness) skip the division.
+    const D t1r = simd::all_of(r == D{} + 1.0) ? t1 : t1 / r;
+    const D del = sgn * (r * t3 + (rinv - r) * t2 - t1r);
     const D adel = Ln::abs(del);
     const D acurv = Ln::abs(c1 * t1 + c2 * t2 + c3 * t3);
     // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
@@ -1273,20 +1298,24 @@ void TransportScheme::transport_constituents(State& s) {
         }
         held = 0;
     };
+    column_planes_.resize(static_cast<std::size_t>(nac));
+    column_adx_.resize(static_cast<std::size_t>(nac));
+    for (int c = 0; c < nac; ++c) column_planes_[static_cast<std::size_t>(c)] = s.C1.plane(s.CN(c + 1)).data();
     for (int i = iu; i <= id; ++i) {
         const int kb = s.KB(i);
-        const bool faces = i <= id - 1;
-        const FaceKind kind = faces ? face_kind(s, i) : FaceKind{QUICKEST_FACES, false};
+        if (i <= id - 1) {
+            for (int c = 0; c < nac; ++c) column_adx_[static_cast<std::size_t>(c)] = adx_of(c, i);
+            horizontal_faces<true, false>(s, i, face_kind(s, i), nac, column_planes_.data(), column_adx_.data());
+            // The rows below the column's faces that this segment and the next read.
+            for (int c = 0; c < nac - 1; ++c) {
+                double* adx = column_adx_[static_cast<std::size_t>(c)];
+                for (int k = std::max(kt, kb + 1); k <= std::max(kt, s.KB(i + 1)); ++k) adx[k - 1] = s.ADX(k, i);
+            }
+        }
         for (int c = 0; c < nac; ++c) {
             point(c + 1);
             const bool own = c == nac - 1;
             double* adx = adx_of(c, i);
-            if (faces) {
-                horizontal_faces<true, false>(s, i, kind, adx);
-                // The rows below the column's faces that this segment and the next read.
-                if (!own)
-                    for (int k = std::max(kt, kb + 1); k <= std::max(kt, s.KB(i + 1)); ++k) adx[k - 1] = s.ADX(k, i);
-            }
             double* vflux = own ? &VFLUX(1, i) : vbuf + c * kmx;
             vertical_column<true, false>(s, i, ultimate, vflux);
             // The interfaces the vertical pass leaves (the bottom one, or all of a single layer).

@@ -111,15 +111,17 @@ private:
     // The face value of a column: QUICKEST, or limited (ULTIMATE), with both directions' limiter
     // ratios 1 or not.
     enum FaceLimiter { QUICKEST_FACES, ULTIMATE_FACES, ULTIMATE_UNIT_RATIOS };
-    // The fluxes go to adx (element k - 1 for layer k), of the view TR_OLD.
+    // For nq quantities at once, each face's weights formed or read once: quantity q's values
+    // in the plane at planes[q] (laid out as TR_OLD), its fluxes to adx[q] (the column's, element
+    // k - 1 for layer k).
     template <bool Reuse, bool Store, int Limiter, bool Weirs>
-    void horizontal_column(State& s, int i, double* adx);
+    void horizontal_column(State& s, int i, int nq, const float* const* planes, double* const* adx);
     // The same, built for AVX: four faces of one set at a time.
     template <bool Reuse, bool Store, int Limiter, bool Weirs>
-    void horizontal_column_avx(State& s, int i, double* adx);
+    void horizontal_column_avx(State& s, int i, int nq, const float* const* planes, double* const* adx);
     // The column kernel with W lanes for the faces of one set (2 or 4).
     template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
-    void horizontal_column_lanes(State& s, int i, double* adx);
+    void horizontal_column_lanes(State& s, int i, int nq, const float* const* planes, double* const* adx);
     // The kernel a column's faces take: its limiter (FaceLimiter) and whether an internal weir
     // is in or beside them; the same for every quantity of the step.
     struct FaceKind {
@@ -128,7 +130,7 @@ private:
     };
     FaceKind face_kind(const State& s, int i) const;
     template <bool Reuse, bool Store>
-    void horizontal_faces(State& s, int i, FaceKind kind, double* adx);
+    void horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes, double* const* adx);
     // The fluxes of the interfaces of segment i go to flux (element k - 1 for layer k).
     template <bool Reuse, bool Store>
     void vertical_column(State& s, int i, bool ultimate, double* flux);
@@ -149,6 +151,9 @@ private:
     std::vector<double> solve_kept_;
     // The face and interface fluxes of the constituents held by transport_constituents.
     std::vector<double> column_fluxes_;
+    // The constituents' planes of C1 and the face fluxes of one segment, for the column kernels.
+    std::vector<const float*> column_planes_;
+    std::vector<double*> column_adx_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
