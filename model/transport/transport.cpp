@@ -693,15 +693,23 @@ template <int W>
     return 0.6 * adel >= acurv ? tfq : v;
 }
 
+// The padded columns of nq quantities (vertical_column), pad_stride apart, and the columns their
+// interface fluxes go to.
+struct PaddedColumns {
+    int nq;
+    const float* pads;
+    std::ptrdiff_t pad_stride;
+    double* const* fluxes;
+};
+
 // The fluxes of the W interfaces n..n+W-1 of vertical_interior_fluxes side by side, each with
-// the operations of one interface at a time.
+// the operations of one interface at a time; the weights once for all quantities.
 template <int W, bool Ultimate, bool Form, bool Keep>
 [[gnu::always_inline]] inline void vertical_interfaces(const TransportScheme::VerticalRow* __restrict rows,
-                                                       std::ptrdiff_t n, double dlt, const float* __restrict t0,
+                                                       std::ptrdiff_t n, double dlt, const PaddedColumns& qs,
                                                        const float* __restrict w0, const float* __restrict dzq,
                                                        double* __restrict vcour, double* __restrict adv1,
-                                                       double* __restrict adv2, double* __restrict adv3,
-                                                       double* __restrict flux) {
+                                                       double* __restrict adv2, double* __restrict adv3) {
     using Row = TransportScheme::VerticalRow;
     using Ln = FaceLanes<W>;
     using D = typename Ln::D;
@@ -731,22 +739,28 @@ template <int W, bool Ultimate, bool Form, bool Keep>
     } else {
         cour = load(vcour + n), a1 = load(adv1 + n), a2 = load(adv2 + n), a3 = load(adv3 + n);
     }
-    // The values t0[n-1..n+W+1].
-    D windows[4];
-    simd::load_widened_windows<W>(t0 + n - 1, windows);
-    const D tm = windows[0], tk = windows[1], tp = windows[2], tpp = windows[3];
-    const D t1 = positive ? tm : tk;
-    const D t2 = positive ? tk : tp;
-    const D t3 = positive ? tp : tpp;
-    const D tfq = a1 * t1 + a2 * t2 + a3 * t3;
-    D tf;
-    if constexpr (Ultimate) {
-        tf = vertical_limited_values<W>(t1, t2, t3, get(&Row::rat), get(&Row::rinv), get(&Row::crv1),
-                                        get(&Row::crv2), get(&Row::crv3), cour, positive, tfq);
-    } else {
-        tf = tfq;
+    D rat{}, rinv{}, crv1{}, crv2{}, crv3{};
+    if constexpr (Ultimate)
+        rat = get(&Row::rat), rinv = get(&Row::rinv), crv1 = get(&Row::crv1), crv2 = get(&Row::crv2),
+        crv3 = get(&Row::crv3);
+    for (int q = 0; q < qs.nq; ++q) {
+        const float* t0 = qs.pads + q * qs.pad_stride;
+        // The values t0[n-1..n+W+1].
+        D windows[4];
+        simd::load_widened_windows<W>(t0 + n - 1, windows);
+        const D tm = windows[0], tk = windows[1], tp = windows[2], tpp = windows[3];
+        const D t1 = positive ? tm : tk;
+        const D t2 = positive ? tk : tp;
+        const D t3 = positive ? tp : tpp;
+        const D tfq = a1 * t1 + a2 * t2 + a3 * t3;
+        D tf;
+        if constexpr (Ultimate) {
+            tf = vertical_limited_values<W>(t1, t2, t3, rat, rinv, crv1, crv2, crv3, cour, positive, tfq);
+        } else {
+            tf = tfq;
+        }
+        store(qs.fluxes[q] + n, -w * tf);
     }
-    store(flux + n, -w * tf);
 }
 
 // The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1;
@@ -754,31 +768,31 @@ template <int W, bool Ultimate, bool Form, bool Keep>
 template <bool Ultimate, bool Form, bool Keep>
 [[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
     const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
-    const float* __restrict t0, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
-    double* __restrict adv1, double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
+    const PaddedColumns& qs, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
+    double* __restrict adv1, double* __restrict adv2, double* __restrict adv3) {
     std::ptrdiff_t n = n0;
     for (; n + 3 <= n1; n += 4)
-        vertical_interfaces<4, Ultimate, Form, Keep>(rows, n, dlt, t0, w0, dzq, vcour, adv1, adv2, adv3, flux);
+        vertical_interfaces<4, Ultimate, Form, Keep>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     return n;
 }
 
-// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over its padded copy (every
-// interface with the regular stencil): four interfaces at a time with AVX, then two at a time,
-// without branches, each reading the row of its flow direction (vertical_rows, the two top
-// interfaces' rows made by the column). With Form the Courant numbers and face weights are formed
-// here (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
+// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over the quantities' padded
+// copies (every interface with the regular stencil): four interfaces at a time with AVX, then two
+// at a time, without branches, each reading the row of its flow direction (vertical_rows, the two
+// top interfaces' rows made by the column). With Form the Courant numbers and face weights are
+// formed here (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
 template <bool Ultimate, bool Form, bool Keep>
 void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0,
-                              std::ptrdiff_t n1, double dlt, const float* __restrict t0, const float* __restrict w0,
+                              std::ptrdiff_t n1, double dlt, const PaddedColumns& qs, const float* __restrict w0,
                               const float* __restrict dzq, double* __restrict vcour, double* __restrict adv1,
-                              double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
+                              double* __restrict adv2, double* __restrict adv3) {
     using Row = TransportScheme::VerticalRow;
     std::ptrdiff_t n = n0;
     if ((simd::path() >= simd::Path::avx))
-        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep>(rows, n, n1, dlt, t0, w0, dzq, vcour, adv1, adv2,
-                                                               adv3, flux);
+        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep>(rows, n, n1, dlt, qs, w0, dzq, vcour, adv1, adv2,
+                                                               adv3);
     for (; n + 1 <= n1; n += 2)
-        vertical_interfaces<2, Ultimate, Form, Keep>(rows, n, dlt, t0, w0, dzq, vcour, adv1, adv2, adv3, flux);
+        vertical_interfaces<2, Ultimate, Form, Keep>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     for (; n <= n1; ++n) {
         const double w = w0[n];
         const bool positive = w >= 0.0;
@@ -796,16 +810,19 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
         } else {
             cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
         }
-        const double t1 = positive ? t0[n - 1] : t0[n];
-        const double t2 = positive ? t0[n] : t0[n + 1];
-        const double t3 = positive ? t0[n + 1] : t0[n + 2];
-        const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-        if constexpr (Ultimate) {
-            const double tf =
-                vertical_limited_value(t1, t2, t3, r.rat, r.rinv, r.crv1, r.crv2, r.crv3, cour, positive, tfq);
-            flux[n] = -w * tf;
-        } else {
-            flux[n] = -w * tfq;
+        for (int q = 0; q < qs.nq; ++q) {
+            const float* t0 = qs.pads + q * qs.pad_stride;
+            const double t1 = positive ? t0[n - 1] : t0[n];
+            const double t2 = positive ? t0[n] : t0[n + 1];
+            const double t3 = positive ? t0[n + 1] : t0[n + 2];
+            const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
+            if constexpr (Ultimate) {
+                const double tf =
+                    vertical_limited_value(t1, t2, t3, r.rat, r.rinv, r.crv1, r.crv2, r.crv3, cour, positive, tfq);
+                qs.fluxes[q][n] = -w * tf;
+            } else {
+                qs.fluxes[q][n] = -w * tfq;
+            }
         }
     }
 }
@@ -823,10 +840,10 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
 // rows of the two top interfaces (which the regular rows do not cover) are formed here for the
 // segment's flow directions, with their own limiter weights (kept with Store, read with Reuse).
 template <bool Reuse, bool Store>
-void TransportScheme::vertical_column(State& s, int i, bool ultimate, double* flux) {
+void TransportScheme::vertical_column(State& s, int i, bool ultimate, int nq, const float* const* planes,
+                                      double* const* fluxes) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
-    const auto& T = s.TR_OLD;
-    const float* t0 = T.data() + (i - 1) * static_cast<std::ptrdiff_t>(T.extent1());  // T(k, i) = t0[k - 1]
+    const std::ptrdiff_t lt = s.TR_OLD.extent1();
     const float* w0 = &s.W(1, i);
     // The kept weights: read with Reuse, written with Store, not touched otherwise.
     double* vcour = &VCOUR(1, i);
@@ -846,11 +863,15 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate, double* fl
             rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
         if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
     }
-    tpad_.resize(static_cast<std::size_t>(std::max(s.KMX, 0)));
-    float* __restrict tt = tpad_.data();
-    for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
-    tt[kt - 2] = t0[kt - 1];
-    tt[kb] = t0[kb - 1];
+    const std::ptrdiff_t stride = std::max(s.KMX, 0);
+    tpad_.resize(static_cast<std::size_t>(nq * stride));
+    for (int q = 0; q < nq; ++q) {
+        const float* t0 = planes[q] + (i - 1) * lt;  // T(k, i) = t0[k - 1]
+        float* __restrict tt = tpad_.data() + q * stride;
+        for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
+        tt[kt - 2] = t0[kt - 1];
+        tt[kb] = t0[kb - 1];
+    }
     for (int f = 0; f < 2 && kt + f <= kb - 1; ++f) {
         const int k = kt + f, n = k - 1;
         const bool positive = w0[n] >= 0.0f;
@@ -894,12 +915,13 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate, double* fl
         }
     }
     const float* dzq = &s.DZQ(1, i);
+    const PaddedColumns qs{nq, tpad_.data(), stride, fluxes};
     if (ultimate)
-        vertical_interior_fluxes<true, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, dzq, vcour, adv1,
-                                                      adv2, adv3, flux);
+        vertical_interior_fluxes<true, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour, adv1,
+                                                      adv2, adv3);
     else
-        vertical_interior_fluxes<false, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, dzq, vcour, adv1,
-                                                       adv2, adv3, flux);
+        vertical_interior_fluxes<false, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour, adv1,
+                                                       adv2, adv3);
 }
 
 void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
@@ -914,13 +936,15 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
         vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
+        const float* plane = s.TR_OLD.data();
         for (int i = iu; i <= id; ++i) {
+            double* flux = &VFLUX(1, i);
             if (reuse)
-                vertical_column<true, false>(s, i, ultimate, &VFLUX(1, i));
+                vertical_column<true, false>(s, i, ultimate, 1, &plane, &flux);
             else if (store)
-                vertical_column<false, true>(s, i, ultimate, &VFLUX(1, i));
+                vertical_column<false, true>(s, i, ultimate, 1, &plane, &flux);
             else
-                vertical_column<false, false>(s, i, ultimate, &VFLUX(1, i));
+                vertical_column<false, false>(s, i, ultimate, 1, &plane, &flux);
         }
         if (store) kept_[KEPT_V][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
@@ -1299,27 +1323,27 @@ void TransportScheme::transport_constituents(State& s) {
         held = 0;
     };
     column_planes_.resize(static_cast<std::size_t>(nac));
-    column_adx_.resize(static_cast<std::size_t>(nac));
+    column_out_.resize(static_cast<std::size_t>(nac));
     for (int c = 0; c < nac; ++c) column_planes_[static_cast<std::size_t>(c)] = s.C1.plane(s.CN(c + 1)).data();
     for (int i = iu; i <= id; ++i) {
         const int kb = s.KB(i);
         if (i <= id - 1) {
-            for (int c = 0; c < nac; ++c) column_adx_[static_cast<std::size_t>(c)] = adx_of(c, i);
-            horizontal_faces<true, false>(s, i, face_kind(s, i), nac, column_planes_.data(), column_adx_.data());
+            for (int c = 0; c < nac; ++c) column_out_[static_cast<std::size_t>(c)] = adx_of(c, i);
+            horizontal_faces<true, false>(s, i, face_kind(s, i), nac, column_planes_.data(), column_out_.data());
             // The rows below the column's faces that this segment and the next read.
             for (int c = 0; c < nac - 1; ++c) {
-                double* adx = column_adx_[static_cast<std::size_t>(c)];
+                double* adx = column_out_[static_cast<std::size_t>(c)];
                 for (int k = std::max(kt, kb + 1); k <= std::max(kt, s.KB(i + 1)); ++k) adx[k - 1] = s.ADX(k, i);
             }
         }
+        for (int c = 0; c < nac; ++c) column_out_[static_cast<std::size_t>(c)] = c == nac - 1 ? &VFLUX(1, i) : vbuf + c * kmx;
+        vertical_column<true, false>(s, i, ultimate, nac, column_planes_.data(), column_out_.data());
         for (int c = 0; c < nac; ++c) {
             point(c + 1);
-            const bool own = c == nac - 1;
             double* adx = adx_of(c, i);
-            double* vflux = own ? &VFLUX(1, i) : vbuf + c * kmx;
-            vertical_column<true, false>(s, i, ultimate, vflux);
+            double* vflux = column_out_[static_cast<std::size_t>(c)];
             // The interfaces the vertical pass leaves (the bottom one, or all of a single layer).
-            if (!own)
+            if (c < nac - 1)
                 for (int k = kb - 1 >= kt ? kb : kt; k <= std::max(kb, kt); ++k) vflux[k - 1] = VFLUX(k, i);
             horizontal_transport_column(s, i, &s.TR_OLD(1, i), &s.TR_SRC(1, i), &s.TR_KIN(1, i), &s.TR_NEW(1, i), adx,
                                         adx_of(c, i - 1), vflux);

@@ -131,9 +131,10 @@ private:
     FaceKind face_kind(const State& s, int i) const;
     template <bool Reuse, bool Store>
     void horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes, double* const* adx);
-    // The fluxes of the interfaces of segment i go to flux (element k - 1 for layer k).
+    // The interfaces of segment i for nq quantities at once (planes and fluxes as for
+    // horizontal_column), each interface's weights formed or read once.
     template <bool Reuse, bool Store>
-    void vertical_column(State& s, int i, bool ultimate, double* flux);
+    void vertical_column(State& s, int i, bool ultimate, int nq, const float* const* planes, double* const* fluxes);
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
     void vertical_rows(const State& s, int first, int last, bool ultimate);
     std::vector<VerticalRow> vrows_;
@@ -151,9 +152,10 @@ private:
     std::vector<double> solve_kept_;
     // The face and interface fluxes of the constituents held by transport_constituents.
     std::vector<double> column_fluxes_;
-    // The constituents' planes of C1 and the face fluxes of one segment, for the column kernels.
+    // The constituents' planes of C1 and the output columns (face or interface fluxes) of one
+    // segment, for the column kernels.
     std::vector<const float*> column_planes_;
-    std::vector<double*> column_adx_;
+    std::vector<double*> column_out_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
