@@ -11,6 +11,8 @@
 //                      VERTICAL_TRANSPORT, TRIDIAGONAL_SOLVE
 //   constituent pass:  HORIZONTAL_MULTIPLIERS, VERTICAL_MULTIPLIERS, HORIZONTAL_TRANSPORT,
 //                      TRIDIAGONAL_SOLVE (reusing the temperature pass's coefficients)
+// The constituent step makes the constituent passes of every active constituent of a branch at
+// once with transport_constituents (the same values, segment by segment).
 #pragma once
 
 #include <cstdint>
