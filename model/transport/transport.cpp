@@ -331,7 +331,7 @@ struct FaceLanes {
 // of the step stored; otherwise formed, and stored when Store), the limited face value and the
 // flux ADX. Every branch of the scalar rule is a per-lane select with the same comparisons, so
 // each face has the same arithmetic as one at a time.
-template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
+template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
 [[gnu::always_inline]] inline void TransportScheme::horizontal_column_lanes(State& s, int i, int nq,
                                                                            const float* const* planes,
                                                                            double* const* adxs) {
@@ -448,7 +448,7 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
             }
         }
 
-        for (int q = 0; q < nq; ++q) {
+        for (int q = 0; q < (Many ? nq : 1); ++q) {
         quantity(q);
         // Stencil in index order.
         const v2d ti = load2(t0 + n), tip = load2(tp + n);
@@ -524,15 +524,15 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
     }
 }
 
-template <bool Reuse, bool Store, int Limiter, bool Weirs>
+template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
 void TransportScheme::horizontal_column(State& s, int i, int nq, const float* const* planes, double* const* adx) {
-    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 2>(s, i, nq, planes, adx);
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, Many, 2>(s, i, nq, planes, adx);
 }
 
-template <bool Reuse, bool Store, int Limiter, bool Weirs>
+template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
 [[gnu::target("avx")]] void TransportScheme::horizontal_column_avx(State& s, int i, int nq, const float* const* planes,
                                                                     double* const* adx) {
-    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 4>(s, i, nq, planes, adx);
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, Many, 4>(s, i, nq, planes, adx);
 }
 
 TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) const {
@@ -548,17 +548,17 @@ TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) cons
     return {limiter, weirs};
 }
 
-template <bool Reuse, bool Store>
+template <bool Reuse, bool Store, bool Many>
 void TransportScheme::horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes,
                                        double* const* adx) {
     const bool avx = (simd::path() >= simd::Path::avx);
     auto column = [&]<int Limiter>() {
         if (avx)
-            kind.weirs ? horizontal_column_avx<Reuse, Store, Limiter, true>(s, i, nq, planes, adx)
-                       : horizontal_column_avx<Reuse, Store, Limiter, false>(s, i, nq, planes, adx);
+            kind.weirs ? horizontal_column_avx<Reuse, Store, Limiter, true, Many>(s, i, nq, planes, adx)
+                       : horizontal_column_avx<Reuse, Store, Limiter, false, Many>(s, i, nq, planes, adx);
         else
-            kind.weirs ? horizontal_column<Reuse, Store, Limiter, true>(s, i, nq, planes, adx)
-                       : horizontal_column<Reuse, Store, Limiter, false>(s, i, nq, planes, adx);
+            kind.weirs ? horizontal_column<Reuse, Store, Limiter, true, Many>(s, i, nq, planes, adx)
+                       : horizontal_column<Reuse, Store, Limiter, false, Many>(s, i, nq, planes, adx);
     };
     if (kind.limiter == ULTIMATE_UNIT_RATIOS)
         column.template operator()<ULTIMATE_UNIT_RATIOS>();
@@ -585,11 +585,11 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
             const FaceKind kind = face_kind(s, i);
             double* adx = &s.ADX(1, i);
             if (reuse)
-                horizontal_faces<true, false>(s, i, kind, 1, &plane, &adx);
+                horizontal_faces<true, false, false>(s, i, kind, 1, &plane, &adx);
             else if (store)
-                horizontal_faces<false, true>(s, i, kind, 1, &plane, &adx);
+                horizontal_faces<false, true, false>(s, i, kind, 1, &plane, &adx);
             else
-                horizontal_faces<false, false>(s, i, kind, 1, &plane, &adx);
+                horizontal_faces<false, false, false>(s, i, kind, 1, &plane, &adx);
         }
         if (store) kept_[KEPT_H][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
@@ -1325,11 +1325,19 @@ void TransportScheme::transport_constituents(State& s) {
     column_planes_.resize(static_cast<std::size_t>(nac));
     column_out_.resize(static_cast<std::size_t>(nac));
     for (int c = 0; c < nac; ++c) column_planes_[static_cast<std::size_t>(c)] = s.C1.plane(s.CN(c + 1)).data();
+    // The constituents' columns of C1 the next segment's faces first read, fetched ahead: the
+    // planes are too many for the processor to follow each by itself.
+    const std::ptrdiff_t lt = s.C1.extent1();
     for (int i = iu; i <= id; ++i) {
         const int kb = s.KB(i);
+        if (i + 3 <= s.IMX)
+            for (int c = 0; c < nac; ++c) {
+                const float* column = &s.C1(1, i + 3, s.CN(c + 1));
+                for (std::ptrdiff_t n = std::max(kt - 2, 0); n < lt; n += 16) __builtin_prefetch(column + n);
+            }
         if (i <= id - 1) {
             for (int c = 0; c < nac; ++c) column_out_[static_cast<std::size_t>(c)] = adx_of(c, i);
-            horizontal_faces<true, false>(s, i, face_kind(s, i), nac, column_planes_.data(), column_out_.data());
+            horizontal_faces<true, false, true>(s, i, face_kind(s, i), nac, column_planes_.data(), column_out_.data());
             // The rows below the column's faces that this segment and the next read.
             for (int c = 0; c < nac - 1; ++c) {
                 double* adx = column_out_[static_cast<std::size_t>(c)];

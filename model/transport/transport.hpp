@@ -113,16 +113,16 @@ private:
     // The face value of a column: QUICKEST, or limited (ULTIMATE), with both directions' limiter
     // ratios 1 or not.
     enum FaceLimiter { QUICKEST_FACES, ULTIMATE_FACES, ULTIMATE_UNIT_RATIOS };
-    // For nq quantities at once, each face's weights formed or read once: quantity q's values
-    // in the plane at planes[q] (laid out as TR_OLD), its fluxes to adx[q] (the column's, element
-    // k - 1 for layer k).
-    template <bool Reuse, bool Store, int Limiter, bool Weirs>
+    // For nq quantities at once (Many; otherwise the one at planes[0]), each face's weights
+    // formed or read once: quantity q's values in the plane at planes[q] (laid out as TR_OLD),
+    // its fluxes to adx[q] (the column's, element k - 1 for layer k).
+    template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
     void horizontal_column(State& s, int i, int nq, const float* const* planes, double* const* adx);
     // The same, built for AVX: four faces of one set at a time.
-    template <bool Reuse, bool Store, int Limiter, bool Weirs>
+    template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
     void horizontal_column_avx(State& s, int i, int nq, const float* const* planes, double* const* adx);
     // The column kernel with W lanes for the faces of one set (2 or 4).
-    template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
+    template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
     void horizontal_column_lanes(State& s, int i, int nq, const float* const* planes, double* const* adx);
     // The kernel a column's faces take: its limiter (FaceLimiter) and whether an internal weir
     // is in or beside them; the same for every quantity of the step.
@@ -131,7 +131,7 @@ private:
         bool weirs;
     };
     FaceKind face_kind(const State& s, int i) const;
-    template <bool Reuse, bool Store>
+    template <bool Reuse, bool Store, bool Many>
     void horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes, double* const* adx);
     // The interfaces of segment i for nq quantities at once (planes and fluxes as for
     // horizontal_column), each interface's weights formed or read once.
