@@ -350,6 +350,7 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
         tpp = far_column ? t0 + 2 * lt : tp;  // read only where the rule takes it
         adx = adxs[q];
     };
+    if constexpr (!Many) quantity(0);
     const float* u0 = s.U.data() + (i - 1) * lu;
     const float* um = u0 - lu;
     const float* up = u0 + lu;
@@ -449,7 +450,7 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
         }
 
         for (int q = 0; q < (Many ? nq : 1); ++q) {
-        quantity(q);
+        if constexpr (Many) quantity(q);
         // Stencil in index order.
         const v2d ti = load2(t0 + n), tip = load2(tp + n);
         v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
