@@ -1012,7 +1012,8 @@ void horizontal_transport_column(State& s, int i, const float* t, const float* s
                                  const double* adx, const double* adx_m, const double* vflux) {
     const int jw = s.JW, kt = s.KT;
     const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
-    const bool kinetics = s.CONSTITUENTS, avx = (simd::path() >= simd::Path::avx), avx512 = (simd::path() >= simd::Path::avx512);
+    const bool kinetics = s.CONSTITUENTS, avx = simd::path() >= simd::Path::avx;
+    const bool avx512 = simd::path() >= simd::Path::avx512;
     const double dlx = s.DLX(i);
     const std::ptrdiff_t t0 = kt - 1;
     double kin = kinetics ? dlt * rate[t0] : 0.0;
@@ -1345,7 +1346,8 @@ void TransportScheme::transport_constituents(State& s) {
                 for (int k = std::max(kt, kb + 1); k <= std::max(kt, s.KB(i + 1)); ++k) adx[k - 1] = s.ADX(k, i);
             }
         }
-        for (int c = 0; c < nac; ++c) column_out_[static_cast<std::size_t>(c)] = c == nac - 1 ? &VFLUX(1, i) : vbuf + c * kmx;
+        for (int c = 0; c < nac; ++c)
+            column_out_[static_cast<std::size_t>(c)] = c == nac - 1 ? &VFLUX(1, i) : vbuf + c * kmx;
         vertical_column<true, false>(s, i, ultimate, nac, column_planes_.data(), column_out_.data());
         for (int c = 0; c < nac; ++c) {
             point(c + 1);
