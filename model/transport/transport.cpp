@@ -705,7 +705,7 @@ struct PaddedColumns {
 
 // The fluxes of the W interfaces n..n+W-1 of vertical_interior_fluxes side by side, each with
 // the operations of one interface at a time; the weights once for all quantities.
-template <int W, bool Ultimate, bool Form, bool Keep>
+template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
 [[gnu::always_inline]] inline void vertical_interfaces(const TransportScheme::VerticalRow* __restrict rows,
                                                        std::ptrdiff_t n, double dlt, const PaddedColumns& qs,
                                                        const float* __restrict w0, const float* __restrict dzq,
@@ -744,7 +744,7 @@ template <int W, bool Ultimate, bool Form, bool Keep>
     if constexpr (Ultimate)
         rat = get(&Row::rat), rinv = get(&Row::rinv), crv1 = get(&Row::crv1), crv2 = get(&Row::crv2),
         crv3 = get(&Row::crv3);
-    for (int q = 0; q < qs.nq; ++q) {
+    for (int q = 0; q < (Many ? qs.nq : 1); ++q) {
         const float* t0 = qs.pads + q * qs.pad_stride;
         // The values t0[n-1..n+W+1].
         D windows[4];
@@ -766,14 +766,14 @@ template <int W, bool Ultimate, bool Form, bool Keep>
 
 // The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1;
 // returns the first interface not done.
-template <bool Ultimate, bool Form, bool Keep>
+template <bool Ultimate, bool Form, bool Keep, bool Many>
 [[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
     const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
     const PaddedColumns& qs, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
     double* __restrict adv1, double* __restrict adv2, double* __restrict adv3) {
     std::ptrdiff_t n = n0;
     for (; n + 3 <= n1; n += 4)
-        vertical_interfaces<4, Ultimate, Form, Keep>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
+        vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     return n;
 }
 
@@ -782,7 +782,7 @@ template <bool Ultimate, bool Form, bool Keep>
 // at a time, without branches, each reading the row of its flow direction (vertical_rows, the two
 // top interfaces' rows made by the column). With Form the Courant numbers and face weights are
 // formed here (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
-template <bool Ultimate, bool Form, bool Keep>
+template <bool Ultimate, bool Form, bool Keep, bool Many>
 void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0,
                               std::ptrdiff_t n1, double dlt, const PaddedColumns& qs, const float* __restrict w0,
                               const float* __restrict dzq, double* __restrict vcour, double* __restrict adv1,
@@ -790,10 +790,10 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
     using Row = TransportScheme::VerticalRow;
     std::ptrdiff_t n = n0;
     if ((simd::path() >= simd::Path::avx))
-        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep>(rows, n, n1, dlt, qs, w0, dzq, vcour, adv1, adv2,
-                                                               adv3);
+        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep, Many>(rows, n, n1, dlt, qs, w0, dzq, vcour, adv1, adv2,
+                                                                     adv3);
     for (; n + 1 <= n1; n += 2)
-        vertical_interfaces<2, Ultimate, Form, Keep>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
+        vertical_interfaces<2, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     for (; n <= n1; ++n) {
         const double w = w0[n];
         const bool positive = w >= 0.0;
@@ -811,7 +811,7 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
         } else {
             cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
         }
-        for (int q = 0; q < qs.nq; ++q) {
+        for (int q = 0; q < (Many ? qs.nq : 1); ++q) {
             const float* t0 = qs.pads + q * qs.pad_stride;
             const double t1 = positive ? t0[n - 1] : t0[n];
             const double t2 = positive ? t0[n] : t0[n + 1];
@@ -840,7 +840,7 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
 // bottom cell, so a padded copy of the column gives every interface the regular stencil; the
 // rows of the two top interfaces (which the regular rows do not cover) are formed here for the
 // segment's flow directions, with their own limiter weights (kept with Store, read with Reuse).
-template <bool Reuse, bool Store>
+template <bool Reuse, bool Store, bool Many>
 void TransportScheme::vertical_column(State& s, int i, bool ultimate, int nq, const float* const* planes,
                                       double* const* fluxes) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
@@ -918,11 +918,11 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate, int nq, co
     const float* dzq = &s.DZQ(1, i);
     const PaddedColumns qs{nq, tpad_.data(), stride, fluxes};
     if (ultimate)
-        vertical_interior_fluxes<true, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour, adv1,
-                                                      adv2, adv3);
+        vertical_interior_fluxes<true, !Reuse, Store, Many>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour,
+                                                            adv1, adv2, adv3);
     else
-        vertical_interior_fluxes<false, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour, adv1,
-                                                       adv2, adv3);
+        vertical_interior_fluxes<false, !Reuse, Store, Many>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour,
+                                                             adv1, adv2, adv3);
 }
 
 void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
@@ -941,11 +941,11 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
         for (int i = iu; i <= id; ++i) {
             double* flux = &VFLUX(1, i);
             if (reuse)
-                vertical_column<true, false>(s, i, ultimate, 1, &plane, &flux);
+                vertical_column<true, false, false>(s, i, ultimate, 1, &plane, &flux);
             else if (store)
-                vertical_column<false, true>(s, i, ultimate, 1, &plane, &flux);
+                vertical_column<false, true, false>(s, i, ultimate, 1, &plane, &flux);
             else
-                vertical_column<false, false>(s, i, ultimate, 1, &plane, &flux);
+                vertical_column<false, false, false>(s, i, ultimate, 1, &plane, &flux);
         }
         if (store) kept_[KEPT_V][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
@@ -1348,7 +1348,7 @@ void TransportScheme::transport_constituents(State& s) {
         }
         for (int c = 0; c < nac; ++c)
             column_out_[static_cast<std::size_t>(c)] = c == nac - 1 ? &VFLUX(1, i) : vbuf + c * kmx;
-        vertical_column<true, false>(s, i, ultimate, nac, column_planes_.data(), column_out_.data());
+        vertical_column<true, false, true>(s, i, ultimate, nac, column_planes_.data(), column_out_.data());
         for (int c = 0; c < nac; ++c) {
             point(c + 1);
             double* adx = adx_of(c, i);

@@ -133,9 +133,9 @@ private:
     FaceKind face_kind(const State& s, int i) const;
     template <bool Reuse, bool Store, bool Many>
     void horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes, double* const* adx);
-    // The interfaces of segment i for nq quantities at once (planes and fluxes as for
+    // The interfaces of segment i for nq quantities at once (Many; planes and fluxes as for
     // horizontal_column), each interface's weights formed or read once.
-    template <bool Reuse, bool Store>
+    template <bool Reuse, bool Store, bool Many>
     void vertical_column(State& s, int i, bool ultimate, int nq, const float* const* planes, double* const* fluxes);
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
     void vertical_rows(const State& s, int first, int last, bool ultimate);
