@@ -218,19 +218,7 @@ void constituent_sources(State& s) {
 }
 
 void constituent_transport(State& s) {
-    walk_branches(s, [&](int) {
-        for (int jac = 1; jac <= s.NAC; ++jac) {
-            const int jc = s.CN(jac);
-            s.TR_OLD = s.C1.plane(jc);
-            HORIZONTAL_MULTIPLIERS(s);
-            VERTICAL_MULTIPLIERS(s);
-            s.TR_NEW = s.C2.plane(jc);
-            s.TR_SRC = s.CSRCE.plane(jc);
-            s.TR_KIN = s.CSRC.plane(jc);
-            HORIZONTAL_TRANSPORT(s);
-            TRIDIAGONAL_SOLVE(s);
-        }
-    });
+    walk_branches(s, [&](int) { transport_constituents(s); });
 }
 
 void constituent_step(State& s) {

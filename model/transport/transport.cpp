@@ -331,16 +331,26 @@ struct FaceLanes {
 // of the step stored; otherwise formed, and stored when Store), the limited face value and the
 // flux ADX. Every branch of the scalar rule is a per-lane select with the same comparisons, so
 // each face has the same arithmetic as one at a time.
-template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
-[[gnu::always_inline]] inline void TransportScheme::horizontal_column_lanes(State& s, int i) {
+template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
+[[gnu::always_inline]] inline void TransportScheme::horizontal_column_lanes(State& s, int i, int nq,
+                                                                           const float* const* planes,
+                                                                           double* const* adxs) {
     constexpr bool Ultimate = Limiter != QUICKEST_FACES, UnitRatio = Limiter == ULTIMATE_UNIT_RATIOS;
     (void)UnitRatio;
     const int kt = s.KT, kb = s.KB(i);
     const std::ptrdiff_t lt = s.TR_OLD.extent1(), lu = s.U.extent1();
-    const float* t0 = s.TR_OLD.data() + (i - 1) * lt;  // T(k, i) = t0[k - 1]
-    const float* tm = t0 - lt;
-    const float* tp = t0 + lt;
-    const float* tpp = i + 2 <= s.IMX ? t0 + 2 * lt : tp;  // read only where the rule takes it
+    // The next quantity's column T(k, i) = t0[k - 1], its neighbours and its fluxes.
+    const bool far_column = i + 2 <= s.IMX;
+    const float *t0 = nullptr, *tm = nullptr, *tp = nullptr, *tpp = nullptr;
+    double* adx = nullptr;
+    auto quantity = [&](int q) __attribute__((always_inline)) {
+        t0 = planes[q] + (i - 1) * lt;
+        tm = t0 - lt;
+        tp = t0 + lt;
+        tpp = far_column ? t0 + 2 * lt : tp;  // read only where the rule takes it
+        adx = adxs[q];
+    };
+    if constexpr (!Many) quantity(0);
     const float* u0 = s.U.data() + (i - 1) * lu;
     const float* um = u0 - lu;
     const float* up = u0 + lu;
@@ -361,7 +371,6 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
     double* adv1 = &HADV1(1, i);
     double* adv2 = &HADV2(1, i);
     double* adv3 = &HADV3(1, i);
-    double* adx = &s.ADX(1, i);
     const float dx_t = dxc[kt - 1], hc_t = hdxc[kt - 1];
     const double alpha_top = dlt * static_cast<double>(dx_t) / (static_cast<double>(hc_t) * static_cast<double>(hc_t));
     const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
@@ -393,21 +402,16 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
                 return v2d{p0[2 * slot], p1[2 * slot]};
         };
 
-        // Stencil in index order; the values the flow cannot bring are replaced.
-        const v2d ti = load2(t0 + n), tip = load2(tp + n);
+        // Where the stencil's values are replaced, by those the flow can bring.
         const v2d k = Ln::iota() + static_cast<double>(n);
         v2l cm = (k > kb_m) | (load2(um + n) <= 0.0);
-        v2l cp = last | (k > kb_pp) | (load2(up + n) >= 0.0);
-        v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
+        const v2l cp = last | (k > kb_pp) | (load2(up + n) >= 0.0);
+        v2l w0{}, wp{};
         if constexpr (Weirs) {
-            const v2l w0 = load2(weir_0 + n);
+            w0 = load2(weir_0 + n);
+            wp = load2(weir_p + n);
             cm |= load2(weir_m + n);
-            t_far = w0 ? ti : (load2(weir_p + n) ? tip : t_far);
-            t_down = w0 ? ti : tip;
         }
-        const v2d t1 = by_dir(cm ? ti : load2(tm + n), ti);
-        const v2d t2 = by_dir(ti, t_down);
-        const v2d t3 = by_dir(t_down, t_far);
 
         v2d cour, d1, d2, d3, a1, a2, a3;
         if constexpr (Reuse) {
@@ -445,6 +449,19 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
             }
         }
 
+        for (int q = 0; q < (Many ? nq : 1); ++q) {
+        if constexpr (Many) quantity(q);
+        // Stencil in index order.
+        const v2d ti = load2(t0 + n), tip = load2(tp + n);
+        v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
+        if constexpr (Weirs) {
+            t_far = w0 ? ti : (wp ? tip : t_far);
+            t_down = w0 ? ti : tip;
+        }
+        const v2d t1 = by_dir(cm ? ti : load2(tm + n), ti);
+        const v2d t2 = by_dir(ti, t_down);
+        const v2d t3 = by_dir(t_down, t_far);
+
         v2d f;
         if constexpr (Ultimate) {
             // The universal limiter: the QUICKEST value bounded by the upwind value tu, the
@@ -473,6 +490,7 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
             f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
         }
         store2(adx + n, f);
+        }
     };
 
     std::ptrdiff_t n = kt - 1;
@@ -507,14 +525,48 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
     }
 }
 
-template <bool Reuse, bool Store, int Limiter, bool Weirs>
-void TransportScheme::horizontal_column(State& s, int i) {
-    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 2>(s, i);
+template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
+void TransportScheme::horizontal_column(State& s, int i, int nq, const float* const* planes, double* const* adx) {
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, Many, 2>(s, i, nq, planes, adx);
 }
 
-template <bool Reuse, bool Store, int Limiter, bool Weirs>
-[[gnu::target("avx")]] void TransportScheme::horizontal_column_avx(State& s, int i) {
-    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, 4>(s, i);
+template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
+[[gnu::target("avx")]] void TransportScheme::horizontal_column_avx(State& s, int i, int nq, const float* const* planes,
+                                                                    double* const* adx) {
+    horizontal_column_lanes<Reuse, Store, Limiter, Weirs, Many, 4>(s, i, nq, planes, adx);
+}
+
+TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) const {
+    // An internal weir in the column's faces or beside them.
+    const int kt = s.KT;
+    const std::size_t faces = static_cast<std::size_t>(std::max(s.KB(i) - kt + 1, 0));
+    auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
+    const bool weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
+    // Both directions' limiter ratios 1 (equal cells): no division by them.
+    const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
+    const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
+    const int limiter = !s.ULTIMATE(s.JW) ? QUICKEST_FACES : unit ? ULTIMATE_UNIT_RATIOS : ULTIMATE_FACES;
+    return {limiter, weirs};
+}
+
+template <bool Reuse, bool Store, bool Many>
+void TransportScheme::horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes,
+                                       double* const* adx) {
+    const bool avx = (simd::path() >= simd::Path::avx);
+    auto column = [&]<int Limiter>() {
+        if (avx)
+            kind.weirs ? horizontal_column_avx<Reuse, Store, Limiter, true, Many>(s, i, nq, planes, adx)
+                       : horizontal_column_avx<Reuse, Store, Limiter, false, Many>(s, i, nq, planes, adx);
+        else
+            kind.weirs ? horizontal_column<Reuse, Store, Limiter, true, Many>(s, i, nq, planes, adx)
+                       : horizontal_column<Reuse, Store, Limiter, false, Many>(s, i, nq, planes, adx);
+    };
+    if (kind.limiter == ULTIMATE_UNIT_RATIOS)
+        column.template operator()<ULTIMATE_UNIT_RATIOS>();
+    else if (kind.limiter == ULTIMATE_FACES)
+        column.template operator()<ULTIMATE_FACES>();
+    else
+        column.template operator()<QUICKEST_FACES>();
 }
 
 void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
@@ -528,39 +580,18 @@ void TransportScheme::HORIZONTAL_MULTIPLIERS(State& s) {
                 s.ADX(k, i) = u >= 0.0 ? -(d + u) * T(k, i) + d * T(k, i + 1) : -d * T(k, i) + (d - u) * T(k, i + 1);
             }
     } else {
-        const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
-        const bool avx = (simd::path() >= simd::Path::avx);
-        auto branch = [&]<bool Reuse, bool Store>() {
-            for (int i = iu; i <= id - 1; ++i) {
-                // An internal weir in the column's faces or beside them.
-                const std::size_t faces = static_cast<std::size_t>(std::max(s.KB(i) - kt + 1, 0));
-                auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
-                const bool weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
-                // Both directions' limiter ratios 1 (equal cells): no division by them.
-                const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
-                const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
-                auto column = [&]<int Limiter>() {
-                    if (avx)
-                        weirs ? horizontal_column_avx<Reuse, Store, Limiter, true>(s, i)
-                              : horizontal_column_avx<Reuse, Store, Limiter, false>(s, i);
-                    else
-                        weirs ? horizontal_column<Reuse, Store, Limiter, true>(s, i)
-                              : horizontal_column<Reuse, Store, Limiter, false>(s, i);
-                };
-                if (ultimate && unit)
-                    column.template operator()<ULTIMATE_UNIT_RATIOS>();
-                else if (ultimate)
-                    column.template operator()<ULTIMATE_FACES>();
-                else
-                    column.template operator()<QUICKEST_FACES>();
-            }
-        };
-        if (reuse)
-            branch.template operator()<true, false>();
-        else if (store)
-            branch.template operator()<false, true>();
-        else
-            branch.template operator()<false, false>();
+        const bool reuse = reuses(s, KEPT_H), store = !reuse && keeps(s);
+        const float* plane = T.data();
+        for (int i = iu; i <= id - 1; ++i) {
+            const FaceKind kind = face_kind(s, i);
+            double* adx = &s.ADX(1, i);
+            if (reuse)
+                horizontal_faces<true, false, false>(s, i, kind, 1, &plane, &adx);
+            else if (store)
+                horizontal_faces<false, true, false>(s, i, kind, 1, &plane, &adx);
+            else
+                horizontal_faces<false, false, false>(s, i, kind, 1, &plane, &adx);
+        }
         if (store) kept_[KEPT_H][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
     s.I = std::max(iu, id);
@@ -642,7 +673,10 @@ template <int W>
     const D tu = t2;
     const D td = positive ? t3 : t1, tuu = positive ? t1 : t3;
     const D sgn = positive ? D{} + 1.0 : D{} - 1.0;
-    const D del = sgn * (r * t3 + (rinv - r) * t2 - t1 / r);
+    // t1 / 1.0 is t1 (t1 holds no signalling NaN: it was a float), so lanes of unit ratios
+    // (layers of equal thickness) skip the division.
+    const D t1r = simd::all_of(r == D{} + 1.0) ? t1 : t1 / r;
+    const D del = sgn * (r * t3 + (rinv - r) * t2 - t1r);
     const D adel = Ln::abs(del);
     const D acurv = Ln::abs(c1 * t1 + c2 * t2 + c3 * t3);
     // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
@@ -660,15 +694,23 @@ template <int W>
     return 0.6 * adel >= acurv ? tfq : v;
 }
 
+// The padded columns of nq quantities (vertical_column), pad_stride apart, and the columns their
+// interface fluxes go to.
+struct PaddedColumns {
+    int nq;
+    const float* pads;
+    std::ptrdiff_t pad_stride;
+    double* const* fluxes;
+};
+
 // The fluxes of the W interfaces n..n+W-1 of vertical_interior_fluxes side by side, each with
-// the operations of one interface at a time.
-template <int W, bool Ultimate, bool Form, bool Keep>
+// the operations of one interface at a time; the weights once for all quantities.
+template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
 [[gnu::always_inline]] inline void vertical_interfaces(const TransportScheme::VerticalRow* __restrict rows,
-                                                       std::ptrdiff_t n, double dlt, const float* __restrict t0,
+                                                       std::ptrdiff_t n, double dlt, const PaddedColumns& qs,
                                                        const float* __restrict w0, const float* __restrict dzq,
                                                        double* __restrict vcour, double* __restrict adv1,
-                                                       double* __restrict adv2, double* __restrict adv3,
-                                                       double* __restrict flux) {
+                                                       double* __restrict adv2, double* __restrict adv3) {
     using Row = TransportScheme::VerticalRow;
     using Ln = FaceLanes<W>;
     using D = typename Ln::D;
@@ -698,54 +740,60 @@ template <int W, bool Ultimate, bool Form, bool Keep>
     } else {
         cour = load(vcour + n), a1 = load(adv1 + n), a2 = load(adv2 + n), a3 = load(adv3 + n);
     }
-    // The values t0[n-1..n+W+1].
-    D windows[4];
-    simd::load_widened_windows<W>(t0 + n - 1, windows);
-    const D tm = windows[0], tk = windows[1], tp = windows[2], tpp = windows[3];
-    const D t1 = positive ? tm : tk;
-    const D t2 = positive ? tk : tp;
-    const D t3 = positive ? tp : tpp;
-    const D tfq = a1 * t1 + a2 * t2 + a3 * t3;
-    D tf;
-    if constexpr (Ultimate) {
-        tf = vertical_limited_values<W>(t1, t2, t3, get(&Row::rat), get(&Row::rinv), get(&Row::crv1),
-                                        get(&Row::crv2), get(&Row::crv3), cour, positive, tfq);
-    } else {
-        tf = tfq;
+    D rat{}, rinv{}, crv1{}, crv2{}, crv3{};
+    if constexpr (Ultimate)
+        rat = get(&Row::rat), rinv = get(&Row::rinv), crv1 = get(&Row::crv1), crv2 = get(&Row::crv2),
+        crv3 = get(&Row::crv3);
+    for (int q = 0; q < (Many ? qs.nq : 1); ++q) {
+        const float* t0 = qs.pads + q * qs.pad_stride;
+        // The values t0[n-1..n+W+1].
+        D windows[4];
+        simd::load_widened_windows<W>(t0 + n - 1, windows);
+        const D tm = windows[0], tk = windows[1], tp = windows[2], tpp = windows[3];
+        const D t1 = positive ? tm : tk;
+        const D t2 = positive ? tk : tp;
+        const D t3 = positive ? tp : tpp;
+        const D tfq = a1 * t1 + a2 * t2 + a3 * t3;
+        D tf;
+        if constexpr (Ultimate) {
+            tf = vertical_limited_values<W>(t1, t2, t3, rat, rinv, crv1, crv2, crv3, cour, positive, tfq);
+        } else {
+            tf = tfq;
+        }
+        store(qs.fluxes[q] + n, -w * tf);
     }
-    store(flux + n, -w * tf);
 }
 
 // The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1;
 // returns the first interface not done.
-template <bool Ultimate, bool Form, bool Keep>
+template <bool Ultimate, bool Form, bool Keep, bool Many>
 [[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
     const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
-    const float* __restrict t0, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
-    double* __restrict adv1, double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
+    const PaddedColumns& qs, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
+    double* __restrict adv1, double* __restrict adv2, double* __restrict adv3) {
     std::ptrdiff_t n = n0;
     for (; n + 3 <= n1; n += 4)
-        vertical_interfaces<4, Ultimate, Form, Keep>(rows, n, dlt, t0, w0, dzq, vcour, adv1, adv2, adv3, flux);
+        vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     return n;
 }
 
-// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over its padded copy (every
-// interface with the regular stencil): four interfaces at a time with AVX, then two at a time,
-// without branches, each reading the row of its flow direction (vertical_rows, the two top
-// interfaces' rows made by the column). With Form the Courant numbers and face weights are formed
-// here (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
-template <bool Ultimate, bool Form, bool Keep>
+// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over the quantities' padded
+// copies (every interface with the regular stencil): four interfaces at a time with AVX, then two
+// at a time, without branches, each reading the row of its flow direction (vertical_rows, the two
+// top interfaces' rows made by the column). With Form the Courant numbers and face weights are
+// formed here (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
+template <bool Ultimate, bool Form, bool Keep, bool Many>
 void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0,
-                              std::ptrdiff_t n1, double dlt, const float* __restrict t0, const float* __restrict w0,
+                              std::ptrdiff_t n1, double dlt, const PaddedColumns& qs, const float* __restrict w0,
                               const float* __restrict dzq, double* __restrict vcour, double* __restrict adv1,
-                              double* __restrict adv2, double* __restrict adv3, double* __restrict flux) {
+                              double* __restrict adv2, double* __restrict adv3) {
     using Row = TransportScheme::VerticalRow;
     std::ptrdiff_t n = n0;
     if ((simd::path() >= simd::Path::avx))
-        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep>(rows, n, n1, dlt, t0, w0, dzq, vcour, adv1, adv2,
-                                                               adv3, flux);
+        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep, Many>(rows, n, n1, dlt, qs, w0, dzq, vcour, adv1, adv2,
+                                                                     adv3);
     for (; n + 1 <= n1; n += 2)
-        vertical_interfaces<2, Ultimate, Form, Keep>(rows, n, dlt, t0, w0, dzq, vcour, adv1, adv2, adv3, flux);
+        vertical_interfaces<2, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     for (; n <= n1; ++n) {
         const double w = w0[n];
         const bool positive = w >= 0.0;
@@ -763,16 +811,19 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
         } else {
             cour = vcour[n], a1 = adv1[n], a2 = adv2[n], a3 = adv3[n];
         }
-        const double t1 = positive ? t0[n - 1] : t0[n];
-        const double t2 = positive ? t0[n] : t0[n + 1];
-        const double t3 = positive ? t0[n + 1] : t0[n + 2];
-        const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
-        if constexpr (Ultimate) {
-            const double tf =
-                vertical_limited_value(t1, t2, t3, r.rat, r.rinv, r.crv1, r.crv2, r.crv3, cour, positive, tfq);
-            flux[n] = -w * tf;
-        } else {
-            flux[n] = -w * tfq;
+        for (int q = 0; q < (Many ? qs.nq : 1); ++q) {
+            const float* t0 = qs.pads + q * qs.pad_stride;
+            const double t1 = positive ? t0[n - 1] : t0[n];
+            const double t2 = positive ? t0[n] : t0[n + 1];
+            const double t3 = positive ? t0[n + 1] : t0[n + 2];
+            const double tfq = a1 * t1 + a2 * t2 + a3 * t3;
+            if constexpr (Ultimate) {
+                const double tf =
+                    vertical_limited_value(t1, t2, t3, r.rat, r.rinv, r.crv1, r.crv2, r.crv3, cour, positive, tfq);
+                qs.fluxes[q][n] = -w * tf;
+            } else {
+                qs.fluxes[q][n] = -w * tfq;
+            }
         }
     }
 }
@@ -789,18 +840,17 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
 // bottom cell, so a padded copy of the column gives every interface the regular stencil; the
 // rows of the two top interfaces (which the regular rows do not cover) are formed here for the
 // segment's flow directions, with their own limiter weights (kept with Store, read with Reuse).
-template <bool Reuse, bool Store>
-void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
+template <bool Reuse, bool Store, bool Many>
+void TransportScheme::vertical_column(State& s, int i, bool ultimate, int nq, const float* const* planes,
+                                      double* const* fluxes) {
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
-    const auto& T = s.TR_OLD;
-    const float* t0 = T.data() + (i - 1) * static_cast<std::ptrdiff_t>(T.extent1());  // T(k, i) = t0[k - 1]
+    const std::ptrdiff_t lt = s.TR_OLD.extent1();
     const float* w0 = &s.W(1, i);
     // The kept weights: read with Reuse, written with Store, not touched otherwise.
     double* vcour = &VCOUR(1, i);
     double* adv1 = &VADV1(1, i);
     double* adv2 = &VADV2(1, i);
     double* adv3 = &VADV3(1, i);
-    double* flux = &VFLUX(1, i);
     if (kb - 1 < kt) return;
     if constexpr (!Reuse) {
         auto rewrite = [&](int k, int p, float lu, float ld, float lf) {
@@ -814,11 +864,15 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
             rewrite(kt, 2, s.H(kt + 1, jw), s.HKT(i), s.H(kt + 2, jw));
         if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
     }
-    tpad_.resize(static_cast<std::size_t>(std::max(s.KMX, 0)));
-    float* __restrict tt = tpad_.data();
-    for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
-    tt[kt - 2] = t0[kt - 1];
-    tt[kb] = t0[kb - 1];
+    const std::ptrdiff_t stride = std::max(s.KMX, 0);
+    tpad_.resize(static_cast<std::size_t>(nq * stride));
+    for (int q = 0; q < nq; ++q) {
+        const float* t0 = planes[q] + (i - 1) * lt;  // T(k, i) = t0[k - 1]
+        float* __restrict tt = tpad_.data() + q * stride;
+        for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
+        tt[kt - 2] = t0[kt - 1];
+        tt[kb] = t0[kb - 1];
+    }
     for (int f = 0; f < 2 && kt + f <= kb - 1; ++f) {
         const int k = kt + f, n = k - 1;
         const bool positive = w0[n] >= 0.0f;
@@ -862,12 +916,13 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate) {
         }
     }
     const float* dzq = &s.DZQ(1, i);
+    const PaddedColumns qs{nq, tpad_.data(), stride, fluxes};
     if (ultimate)
-        vertical_interior_fluxes<true, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, dzq, vcour, adv1,
-                                                      adv2, adv3, flux);
+        vertical_interior_fluxes<true, !Reuse, Store, Many>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour,
+                                                            adv1, adv2, adv3);
     else
-        vertical_interior_fluxes<false, !Reuse, Store>(vrows_.data(), kt - 1, kb - 2, s.DLT, tt, w0, dzq, vcour, adv1,
-                                                       adv2, adv3, flux);
+        vertical_interior_fluxes<false, !Reuse, Store, Many>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour,
+                                                             adv1, adv2, adv3);
 }
 
 void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
@@ -882,13 +937,15 @@ void TransportScheme::VERTICAL_MULTIPLIERS(State& s) {
     } else {
         const bool ultimate = s.ULTIMATE(jw), reuse = reuses(s, KEPT_V), store = !reuse && keeps(s);
         vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
+        const float* plane = s.TR_OLD.data();
         for (int i = iu; i <= id; ++i) {
+            double* flux = &VFLUX(1, i);
             if (reuse)
-                vertical_column<true, false>(s, i, ultimate);
+                vertical_column<true, false, false>(s, i, ultimate, 1, &plane, &flux);
             else if (store)
-                vertical_column<false, true>(s, i, ultimate);
+                vertical_column<false, true, false>(s, i, ultimate, 1, &plane, &flux);
             else
-                vertical_column<false, false>(s, i, ultimate);
+                vertical_column<false, false, false>(s, i, ultimate, 1, &plane, &flux);
         }
         if (store) kept_[KEPT_V][static_cast<std::size_t>(s.JB)] = stamp_of(s);
     }
@@ -948,56 +1005,63 @@ template <int W>
                                 explicit_share);
 }
 
+// The new values of segment i from its old values t, sources src and kinetic rates rate into out,
+// with the fluxes adx of its right face, adx_m of its left face and vflux of its interfaces (each
+// a column, element k - 1 for layer k).
+void horizontal_transport_column(State& s, int i, const float* t, const float* src, const float* rate, float* out,
+                                 const double* adx, const double* adx_m, const double* vflux) {
+    const int jw = s.JW, kt = s.KT;
+    const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
+    const bool kinetics = s.CONSTITUENTS, avx = simd::path() >= simd::Path::avx;
+    const bool avx512 = simd::path() >= simd::Path::avx512;
+    const double dlx = s.DLX(i);
+    const std::ptrdiff_t t0 = kt - 1;
+    double kin = kinetics ? dlt * rate[t0] : 0.0;
+    // The old content with the area at the start of the step, divided by the area after the
+    // water-surface solution: the content is kept while the surface layer changes volume.
+    out[t0] = static_cast<float>(
+        (src[t0] / dlx + t[t0] * static_cast<double>(s.BHKTOLD(i)) / dlt +
+         (s.BHRKT1(i) * adx[t0] - s.BHRKT1(i - 1) * adx_m[t0]) / dlx + explicit_share * s.BB(kt, i) * vflux[t0]) *
+            dlt / s.BHKT(i) +
+        kin);
+    // The layers below, two at a time (element k - 1 of each column).
+    const float *bh = &s.BH(1, i), *bhr = &s.BHR(1, i), *bhr_m = &s.BHR(1, i - 1), *bb = &s.BB(1, i);
+    auto layers = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
+        const v2d kin2 = kinetics ? dlt * load2<Tail>(rate + n) : v2d{0.0, 0.0};
+        const v2d b = load2<Tail>(bh + n);
+        const v2d face = load2<Tail>(bhr + n) * load2<Tail>(adx + n);
+        const v2d face_m = load2<Tail>(bhr_m + n) * load2<Tail>(adx_m + n);
+        const v2d below = load2<Tail>(bb + n) * load2<Tail>(vflux + n);
+        const v2d above = load2<Tail>(bb + n - 1) * load2<Tail>(vflux + n - 1);
+        const v2d v = (load2<Tail>(src + n) / dlx + load2<Tail>(t + n) * b / dlt + (face - face_m) / dlx +
+                       explicit_share * (below - above)) *
+                          dlt / b +
+                      kin2;
+        if constexpr (Tail)
+            out[n] = static_cast<float>(v[0]);
+        else
+            simd::store_narrowed(out + n, v);
+    };
+    std::ptrdiff_t n = kt;
+    const std::ptrdiff_t last = s.KB(i) - 1;
+    if (avx512)
+        n = horizontal_layers_avx512(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
+                                     dlx, explicit_share);
+    if (avx)
+        n = horizontal_layers_avx(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
+                                  dlx, explicit_share);
+    for (; n + 1 <= last; n += 2) layers.template operator()<false>(n);
+    if (n == last) layers.template operator()<true>(n);
+}
+
 }  // namespace
 
 void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
-    const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
+    const int iu = s.IU, id = s.ID;
     const auto &T = s.TR_OLD, &NEW = s.TR_NEW, &SRC = s.TR_SRC, &KIN = s.TR_KIN;
-    const double dlt = s.DLT, explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
-    const bool kinetics = s.CONSTITUENTS, avx = (simd::path() >= simd::Path::avx), avx512 = (simd::path() >= simd::Path::avx512);
-    for (int i = iu; i <= id; ++i) {
-        const double dlx = s.DLX(i);
-        double kin = kinetics ? dlt * KIN(kt, i) : 0.0;
-        // The old content with the area at the start of the step, divided by the area after the
-        // water-surface solution: the content is kept while the surface layer changes volume.
-        NEW(kt, i) = static_cast<float>(
-            (SRC(kt, i) / dlx + T(kt, i) * static_cast<double>(s.BHKTOLD(i)) / dlt +
-             (s.BHRKT1(i) * s.ADX(kt, i) - s.BHRKT1(i - 1) * s.ADX(kt, i - 1)) / dlx +
-             explicit_share * s.BB(kt, i) * VFLUX(kt, i)) *
-                dlt / s.BHKT(i) +
-            kin);
-        // The layers below, two at a time (element k - 1 of each column).
-        const float *src = &SRC(1, i), *t = &T(1, i), *rate = &KIN(1, i), *bh = &s.BH(1, i);
-        const float *bhr = &s.BHR(1, i), *bhr_m = &s.BHR(1, i - 1), *bb = &s.BB(1, i);
-        const double *adx = &s.ADX(1, i), *adx_m = &s.ADX(1, i - 1), *vflux = &VFLUX(1, i);
-        float* out = &NEW(1, i);
-        auto layers = [&]<bool Tail>(std::ptrdiff_t n) __attribute__((always_inline)) {
-            const v2d kin2 = kinetics ? dlt * load2<Tail>(rate + n) : v2d{0.0, 0.0};
-            const v2d b = load2<Tail>(bh + n);
-            const v2d face = load2<Tail>(bhr + n) * load2<Tail>(adx + n);
-            const v2d face_m = load2<Tail>(bhr_m + n) * load2<Tail>(adx_m + n);
-            const v2d below = load2<Tail>(bb + n) * load2<Tail>(vflux + n);
-            const v2d above = load2<Tail>(bb + n - 1) * load2<Tail>(vflux + n - 1);
-            const v2d v = (load2<Tail>(src + n) / dlx + load2<Tail>(t + n) * b / dlt + (face - face_m) / dlx +
-                           explicit_share * (below - above)) *
-                              dlt / b +
-                          kin2;
-            if constexpr (Tail)
-                out[n] = static_cast<float>(v[0]);
-            else
-                simd::store_narrowed(out + n, v);
-        };
-        std::ptrdiff_t n = kt;
-        const std::ptrdiff_t last = s.KB(i) - 1;
-        if (avx512)
-            n = horizontal_layers_avx512(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics,
-                                         dlt, dlx, explicit_share);
-        if (avx)
-            n = horizontal_layers_avx(n, last, src, t, rate, bh, bhr, bhr_m, bb, adx, adx_m, vflux, out, kinetics, dlt,
-                                      dlx, explicit_share);
-        for (; n + 1 <= last; n += 2) layers.template operator()<false>(n);
-        if (n == last) layers.template operator()<true>(n);
-    }
+    for (int i = iu; i <= id; ++i)
+        horizontal_transport_column(s, i, &T(1, i), &SRC(1, i), &KIN(1, i), &NEW(1, i), &s.ADX(1, i),
+                                    &s.ADX(1, i - 1), &VFLUX(1, i));
     s.I = std::max(iu, id + 1);
 }
 
@@ -1199,6 +1263,115 @@ void TransportScheme::TRIDIAGONAL_SOLVE(State& s) {
     s.I = std::max(iu, id + 1);
 }
 
+// ---- the constituents together --------------------------------------------------------------
+
+void TransportScheme::transport_constituents(State& s) {
+    const int nac = s.NAC;
+    if (nac <= 0) return;
+    auto point = [&](int jac) {
+        const int jc = s.CN(jac);
+        s.TR_OLD = s.C1.plane(jc);
+        s.TR_NEW = s.C2.plane(jc);
+        s.TR_SRC = s.CSRCE.plane(jc);
+        s.TR_KIN = s.CSRC.plane(jc);
+    };
+    point(1);
+    // Without the kept terms of the temperature pass, one constituent after another.
+    if (s.UPWIND(s.JW) || !reuses(s, KEPT_H) || !reuses(s, KEPT_V) || !reuses(s, KEPT_SOLVE)) {
+        for (int jac = 1; jac <= nac; ++jac) {
+            point(jac);
+            HORIZONTAL_MULTIPLIERS(s);
+            VERTICAL_MULTIPLIERS(s);
+            HORIZONTAL_TRANSPORT(s);
+            TRIDIAGONAL_SOLVE(s);
+        }
+        return;
+    }
+    const int kt = s.KT, iu = s.IU, id = s.ID;
+    const bool ultimate = s.ULTIMATE(s.JW);
+    const std::ptrdiff_t kmx = std::max(s.KMX, 0);
+    // The fluxes of every constituent but the last, which has ADX and VFLUX themselves (left as
+    // a pass of the last constituent alone leaves them): the faces of two neighbouring segments
+    // (by the parity of i) and the interfaces of one.
+    const std::ptrdiff_t held_fluxes = nac - 1;
+    column_fluxes_.resize(static_cast<std::size_t>(3 * held_fluxes * kmx));
+    double* const ring = column_fluxes_.data();
+    double* const vbuf = ring + 2 * held_fluxes * kmx;
+    // Faces no pass writes (those of IU-1 and ID) are read from ADX by every constituent.
+    auto adx_of = [&](int c, int i) -> double* {
+        if (c == nac - 1 || i < iu || i >= id) return &s.ADX(1, i);
+        return ring + ((i & 1) * held_fluxes + c) * kmx;
+    };
+    vertical_rows(s, kt + 2, s.KMX - 2, ultimate);
+
+    constexpr int B = 8;
+    int batch[B], held = 0, kb_held = 0;
+    solve_scratch_.resize(2 * B * static_cast<std::size_t>(kmx));
+    auto flush = [&] {
+        for (int jac = 1; jac <= nac && held > 0; ++jac) {
+            s.TR_NEW = s.C2.plane(s.CN(jac));
+            switch (held) {
+                case 1: solve_columns<true, false, 1>(s, batch, kb_held); break;
+                case 2: solve_columns<true, false, 2>(s, batch, kb_held); break;
+                case 3: solve_columns<true, false, 3>(s, batch, kb_held); break;
+                case 4: solve_columns<true, false, 4>(s, batch, kb_held); break;
+                case 5: solve_columns<true, false, 5>(s, batch, kb_held); break;
+                case 6: solve_columns<true, false, 6>(s, batch, kb_held); break;
+                case 7: solve_columns<true, false, 7>(s, batch, kb_held); break;
+                case 8: solve_columns<true, false, 8>(s, batch, kb_held); break;
+                default: break;
+            }
+        }
+        held = 0;
+    };
+    column_planes_.resize(static_cast<std::size_t>(nac));
+    column_out_.resize(static_cast<std::size_t>(nac));
+    for (int c = 0; c < nac; ++c) column_planes_[static_cast<std::size_t>(c)] = s.C1.plane(s.CN(c + 1)).data();
+    // The constituents' columns of C1 the next segment's faces first read, fetched ahead: the
+    // planes are too many for the processor to follow each by itself.
+    const std::ptrdiff_t lt = s.C1.extent1();
+    for (int i = iu; i <= id; ++i) {
+        const int kb = s.KB(i);
+        if (i + 3 <= s.IMX)
+            for (int c = 0; c < nac; ++c) {
+                const float* column = &s.C1(1, i + 3, s.CN(c + 1));
+                for (std::ptrdiff_t n = std::max(kt - 2, 0); n < lt; n += 16) __builtin_prefetch(column + n);
+            }
+        if (i <= id - 1) {
+            for (int c = 0; c < nac; ++c) column_out_[static_cast<std::size_t>(c)] = adx_of(c, i);
+            horizontal_faces<true, false, true>(s, i, face_kind(s, i), nac, column_planes_.data(), column_out_.data());
+            // The rows below the column's faces that this segment and the next read.
+            for (int c = 0; c < nac - 1; ++c) {
+                double* adx = column_out_[static_cast<std::size_t>(c)];
+                for (int k = std::max(kt, kb + 1); k <= std::max(kt, s.KB(i + 1)); ++k) adx[k - 1] = s.ADX(k, i);
+            }
+        }
+        for (int c = 0; c < nac; ++c)
+            column_out_[static_cast<std::size_t>(c)] = c == nac - 1 ? &VFLUX(1, i) : vbuf + c * kmx;
+        vertical_column<true, false, true>(s, i, ultimate, nac, column_planes_.data(), column_out_.data());
+        for (int c = 0; c < nac; ++c) {
+            point(c + 1);
+            double* adx = adx_of(c, i);
+            double* vflux = column_out_[static_cast<std::size_t>(c)];
+            // The interfaces the vertical pass leaves (the bottom one, or all of a single layer).
+            if (c < nac - 1)
+                for (int k = kb - 1 >= kt ? kb : kt; k <= std::max(kb, kt); ++k) vflux[k - 1] = VFLUX(k, i);
+            horizontal_transport_column(s, i, &s.TR_OLD(1, i), &s.TR_SRC(1, i), &s.TR_KIN(1, i), &s.TR_NEW(1, i), adx,
+                                        adx_of(c, i - 1), vflux);
+        }
+        // The systems of up to eight neighbours with the same bottom layer, as TRIDIAGONAL_SOLVE
+        // takes them, once the new values of the last of them are formed.
+        if (s.ONE_LAYER(i) || kb <= kt) continue;
+        if (held > 0 && kb != kb_held) flush();
+        kb_held = kb;
+        batch[held++] = i;
+        if (held == B) flush();
+    }
+    flush();
+    point(nac);
+    s.I = std::max(iu, id + 1);
+}
+
 // ---- entries on the state's object -----------------------------------------------------------
 
 void INTERPOLATION_MULTIPLIERS(State& s) {
@@ -1210,5 +1383,6 @@ void VERTICAL_MULTIPLIERS(State& s) { s.transport->VERTICAL_MULTIPLIERS(s); }
 void HORIZONTAL_TRANSPORT(State& s) { s.transport->HORIZONTAL_TRANSPORT(s); }
 void VERTICAL_TRANSPORT(State& s) { s.transport->VERTICAL_TRANSPORT(s); }
 void TRIDIAGONAL_SOLVE(State& s) { s.transport->TRIDIAGONAL_SOLVE(s); }
+void transport_constituents(State& s) { s.transport->transport_constituents(s); }
 
 }  // namespace y4

@@ -11,6 +11,8 @@
 //                      VERTICAL_TRANSPORT, TRIDIAGONAL_SOLVE
 //   constituent pass:  HORIZONTAL_MULTIPLIERS, VERTICAL_MULTIPLIERS, HORIZONTAL_TRANSPORT,
 //                      TRIDIAGONAL_SOLVE (reusing the temperature pass's coefficients)
+// The constituent step makes the constituent passes of every active constituent of a branch at
+// once with transport_constituents (the same values, segment by segment).
 #pragma once
 
 #include <cstdint>
@@ -33,6 +35,12 @@ public:
     void HORIZONTAL_TRANSPORT(State& s);
     void VERTICAL_TRANSPORT(State& s);
     void TRIDIAGONAL_SOLVE(State& s);
+    // The constituent passes of the branch for every active constituent (planes CN(1..NAC) of
+    // C1, C2, CSRCE and CSRC): with the temperature pass's kept terms, segment by segment, each
+    // segment's faces and interfaces once for all constituents and the systems of each batch of
+    // segments for all constituents in turn; otherwise one constituent after another. Leaves
+    // ADX, VFLUX, the TR_* views and I as the passes of the constituents in turn leave them.
+    void transport_constituents(State& s);
 
     // The centre distance of each horizontal face; the face's other fixed multipliers are in
     // its sets (face_multiplier, below).
@@ -105,16 +113,30 @@ private:
     // The face value of a column: QUICKEST, or limited (ULTIMATE), with both directions' limiter
     // ratios 1 or not.
     enum FaceLimiter { QUICKEST_FACES, ULTIMATE_FACES, ULTIMATE_UNIT_RATIOS };
-    template <bool Reuse, bool Store, int Limiter, bool Weirs>
-    void horizontal_column(State& s, int i);
+    // For nq quantities at once (Many; otherwise the one at planes[0]), each face's weights
+    // formed or read once: quantity q's values in the plane at planes[q] (laid out as TR_OLD),
+    // its fluxes to adx[q] (the column's, element k - 1 for layer k).
+    template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
+    void horizontal_column(State& s, int i, int nq, const float* const* planes, double* const* adx);
     // The same, built for AVX: four faces of one set at a time.
-    template <bool Reuse, bool Store, int Limiter, bool Weirs>
-    void horizontal_column_avx(State& s, int i);
+    template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
+    void horizontal_column_avx(State& s, int i, int nq, const float* const* planes, double* const* adx);
     // The column kernel with W lanes for the faces of one set (2 or 4).
-    template <bool Reuse, bool Store, int Limiter, bool Weirs, int W>
-    void horizontal_column_lanes(State& s, int i);
-    template <bool Reuse, bool Store>
-    void vertical_column(State& s, int i, bool ultimate);
+    template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
+    void horizontal_column_lanes(State& s, int i, int nq, const float* const* planes, double* const* adx);
+    // The kernel a column's faces take: its limiter (FaceLimiter) and whether an internal weir
+    // is in or beside them; the same for every quantity of the step.
+    struct FaceKind {
+        int limiter;
+        bool weirs;
+    };
+    FaceKind face_kind(const State& s, int i) const;
+    template <bool Reuse, bool Store, bool Many>
+    void horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes, double* const* adx);
+    // The interfaces of segment i for nq quantities at once (Many; planes and fluxes as for
+    // horizontal_column), each interface's weights formed or read once.
+    template <bool Reuse, bool Store, bool Many>
+    void vertical_column(State& s, int i, bool ultimate, int nq, const float* const* planes, double* const* fluxes);
     // The rows of the regular vertical interfaces, two per layer, made afresh by every vertical pass.
     void vertical_rows(const State& s, int first, int last, bool ultimate);
     std::vector<VerticalRow> vrows_;
@@ -130,6 +152,12 @@ private:
     // The kept multipliers, eliminated diagonals and upper entries of each batch of segments solved
     // together, interleaved by segment (solve_columns), for the constituent passes of the step.
     std::vector<double> solve_kept_;
+    // The face and interface fluxes of the constituents held by transport_constituents.
+    std::vector<double> column_fluxes_;
+    // The constituents' planes of C1 and the output columns (face or interface fluxes) of one
+    // segment, for the column kernels.
+    std::vector<const float*> column_planes_;
+    std::vector<double*> column_out_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
@@ -142,5 +170,6 @@ void VERTICAL_MULTIPLIERS(State& s);
 void HORIZONTAL_TRANSPORT(State& s);
 void VERTICAL_TRANSPORT(State& s);
 void TRIDIAGONAL_SOLVE(State& s);
+void transport_constituents(State& s);
 
 }  // namespace y4
