@@ -1216,6 +1216,21 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
     }
 }
 
+template <bool Reuse, bool Store>
+void TransportScheme::solve_held(State& s, const int* cols, int held, int kb) {
+    switch (held) {
+        case 1: solve_columns<Reuse, Store, 1>(s, cols, kb); break;
+        case 2: solve_columns<Reuse, Store, 2>(s, cols, kb); break;
+        case 3: solve_columns<Reuse, Store, 3>(s, cols, kb); break;
+        case 4: solve_columns<Reuse, Store, 4>(s, cols, kb); break;
+        case 5: solve_columns<Reuse, Store, 5>(s, cols, kb); break;
+        case 6: solve_columns<Reuse, Store, 6>(s, cols, kb); break;
+        case 7: solve_columns<Reuse, Store, 7>(s, cols, kb); break;
+        case 8: solve_columns<Reuse, Store, 8>(s, cols, kb); break;
+        default: break;
+    }
+}
+
 // The systems of the branch's segments, up to eight at a time among neighbours with the same
 // bottom layer.
 template <bool Reuse, bool Store>
@@ -1226,17 +1241,7 @@ void TransportScheme::solve_branch(State& s) {
     solve_scratch_.resize(2 * B * static_cast<std::size_t>(std::max(s.KMX, 0)));
     if (Store) solve_kept_.resize(6 * static_cast<std::size_t>(std::max(s.KMX, 0)) * static_cast<std::size_t>(std::max(s.IMX, 0)));
     auto flush = [&] {
-        switch (held) {
-            case 1: solve_columns<Reuse, Store, 1>(s, batch, kb_held); break;
-            case 2: solve_columns<Reuse, Store, 2>(s, batch, kb_held); break;
-            case 3: solve_columns<Reuse, Store, 3>(s, batch, kb_held); break;
-            case 4: solve_columns<Reuse, Store, 4>(s, batch, kb_held); break;
-            case 5: solve_columns<Reuse, Store, 5>(s, batch, kb_held); break;
-            case 6: solve_columns<Reuse, Store, 6>(s, batch, kb_held); break;
-            case 7: solve_columns<Reuse, Store, 7>(s, batch, kb_held); break;
-            case 8: solve_columns<Reuse, Store, 8>(s, batch, kb_held); break;
-            default: break;
-        }
+        solve_held<Reuse, Store>(s, batch, held, kb_held);
         held = 0;
     };
     for (int i = iu; i <= id; ++i) {
@@ -1310,17 +1315,7 @@ void TransportScheme::transport_constituents(State& s) {
     auto flush = [&] {
         for (int jac = 1; jac <= nac && held > 0; ++jac) {
             s.TR_NEW = s.C2.plane(s.CN(jac));
-            switch (held) {
-                case 1: solve_columns<true, false, 1>(s, batch, kb_held); break;
-                case 2: solve_columns<true, false, 2>(s, batch, kb_held); break;
-                case 3: solve_columns<true, false, 3>(s, batch, kb_held); break;
-                case 4: solve_columns<true, false, 4>(s, batch, kb_held); break;
-                case 5: solve_columns<true, false, 5>(s, batch, kb_held); break;
-                case 6: solve_columns<true, false, 6>(s, batch, kb_held); break;
-                case 7: solve_columns<true, false, 7>(s, batch, kb_held); break;
-                case 8: solve_columns<true, false, 8>(s, batch, kb_held); break;
-                default: break;
-            }
+            solve_held<true, false>(s, batch, held, kb_held);
         }
         held = 0;
     };

@@ -145,6 +145,9 @@ private:
     std::vector<float> tpad_;
     template <bool Reuse, bool Store, int N>
     void solve_columns(State& s, const int* cols, int kb);
+    // The held batch of `held` (0..8) segments with one bottom kb, solved together.
+    template <bool Reuse, bool Store>
+    void solve_held(State& s, const int* cols, int held, int kb);
     template <bool Reuse, bool Store>
     void solve_branch(State& s);
     // The eliminated right-hand sides (and diagonals, when not kept) of the segments solved together.
