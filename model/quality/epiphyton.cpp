@@ -15,19 +15,27 @@ namespace y4 {
 
 namespace {
 
-// A Monod factor c / (half + c), or 1 when the half-saturation is 0 (no limitation).
-float monod(float half, float c) { return half == 0.0f ? 1.0f : c / (half + c); }
+using kinetic_sources::at, kinetic_sources::put;
 
-// Light extinction of cell (k,i), per metre. When the waterbody's extinction is read from a
-// file, EXH2O holds it for the step with the solids and algae included, as for the algae.
-float extinction(const State& s, int k, int i) {
+// A Monod factor c / (half + c), or 1 when the half-saturation is 0 (no limitation); one layer
+// or four.
+template <class T>
+T monod(float half, T c, T one) {
+    return half == 0.0f ? one : c / (half + c);
+}
+
+// Light extinction of cell (k,i) (or of the four from k), per metre. When the waterbody's
+// extinction is read from a file, EXH2O holds it for the step with the solids and algae
+// included, as for the algae.
+template <class T>
+T extinction(const State& s, int k, int i, T zero) {
     const int jw = s.JW;
-    const float om = s.EXOM(jw) * (s.LPOM(k, i) + s.RPOM(k, i));
+    const T om = s.EXOM(jw) * (at<T>(&s.LPOM(k, i)) + at<T>(&s.RPOM(k, i)));
     if (s.READ_EXTINCTION(jw)) return s.EXH2O(jw) + om;
-    float solids = 0.0f;
-    for (int js = 1; js <= s.NSS; ++js) solids += s.SS(k, i, js);
-    float algae = 0.0f;
-    for (int ja = 1; ja <= s.NAL; ++ja) algae += s.EXA(ja) * s.ALG(k, i, ja);
+    T solids = zero;
+    for (int js = 1; js <= s.NSS; ++js) solids += at<T>(&s.SS(k, i, js));
+    T algae = zero;
+    for (int ja = 1; ja <= s.NAL; ++ja) algae += s.EXA(ja) * at<T>(&s.ALG(k, i, ja));
     return s.EXH2O(jw) + s.EXSS(jw) * solids + om + algae;
 }
 
@@ -37,6 +45,9 @@ void EPIPHYTON_GROUP(State& s, int JE) {
     const int jw = s.JW, kt = s.KT, je = JE;
     const Kinetics& kin = *s.kinetics;
     const float dlt = s.DLT;
+    const float ehsp = s.EHSP(je), ehsn = s.EHSN(je), ehssi = s.EHSSI(je), ehs = s.EHS(je), eg = s.EG(je),
+                er = s.ER(je), em = s.EM(je), ee = s.EE(je), es = s.ES(je);
+    const float dlt_n = dlt * s.EN(je), dlt_p = dlt * s.EP(je);
 
     // A column's extinctions, layer depths and light limits, and the work of the light limits.
     const auto kmx = static_cast<std::size_t>(std::max(s.KMX, 0));
@@ -51,59 +62,69 @@ void EPIPHYTON_GROUP(State& s, int JE) {
         const float top = esat != 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / esat : 0.0f;
         // The depth average of the light curve over each layer; a layer that takes out no light
         // has the curve's value at its top.
-        for (int k = kt; k <= s.KB(i); ++k) {
-            ext[k - kt] = extinction(s, k, i);
-            depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : s.H(k, jw);
-        }
+        kinetic_sources::down_column(kt, s.KB(i), [&](int k, auto zero) { put(ext + (k - kt), extinction(s, k, i, zero)); });
+        for (int k = kt; k <= s.KB(i); ++k) depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : s.H(k, jw);
         column_light_limits(top, ext, depth, depth, s.KB(i) - kt + 1, light_limits, work);
-        for (int k = kt; k <= s.KB(i); ++k) {
-            const float llim = light_limits[k - kt];
-            const float pdis = (1.0f - s.FRAC_P_SOLIDS(k, i) - s.FRAC_P_FE(k, i)) * s.PO4(k, i);
-            const float nh4 = s.NH4(k, i), no3 = s.NO3(k, i), po4 = s.PO4(k, i);
-            s.ELLIM(k, i, je) = llim;
-            s.EPLIM(k, i, je) = monod(s.EHSP(je), pdis);
+        // The surface cell, then the cells below four at a time, each lane the one-layer arithmetic.
+        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+            using T = decltype(zero);
+            const T one = kinetic_sources::all_lanes<T>(1.0f);
+            const T llim = at<T>(light_limits + (k - kt));
+            const T nh4 = at<T>(&s.NH4(k, i)), no3 = at<T>(&s.NO3(k, i)), po4 = at<T>(&s.PO4(k, i));
+            const T pdis = (1.0f - at<T>(&s.FRAC_P_SOLIDS(k, i)) - at<T>(&s.FRAC_P_FE(k, i))) * po4;
+            put(&s.ELLIM(k, i, je), llim);
+            const T plim = monod(ehsp, pdis, one);
             // The half-saturation adds the ammonium and then the nitrate.
-            s.ENLIM(k, i, je) = s.EHSN(je) == 0.0f ? 1.0f : (nh4 + no3) / (s.EHSN(je) + nh4 + no3);
-            s.ESLIM(k, i, je) = monod(s.EHSSI(je), s.DSI(k, i));
-            const float limit = std::min({s.ESLIM(k, i, je), llim, s.ENLIM(k, i, je), s.EPLIM(k, i, je)});
+            const T nlim = ehsn == 0.0f ? one : (nh4 + no3) / (ehsn + nh4 + no3);
+            const T slim = monod(ehssi, at<T>(&s.DSI(k, i)), one);
+            put(&s.EPLIM(k, i, je), plim);
+            put(&s.ENLIM(k, i, je), nlim);
+            put(&s.ESLIM(k, i, je), slim);
+            // std::min of a list keeps the first smallest, as min_of(next, smallest) does.
+            const T limit = simd::min_of(plim, simd::min_of(nlim, simd::min_of(llim, slim)));
 
             // Biomass per wetted area: the cell's area over its wetted perimeter (both banks and
             // the bed the cell exposes; the whole surface width in a one-layer segment). Burial
             // acts through the bottom of the surface cell, or over a layer's thickness below.
-            float area, perimeter, burial;
-            if (k == kt) {
-                area = s.BHKTOLD(i);
-                perimeter = 2.0f * s.HKTOLD(i) + s.B(s.KTI(i), i);
-                if (!s.ONE_LAYER(i)) perimeter -= s.B(kt + 1, i);
-                burial = kinetic_sources::through_surface(s, i, s.ES(je));
-            } else {
-                area = s.BH(k, i);
-                perimeter = 2.0f * s.H(k, jw) + s.B(k, i) - s.B(k + 1, i);
-                burial = s.ES(je) / s.H(k, jw);
-            }
-            float& epc = s.EPC(k, i, je);
-            const float epibio = epc * area / perimeter;
-            s.EPIBIO(k, i, je) = epibio;
+            const T area = kinetic_sources::surface_or_below<T>(
+                s, k, [&] { return s.BHKTOLD(i); }, [&] { return at<T>(&s.BH(k, i)); });
+            const T perimeter = kinetic_sources::surface_or_below<T>(
+                s, k,
+                [&] {
+                    float p = 2.0f * s.HKTOLD(i) + s.B(s.KTI(i), i);
+                    if (!s.ONE_LAYER(i)) p -= s.B(kt + 1, i);
+                    return p;
+                },
+                [&] { return 2.0f * at<T>(&s.H(k, jw)) + at<T>(&s.B(k, i)) - at<T>(&s.B(k + 1, i)); });
+            const T burial = kinetic_sources::surface_or_below<T>(
+                s, k, [&] { return kinetic_sources::through_surface(s, i, es); },
+                [&] { return es / at<T>(&s.H(k, jw)); });
+            float* const epc_at = &s.EPC(k, i, je);
+            const T epc = at<T>(epc_at);
+            const T epibio = epc * area / perimeter;
+            put(&s.EPIBIO(k, i, je), epibio);
 
             // Crowding: none where there is no biomass (also with a zero half-saturation).
-            const float crowding = s.EHS(je) + epibio == 0.0f ? 0.0f : epibio / (s.EHS(je) + epibio);
-            const float tm = kin.EPI_TMULT(k, i, je);
-            const float growth = std::min({s.EG(je) * tm * limit * (1.0f - crowding),
-                                           (nh4 + no3) / (dlt * s.EN(je) * epc + 1.0e-20f),
-                                           po4 / (dlt * s.EP(je) * epc + 1.0e-20f)});
-            const float respiration = s.ER(je) * tm * s.DO_PRESENT(k, i);
-            const float mortality = s.EM(je) * (kin.EPI_TRISE(k, i, je) + 1.0f - kin.EPI_TFALL(k, i, je));
-            const float excretion = std::min(s.EE(je) * (1.0f - llim) * tm, growth);
-            s.EGR(k, i, je) = growth;
-            s.ERR(k, i, je) = respiration;
-            s.EER(k, i, je) = excretion;
-            s.EMR(k, i, je) = mortality;
-            s.EBR(k, i, je) = s.ES(je);
+            const T crowded = ehs + epibio;
+            const T crowding = crowded == 0.0f ? zero : epibio / crowded;
+            const T tm = at<T>(&kin.EPI_TMULT(k, i, je));
+            const T growth = simd::min_of(po4 / (dlt_p * epc + 1.0e-20f),
+                                          simd::min_of((nh4 + no3) / (dlt_n * epc + 1.0e-20f),
+                                                       eg * tm * limit * (1.0f - crowding)));
+            const T respiration = er * tm * at<T>(&s.DO_PRESENT(k, i));
+            const T mortality = em * (at<T>(&kin.EPI_TRISE(k, i, je)) + 1.0f - at<T>(&kin.EPI_TFALL(k, i, je)));
+            const T excretion = simd::min_of(growth, ee * (1.0f - llim) * tm);
+            put(&s.EGR(k, i, je), growth);
+            put(&s.ERR(k, i, je), respiration);
+            put(&s.EER(k, i, je), excretion);
+            put(&s.EMR(k, i, je), mortality);
+            put(&s.EBR(k, i, je), kinetic_sources::all_lanes<T>(es));
 
             // Biomass never goes below 0, in the surface cell as in the cells below: a negative
-            // biomass would turn every epiphyton flux into its opposite.
-            epc = std::max(0.0f, epc + (growth - respiration - mortality - excretion - burial) * epc * dlt);
-        }
+            // biomass would turn every epiphyton flux into its opposite. (std::max(0, x) is x
+            // only where 0 < x, as max_of(x, 0) is.)
+            put(epc_at, simd::max_of(epc + (growth - respiration - mortality - excretion - burial) * epc * dlt, zero));
+        });
     }
 }
 

@@ -64,6 +64,12 @@ inline T at(const float* p) {
 }
 inline void put(float* p, float v) { *p = v; }
 inline void put(float* p, v4f v) { store4(p, v); }
+// x in one layer (T = float) or in all four.
+template <class T>
+inline T all_lanes(float x) {
+    if constexpr (std::is_same_v<T, float>) return x;
+    else return splat4(x);
+}
 
 // Settling at velocity w of concentration plane c in cell (k,i) (or the four from k, below the
 // surface), each cell passing on the share weight(k,i) of its concentration: the surface cell

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "kinetic_column.hpp"
 #include "model/quality/flux_planes.hpp"
@@ -237,6 +238,45 @@ TEST(EpiphytonGroup, LossesLargerThanTheBiomassLeaveZeroInEveryLayer) {
         SCOPED_TRACE(testing::Message() << "cell " << k << "," << i);
         EXPECT_EQ(s.EPC(k, i, 1), 0.0f);
     });
+}
+
+// Segment 2 deepened to layer 6, every layer holding other values, one layer without biomass
+// (and no biomass half-saturation) and one whose losses exceed its biomass: the layers the group
+// takes four at a time (3..6) have, to the bit, what each gets as a lone layer (bottom at 5).
+TEST(EpiphytonGroup, LayersTakenFourAtATimeFollowTheOneLayerRule) {
+    auto deep = [](int kb) {
+        auto e = std::make_unique<Epiphyton>();
+        auto& s = e->s;
+        s.EHS(1) = 0.0f;
+        s.B(6, 2) = 2.0f, s.BH(6, 2) = 2.0f, s.KB(2) = kb;
+        for (int k = 2; k <= 6; ++k) {
+            const float x = static_cast<float>(k - 2);
+            s.SS(k, 2, 1) = 1.0f + 0.3f * x, s.ALG(k, 2, 1) = 1.0f - 0.1f * x, s.LPOM(k, 2) = 0.5f + 0.2f * x;
+            s.PO4(k, 2) = 0.05f - 0.01f * x, s.NH4(k, 2) = 0.1f + 0.05f * x, s.NO3(k, 2) = 0.2f - 0.03f * x;
+            s.DSI(k, 2) = 1.0f + x, s.FRAC_P_SOLIDS(k, 2) = 0.1f * x, s.FRAC_P_FE(k, 2) = 0.02f * x;
+            s.DO_PRESENT(k, 2) = k == 6 ? 0.0f : 1.0f;
+            s.EPC(k, 2, 1) = k == 4 ? 0.0f : 3.0f + x;
+            e->kin().EPI_TMULT(k, 2, 1) = 0.8f - 0.05f * x;
+            e->kin().EPI_TRISE(k, 2, 1) = k == 5 ? 1.0e6f : 0.9f;
+        }
+        e->run();
+        return e;
+    };
+    const auto four = deep(6), lone = deep(5);
+    const y4::State &s4 = four->s, &s1 = lone->s;
+    EXPECT_EQ(s4.EPC(4, 2, 1), 0.0f);
+    EXPECT_EQ(s4.EPC(5, 2, 1), 0.0f);
+    EXPECT_GT(s4.EPC(6, 2, 1), 0.0f);
+    for (int k = 2; k <= 5; ++k) {
+        SCOPED_TRACE(testing::Message() << "layer " << k);
+        for (auto plane : {&y4::State::ELLIM, &y4::State::EPLIM, &y4::State::ENLIM, &y4::State::ESLIM,
+                           &y4::State::EPIBIO, &y4::State::EPC})
+            EXPECT_EQ((s4.*plane)(k, 2, 1), (s1.*plane)(k, 2, 1));
+        for (int r = 1; r <= 5; ++r) {
+            EXPECT_TRUE(std::isfinite(s4.EPI_RATES(k, 2, 1, r)));
+            EXPECT_EQ(s4.EPI_RATES(k, 2, 1, r), s1.EPI_RATES(k, 2, 1, r));
+        }
+    }
 }
 
 }  // namespace
