@@ -135,13 +135,6 @@ void PO4_SOURCES(State& s) {
 
 namespace {
 
-// The preference pn carried in from the layer or group before: the scalar's own, in every lane.
-template <class T>
-T carried(float pn) {
-    if constexpr (std::is_same_v<T, float>) return pn;
-    else return splat4(pn);
-}
-
 // A column's layers kt..kb through cell: four at a time where every group has its own
 // preference equation, else one by one, each layer taking the preference left by the one before.
 template <class Cell>
@@ -177,7 +170,7 @@ void NH4_SOURCES(State& s) {
             T cbod = zero;
             for (int jbod = 1; jbod <= s.NBOD; ++jbod)
                 cbod += s.BODN(jbod) * at<T>(&s.CBOD_DECAY(k, i, jbod)) * at<T>(&s.BOD(k, i, jbod));
-            T pn = carried<T>(kin.PN_NH4);
+            T pn = kinetic_sources::all_lanes<T>(kin.PN_NH4);  // the preference carried in
             T ag = zero, ar = zero, eg = zero, er = zero;
             for (int ja = 1; ja <= s.NAL; ++ja) {
                 if (has_ammonium_preference(s.ANEQN(ja))) {
@@ -231,7 +224,7 @@ void NO3_SOURCES(State& s) {
         preference_column(by_four, kt, kb, [&](int k, auto zero) {
             using T = decltype(zero);
             const T nh4 = at<T>(&s.NH4(k, i)), no3 = at<T>(&s.NO3(k, i));
-            T pn = carried<T>(kin.PN_NO3);
+            T pn = kinetic_sources::all_lanes<T>(kin.PN_NO3);  // the preference carried in
             T ag = zero, eg = zero;
             for (int ja = 1; ja <= s.NAL; ++ja) {
                 if (has_ammonium_preference(s.ANEQN(ja))) {
