@@ -1216,6 +1216,23 @@ void TransportScheme::solve_columns(State& s, const int* cols, int kb) {
     }
 }
 
+namespace {
+
+// Holds segment i for the batch of up to B neighbours with the same bottom layer: the held
+// batch is solved first when i's bottom differs, and at once when i fills it. A one-layer
+// column, or one without a layer below the surface, has no system.
+template <int B, class Flush>
+void hold_segment(const State& s, int i, int kt, int* batch, int& held, int& kb_held, Flush& flush) {
+    const int kb = s.KB(i);
+    if (s.ONE_LAYER(i) || kb <= kt) return;
+    if (held > 0 && kb != kb_held) flush();
+    kb_held = kb;
+    batch[held++] = i;
+    if (held == B) flush();
+}
+
+}  // namespace
+
 template <bool Reuse, bool Store>
 void TransportScheme::solve_held(State& s, const int* cols, int held, int kb) {
     switch (held) {
@@ -1244,14 +1261,7 @@ void TransportScheme::solve_branch(State& s) {
         solve_held<Reuse, Store>(s, batch, held, kb_held);
         held = 0;
     };
-    for (int i = iu; i <= id; ++i) {
-        const int kb = s.KB(i);
-        if (s.ONE_LAYER(i) || kb <= kt) continue;
-        if (held > 0 && kb != kb_held) flush();
-        kb_held = kb;
-        batch[held++] = i;
-        if (held == B) flush();
-    }
+    for (int i = iu; i <= id; ++i) hold_segment<B>(s, i, kt, batch, held, kb_held, flush);
     flush();
 }
 
@@ -1356,11 +1366,7 @@ void TransportScheme::transport_constituents(State& s) {
         }
         // The systems of up to eight neighbours with the same bottom layer, as TRIDIAGONAL_SOLVE
         // takes them, once the new values of the last of them are formed.
-        if (s.ONE_LAYER(i) || kb <= kt) continue;
-        if (held > 0 && kb != kb_held) flush();
-        kb_held = kb;
-        batch[held++] = i;
-        if (held == B) flush();
+        hold_segment<B>(s, i, kt, batch, held, kb_held, flush);
     }
     flush();
     point(nac);
