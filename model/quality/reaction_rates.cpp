@@ -5,11 +5,13 @@
 // light and nutrient limits and the growth, respiration, excretion, mortality and settling.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
+#include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetics.hpp"
 
 namespace y4 {
@@ -50,62 +52,47 @@ void oxygen_switches(State& s) {
     }
 }
 
-// The switches and the first-order decay fluxes of cells kt..kb of column i, four layers at a
-// time with the arithmetic of the scalar loop below (which does the last layers); returns the
-// first layer left to it.
-int oxygen_switches_and_decay_by_four(State& s, const Kinetics& kn, int i, int kt, int kb) {
+// 1 where the difference is zero or positive, else 0: in one layer, or in each of four.
+template <class T>
+T at_or_above_zero(T difference) {
+    if constexpr (std::is_same_v<T, float>) return at_or_above(difference);
+    else return simd::select(difference >= v4f{}, splat4(1.0f), v4f{});
+}
+
+// The oxygen switches and the first-order decay fluxes of cell (k,i), or of the four from k
+// (T = v4f, each lane the one-layer arithmetic).
+template <class T>
+void switches_and_decay(State& s, const Kinetics& kn, int k, int i) {
+    using kinetic_sources::all_lanes, kinetic_sources::at, kinetic_sources::put;
     const int jw = s.JW;
-    auto& KF = s.KIN_FLUX;
-    const float o2lim = s.O2LIM;
-    const v4f one = splat4(1.0f), zero{}, lim = splat4(o2lim), tiny = splat4(1.0e-10f);
-    const v4f seddk = splat4(s.SEDDK(jw)), nh4dk = splat4(s.NH4DK(jw)), no3dk = splat4(s.NO3DK(jw)),
-              ldomdk = splat4(s.LDOMDK(jw)), rdomdk = splat4(s.RDOMDK(jw)), lpomdk = splat4(s.LPOMDK(jw)),
-              rpomdk = splat4(s.RPOMDK(jw)), lrddk = splat4(s.LRDDK(jw)), lrpdk = splat4(s.LRPDK(jw));
-    auto at = [&](auto& a, int k) { return &a(k, i); };
-    auto plane = [&](int f, int k) { return &KF(k, i, f); };
-    int k = kt;
-    for (; k + 3 <= kb; k += 4) {
-        const v4f dox = load4(at(s.DO, k));
-        const v4f aerobic = simd::select(dox - lim >= zero, one, zero);
-        const v4f anoxic = simd::select(lim - dox >= zero, one, zero);
-        const v4f present = simd::select(dox - tiny >= zero, one, zero);
-        store4(at(s.DO_AEROBIC, k), aerobic);
-        store4(at(s.DO_ANOXIC, k), anoxic);
-        store4(at(s.DO_PRESENT, k), present);
-        const v4f om = load4(&kn.OM_TMULT(k, i));
-        const v4f ldom = load4(at(s.LDOM, k)), lpom = load4(at(s.LPOM, k));
-        store4(plane(flux::SEDIMENT_DECAY, k), load4(&kn.SOD_TMULT(k, i)) * seddk * load4(at(s.SED, k)) * present);
-        store4(plane(flux::NH4_NITRIFICATION, k), load4(&kn.NH4_TMULT(k, i)) * nh4dk * load4(at(s.NH4, k)) * aerobic);
-        store4(plane(flux::NO3_DENITRIFICATION, k), load4(&kn.NO3_TMULT(k, i)) * no3dk * load4(at(s.NO3, k)) * anoxic);
-        store4(plane(flux::LDOM_DECAY, k), om * ldomdk * ldom * present);
-        store4(plane(flux::RDOM_DECAY, k), om * rdomdk * load4(at(s.RDOM, k)) * present);
-        store4(plane(flux::LPOM_DECAY, k), om * lpomdk * lpom * present);
-        store4(plane(flux::RPOM_DECAY, k), om * rpomdk * load4(at(s.RPOM, k)) * present);
-        store4(plane(flux::LDOM_DECAY_TO_RDOM, k), om * lrddk * ldom * present);
-        store4(plane(flux::LPOM_DECAY_TO_RPOM, k), om * lrpdk * lpom * present);
-    }
-    return k;
+    auto plane = [&](int f) { return &s.KIN_FLUX(k, i, f); };
+    const T dox = at<T>(&s.DO(k, i)), lim = all_lanes<T>(s.O2LIM);
+    const T aerobic = at_or_above_zero(dox - lim), anoxic = at_or_above_zero(lim - dox);
+    const T present = at_or_above_zero(dox - all_lanes<T>(1.0e-10f));
+    put(&s.DO_AEROBIC(k, i), aerobic);
+    put(&s.DO_ANOXIC(k, i), anoxic);
+    put(&s.DO_PRESENT(k, i), present);
+    const T om = at<T>(&kn.OM_TMULT(k, i));
+    const T ldom = at<T>(&s.LDOM(k, i)), lpom = at<T>(&s.LPOM(k, i));
+    put(plane(flux::SEDIMENT_DECAY), at<T>(&kn.SOD_TMULT(k, i)) * s.SEDDK(jw) * at<T>(&s.SED(k, i)) * present);
+    put(plane(flux::NH4_NITRIFICATION), at<T>(&kn.NH4_TMULT(k, i)) * s.NH4DK(jw) * at<T>(&s.NH4(k, i)) * aerobic);
+    put(plane(flux::NO3_DENITRIFICATION), at<T>(&kn.NO3_TMULT(k, i)) * s.NO3DK(jw) * at<T>(&s.NO3(k, i)) * anoxic);
+    put(plane(flux::LDOM_DECAY), om * s.LDOMDK(jw) * ldom * present);
+    put(plane(flux::RDOM_DECAY), om * s.RDOMDK(jw) * at<T>(&s.RDOM(k, i)) * present);
+    put(plane(flux::LPOM_DECAY), om * s.LPOMDK(jw) * lpom * present);
+    put(plane(flux::RPOM_DECAY), om * s.RPOMDK(jw) * at<T>(&s.RPOM(k, i)) * present);
+    put(plane(flux::LDOM_DECAY_TO_RDOM), om * s.LRDDK(jw) * ldom * present);
+    put(plane(flux::LPOM_DECAY_TO_RPOM), om * s.LRPDK(jw) * lpom * present);
 }
 
 void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
-    const int jw = s.JW, kt = s.KT;
+    const int kt = s.KT;
     auto& KF = s.KIN_FLUX;
     for (int i = s.IU; i <= s.ID; ++i) {
         const int kb = s.KB(i);
-        for (int k = oxygen_switches_and_decay_by_four(s, kn, i, kt, kb); k <= kb; ++k) {
-            const auto [aerobic, anoxic, present] = oxygen_switches(s, k, i);
-            const float om = kn.OM_TMULT(k, i);
-
-            KF(k, i, flux::SEDIMENT_DECAY) = kn.SOD_TMULT(k, i) * s.SEDDK(jw) * s.SED(k, i) * present;
-            KF(k, i, flux::NH4_NITRIFICATION) = kn.NH4_TMULT(k, i) * s.NH4DK(jw) * s.NH4(k, i) * aerobic;
-            KF(k, i, flux::NO3_DENITRIFICATION) = kn.NO3_TMULT(k, i) * s.NO3DK(jw) * s.NO3(k, i) * anoxic;
-            KF(k, i, flux::LDOM_DECAY) = om * s.LDOMDK(jw) * s.LDOM(k, i) * present;
-            KF(k, i, flux::RDOM_DECAY) = om * s.RDOMDK(jw) * s.RDOM(k, i) * present;
-            KF(k, i, flux::LPOM_DECAY) = om * s.LPOMDK(jw) * s.LPOM(k, i) * present;
-            KF(k, i, flux::RPOM_DECAY) = om * s.RPOMDK(jw) * s.RPOM(k, i) * present;
-            KF(k, i, flux::LDOM_DECAY_TO_RDOM) = om * s.LRDDK(jw) * s.LDOM(k, i) * present;
-            KF(k, i, flux::LPOM_DECAY_TO_RPOM) = om * s.LRPDK(jw) * s.LPOM(k, i) * present;
-        }
+        kinetic_sources::down_column(kt, kb, [&](int k, auto zero) {
+            switches_and_decay<decltype(zero)>(s, kn, k, i);
+        });
         // The flux of CBOD decay is mass per volume and time, like every other decay flux: each
         // group's rate times its concentration.
         for (int k = kt; k <= kb; ++k) {
@@ -133,12 +120,13 @@ void sediment_oxygen_demand(State& s, const Kinetics& kn) {
             continue;
         }
         KF(kt, i, flux::SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * (top - s.B(kt + 1, i));
-        int k = kt + 1;
-        for (const v4f sod4 = splat4(sod); k + 3 <= kb - 1; k += 4)
-            store4(&KF(k, i, flux::SOD_DECAY), sod4 / load4(&s.BH(k, i)) * load4(&kn.SOD_TMULT(k, i)) *
-                                                   (load4(&s.B(k, i)) - load4(&s.B(k + 1, i))));
-        for (; k <= kb - 1; ++k)
-            KF(k, i, flux::SOD_DECAY) = sod / s.BH(k, i) * kn.SOD_TMULT(k, i) * (s.B(k, i) - s.B(k + 1, i));
+        kinetic_sources::down_column(kt + 1, kb - 1, [&](int k, auto zero) {
+            using T = decltype(zero);
+            using kinetic_sources::at;
+            kinetic_sources::put(&KF(k, i, flux::SOD_DECAY), kinetic_sources::all_lanes<T>(sod) / at<T>(&s.BH(k, i)) *
+                                                               at<T>(&kn.SOD_TMULT(k, i)) *
+                                                               (at<T>(&s.B(k, i)) - at<T>(&s.B(k + 1, i))));
+        });
         KF(kb, i, flux::SOD_DECAY) = sod / s.BH(kb, i) * kn.SOD_TMULT(kb, i) * s.B(kb, i);
     }
 }
@@ -225,40 +213,20 @@ void phosphorus_sorption(State& s) {
     }
 }
 
-// Light extinction of cell (k,i), per metre; the solids and algae are part of a waterbody's
-// extinction read from a file.
-float extinction(const State& s, int k, int i) {
+// Light extinction of cell (k,i), or of the four from k (T = v4f), per metre; the solids and
+// algae are part of a waterbody's extinction read from a file.
+template <class T>
+T extinction_of(const State& s, int k, int i) {
+    using kinetic_sources::all_lanes, kinetic_sources::at;
     const int jw = s.JW;
-    float ext = s.EXH2O(jw) + s.EXOM(jw) * (s.LPOM(k, i) + s.RPOM(k, i));
+    T ext = all_lanes<T>(s.EXH2O(jw)) + s.EXOM(jw) * (at<T>(&s.LPOM(k, i)) + at<T>(&s.RPOM(k, i)));
     if (s.READ_EXTINCTION(jw)) return ext;
-    float ss = 0.0f;
-    for (int js = 1; js <= s.NSS; ++js) ss += s.SS(k, i, js);
+    T ss{};
+    for (int js = 1; js <= s.NSS; ++js) ss += at<T>(&s.SS(k, i, js));
     ext += s.EXSS(jw) * ss;
-    float alg = 0.0f;
-    for (int ja = 1; ja <= s.NAL; ++ja) alg += s.EXA(ja) * s.ALG(k, i, ja);
+    T alg{};
+    for (int ja = 1; ja <= s.NAL; ++ja) alg += s.EXA(ja) * at<T>(&s.ALG(k, i, ja));
     return ext + alg;
-}
-
-// The extinctions of layers first..last of column i into ext[k], four at a time with the
-// arithmetic of extinction(); returns the first layer left.
-int extinctions_by_four(const State& s, int i, int first, int last, float* ext) {
-    const int jw = s.JW;
-    const v4f exh2o = splat4(s.EXH2O(jw)), exom = splat4(s.EXOM(jw)), exss = splat4(s.EXSS(jw));
-    const bool read = s.READ_EXTINCTION(jw);
-    int k = first;
-    for (; k + 3 <= last; k += 4) {
-        v4f e = exh2o + exom * (load4(&s.LPOM(k, i)) + load4(&s.RPOM(k, i)));
-        if (!read) {
-            v4f ss{};
-            for (int js = 1; js <= s.NSS; ++js) ss += load4(&s.SS(k, i, js));
-            e += exss * ss;
-            v4f alg{};
-            for (int ja = 1; ja <= s.NAL; ++ja) alg += splat4(s.EXA(ja)) * load4(&s.ALG(k, i, ja));
-            e = e + alg;
-        }
-        store4(ext + k, e);
-    }
-    return k;
 }
 
 // The limit of saturation_limit, four cells at a time.
@@ -328,7 +296,9 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
             // A saturating intensity of 0 leaves no light to grow on; the surface layer's light
             // passes its depth below the surface, its limit averages over its thickness.
             const float light = asat > 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / asat : 0.0f;
-            for (int k = extinctions_by_four(s, i, kt, kb, ext - kt); k <= kb; ++k) ext[k - kt] = extinction(s, k, i);
+            kinetic_sources::down_column(kt, kb, [&](int k, auto zero) {
+                kinetic_sources::put(ext + (k - kt), extinction_of<decltype(zero)>(s, k, i));
+            });
             for (int k = kt; k <= kb; ++k) {
                 thickness[k - kt] = k == kt ? s.HKTOLD(i) : s.H(k, jw);
                 depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : thickness[k - kt];
