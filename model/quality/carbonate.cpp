@@ -132,11 +132,12 @@ void TIC_SOURCES(State& s) {
 
 void CARBONATE_EQUILIBRIUM(State& s) {
     const int jw = s.JW, kt = s.KT;
-    // The library's results for the arguments of this branch, each computed once: the temperature
+    // The library's results for the arguments met so far, each computed once: the temperature
     // and the ionic strength often repeat down a column, the search's points from cell to cell.
-    Pow10Memo p10;
-    FloatMemo<TemperatureTerms, 8, temperature_terms> by_temperature;
-    FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
+    CarbonateMemos& memo = *s.kinetics->carbonate_memos;
+    Pow10Memo& p10 = memo.p10;
+    auto& by_temperature = memo.by_temperature;
+    auto& by_strength = memo.by_strength;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
         for (int k = kt; k <= s.KB(i); ++k) {

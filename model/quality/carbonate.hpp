@@ -73,6 +73,14 @@ struct CarbonateConstants {
 // from salinity; 0 for a waterbody that carries neither.
 float ionic_strength(const State& s, int jw, float c1);
 
+// The memos of the equilibrium, made once with the kinetics and kept from step to step: what
+// they hold never changes a result (FloatMemo), so a restarted run gives the same bits.
+struct CarbonateMemos {
+    Pow10Memo p10;
+    FloatMemo<TemperatureTerms, 8, temperature_terms> by_temperature;
+    FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
+};
+
 // log10 of the hydrogen-ion activity for TIC and alkalinity in g/m3, by the stepped search that
 // starts 2.1 below the previous pH (from -14 without one) and ends within 0.01 below the root;
 // with a memo, its pow10 through it (the same bits).

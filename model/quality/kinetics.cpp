@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "model/quality/carbonate.hpp"
 #include "model/simd/expf.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
@@ -82,10 +83,13 @@ Kinetics::Kinetics(const State& s) {
     epi_fall_.resize(nep);
     alg_made_.resize(nal);
     epi_made_.resize(nep);
+    carbonate_memos = std::make_unique<CarbonateMemos>();
     light_column.resize(7 * static_cast<std::size_t>(std::max(kmx, 0)) + 2);
     exponentials_.resize(static_cast<std::size_t>(4 + 2 * nal + 2 * nep) * static_cast<std::size_t>(std::max(kmx, 0)));
     needs.resize(static_cast<std::size_t>(std::max(s.NWB, 0)));
 }
+
+Kinetics::~Kinetics() = default;
 
 void Kinetics::TEMPERATURE_FACTORS(State& s) {
     const int jw = s.JW, kt = s.KT;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "runtime/array.hpp"
@@ -54,10 +55,13 @@ private:
     float t_ = 0.0f, k_ = 0.0f, rate_ = 0.0f, below_ = 0.0f, above_ = 0.0f;
 };
 
+struct CarbonateMemos;
+
 class Kinetics {
 public:
     // Sizes the arrays from KMX, IMX and the card values of NAL and NEP; no values are set.
     explicit Kinetics(const State& s);
+    ~Kinetics();
 
     // The temperature multipliers of the cells K = KT..KB(I), I = IU..ID of waterbody JW from
     // T2; leaves the shared I at ID+1.
@@ -100,6 +104,8 @@ public:
     // thicknesses, light limits and the work of column_light_limits): 7 KMX + 2 floats, sized
     // once so that the step allocates nothing.
     std::vector<float> light_column;
+    // The carbonate equilibrium's memos of the library's results (carbonate.hpp).
+    std::unique_ptr<CarbonateMemos> carbonate_memos;
 
 private:
     // The limbs of each algal and epiphyton group, rebuilt per call (sized once, card counts),
