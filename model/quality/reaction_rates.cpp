@@ -145,71 +145,52 @@ void inorganic_solids(State& s) {
         for (int k = s.KT; k <= s.KB(i); ++k) s.TISS(k, i) = inorganic_solids(s, k, i);
 }
 
-// The sorption of layers kt+1.. of column i (below the top), four at a time with the arithmetic
-// of the scalar cell in phosphorus_sorption; the settling into each layer reads the settling out
-// of the one above, kept by then. Returns the first layer left.
-int sorption_by_four(State& s, int i, int kt, int kb) {
-    const int jw = s.JW;
-    const float partp = s.PARTP(jw), fes = s.FES(jw);
-    const v4f p = splat4(partp), fe_s = splat4(fes), one = splat4(1.0f);
+// The phosphorus sorbed on solids and iron in cell (k,i), or in the four from k below the top
+// (T = v4f, each lane the one-layer arithmetic), and its settling: out of the cell per unit of
+// its volume, and into it from the cell above (whose settling out is kept by then).
+template <class T>
+void sorption(State& s, int k, int i) {
+    using kinetic_sources::all_lanes, kinetic_sources::at, kinetic_sources::put;
+    const int jw = s.JW, kt = s.KT;
+    const float partp = s.PARTP(jw);
     auto& KF = s.KIN_FLUX;
-    int k = kt + 1;
-    for (; k + 3 <= kb; k += 4) {
-        v4f tiss{};
-        for (int js = 1; js <= s.NSS; ++js) tiss += load4(&s.SS(k, i, js));
-        store4(&s.TISS(k, i), tiss);
-        const v4f fe = load4(&s.FE(k, i));
-        const v4f d = p * tiss + p * fe + one;
-        const v4f f = p / d;
-        const v4f frac_fe = p * fe / d;
-        store4(&s.FRAC_P_FE(k, i), frac_fe);
-        v4f settling{};
-        for (int js = 1; js <= s.NSS; ++js) settling += splat4(s.SSS(js)) * f * load4(&s.SS(k, i, js));
-        const v4f sorbed = fe_s * frac_fe + settling;
-        const v4f hk = load4(&s.H(k, jw));
-        store4(&KF(k, i, flux::TISS_SETTLING_OUT), sorbed / hk * load4(&s.DO_AEROBIC(k, i)));
-        v4f above = load4(&s.H(k - 1, jw));
-        if (k - 1 == kt) above[0] = s.BHKTOLD(i) / s.B(s.KTI(i), i);
-        store4(&KF(k, i, flux::TISS_SETTLING_IN), load4(&KF(k - 1, i, flux::TISS_SETTLING_OUT)) * (above / hk));
-        store4(&s.FRAC_P_SOLIDS(k, i), f * tiss);
+    T tiss{};
+    for (int js = 1; js <= s.NSS; ++js) tiss += at<T>(&s.SS(k, i, js));
+    put(&s.TISS(k, i), tiss);
+
+    const T fe = at<T>(&s.FE(k, i));
+    const T d = partp * tiss + partp * fe + 1.0f;
+    const T f = all_lanes<T>(partp) / d;
+    const T frac_fe = partp * fe / d;
+    put(&s.FRAC_P_FE(k, i), frac_fe);
+    T settling{};
+    for (int js = 1; js <= s.NSS; ++js) settling += s.SSS(js) * f * at<T>(&s.SS(k, i, js));
+
+    const T sorbed = s.FES(jw) * frac_fe + settling;
+    if (std::is_same_v<T, float> && k == kt) {
+        put(&KF(kt, i, flux::TISS_SETTLING_OUT), sorbed * s.B(s.KTI(i), i) / s.BHKTOLD(i) * at<T>(&s.DO_AEROBIC(kt, i)));
+    } else {
+        // What leaves the cell above per unit of its volume arrives per unit of this cell's:
+        // over the width of this cell the same flux through the interface, spread over this
+        // cell's thickness (as all settling between layers is; the part over the ledge of a
+        // narrowing bed goes to the bed).
+        const T hk = at<T>(&s.H(k, jw));
+        T above = at<T>(&s.H(k - 1, jw));
+        if (k - 1 == kt) {
+            const float top = s.BHKTOLD(i) / s.B(s.KTI(i), i);
+            if constexpr (std::is_same_v<T, float>) above = top;
+            else above[0] = top;
+        }
+        put(&KF(k, i, flux::TISS_SETTLING_OUT), sorbed / hk * at<T>(&s.DO_AEROBIC(k, i)));
+        put(&KF(k, i, flux::TISS_SETTLING_IN), at<T>(&KF(k - 1, i, flux::TISS_SETTLING_OUT)) * (above / hk));
     }
-    return k;
+    put(&s.FRAC_P_SOLIDS(k, i), f * tiss);
 }
 
 void phosphorus_sorption(State& s) {
-    const int jw = s.JW, kt = s.KT;
-    const float partp = s.PARTP(jw), fes = s.FES(jw);
-    auto& KF = s.KIN_FLUX;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I, kb = s.KB(i);
-        auto cell = [&](int k) {
-            const float tiss = s.TISS(k, i) = inorganic_solids(s, k, i);
-
-            const float fe = s.FE(k, i);
-            const float d = partp * tiss + partp * fe + 1.0f;
-            const float f = partp / d;
-            const float frac_fe = s.FRAC_P_FE(k, i) = partp * fe / d;
-            float settling = 0.0f;
-            for (int js = 1; js <= s.NSS; ++js) settling += s.SSS(js) * f * s.SS(k, i, js);
-
-            const float sorbed = fes * frac_fe + settling;
-            if (k == kt) {
-                KF(kt, i, flux::TISS_SETTLING_OUT) = sorbed * s.B(s.KTI(i), i) / s.BHKTOLD(i) * s.DO_AEROBIC(kt, i);
-            } else {
-                // What leaves the cell above per unit of its volume arrives per unit of this
-                // cell's: over the width of this cell the same flux through the interface, spread
-                // over this cell's thickness (as all settling between layers is; the part over
-                // the ledge of a narrowing bed goes to the bed).
-                const float above = k - 1 == kt ? s.BHKTOLD(i) / s.B(s.KTI(i), i) : s.H(k - 1, jw);
-                KF(k, i, flux::TISS_SETTLING_IN) = KF(k - 1, i, flux::TISS_SETTLING_OUT) * (above / s.H(k, jw));
-                KF(k, i, flux::TISS_SETTLING_OUT) = sorbed / s.H(k, jw) * s.DO_AEROBIC(k, i);
-            }
-            s.FRAC_P_SOLIDS(k, i) = f * tiss;
-        };
-        // The top layer, then the layers below it four at a time, then the rest one by one.
-        if (kb < kt) continue;
-        cell(kt);
-        for (int k = sorption_by_four(s, i, kt, kb); k <= kb; ++k) cell(k);
+        const int i = s.I;
+        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) { sorption<decltype(zero)>(s, k, i); });
     }
 }
 
