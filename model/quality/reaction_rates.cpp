@@ -213,54 +213,55 @@ T extinction_of(const State& s, int k, int i) {
 // The limit of saturation_limit, four cells at a time.
 inline v4f saturation_limit(v4f c, float half) { return half == 0.0f ? splat4(1.0f) : c / (splat4(half) + c); }
 
-// The rates of group ja in the layers first..last of column i (each with a layer above and one
-// below it), four at a time with the arithmetic of the scalar cell in algal_rates (std::min of a
-// list keeps the first smallest, as min_of(next, smallest) does); returns the first layer left.
-// llim[k] is the light limit of layer k.
-int algal_rates_by_four(State& s, const Kinetics& kn, int ja, int i, int first, int last, const float* llim_of) {
-    const int jw = s.JW;
-    const float dlt = s.DLT, v = s.AS(ja), ahsp = s.AHSP(ja), ahsn = s.AHSN(ja), ahssi = s.AHSSI(ja);
-    const v4f one = splat4(1.0f), tiny = splat4(1.0e-20f), ag = splat4(s.AG(ja)), ar = splat4(s.AR(ja)),
-              am = splat4(s.AM(ja)), ae = splat4(s.AE(ja)), dlt_n = splat4(dlt * s.ALGN(ja)),
-              dlt_p = splat4(dlt * s.ALGP(ja)), vs = splat4(v), minus_v = splat4(-v);
-    int k = first;
-    for (; k + 3 <= last; k += 4) {
-        const v4f llim = load4(llim_of + k);
-        store4(&s.ALLIM(k, i, ja), llim);
+// The rates of group ja in cell (k,i), or in the four from k (T = v4f, each with a layer above
+// and one below it; each lane the one-layer arithmetic). llim_of[k - KT] is the light limit of
+// layer k. std::min of a list keeps the first smallest, as min_of(next, smallest) does.
+template <class T>
+void algal_cell(State& s, const Kinetics& kn, int ja, int k, int i, const float* llim_of) {
+    using kinetic_sources::at, kinetic_sources::put;
+    const int jw = s.JW, kt = s.KT, kb = s.KB(i);
+    const float dlt = s.DLT, v = s.AS(ja);
+    const T llim = at<T>(llim_of + (k - kt));
+    put(&s.ALLIM(k, i, ja), llim);
 
-        const v4f po4 = load4(&s.PO4(k, i));
-        const v4f pd = (one - load4(&s.FRAC_P_SOLIDS(k, i)) - load4(&s.FRAC_P_FE(k, i))) * po4;
-        const v4f n = load4(&s.NH4(k, i)) + load4(&s.NO3(k, i));
-        const v4f plim = saturation_limit(pd, ahsp), nlim = saturation_limit(n, ahsn),
-                  silim = saturation_limit(load4(&s.DSI(k, i)), ahssi);
-        store4(&s.APLIM(k, i, ja), plim);
-        store4(&s.ANLIM(k, i, ja), nlim);
-        store4(&s.ASLIM(k, i, ja), silim);
-        const v4f limit = simd::min_of(plim, simd::min_of(nlim, simd::min_of(llim, silim)));
+    const T po4 = at<T>(&s.PO4(k, i));
+    const T pd = (1.0f - at<T>(&s.FRAC_P_SOLIDS(k, i)) - at<T>(&s.FRAC_P_FE(k, i))) * po4;
+    const T n = at<T>(&s.NH4(k, i)) + at<T>(&s.NO3(k, i));
+    const T plim = saturation_limit(pd, s.AHSP(ja)), nlim = saturation_limit(n, s.AHSN(ja));
+    const T silim = saturation_limit(at<T>(&s.DSI(k, i)), s.AHSSI(ja));
+    put(&s.APLIM(k, i, ja), plim);
+    put(&s.ANLIM(k, i, ja), nlim);
+    put(&s.ASLIM(k, i, ja), silim);
+    const T limit = simd::min_of(plim, simd::min_of(nlim, simd::min_of(llim, silim)));
 
-        const v4f alg = load4(&s.ALG(k, i, ja));
-        const v4f tmult = load4(&kn.ALG_TMULT(k, i, ja));
-        const v4f growth = simd::min_of(po4 / (dlt_p * alg + tiny),
-                                        simd::min_of(n / (dlt_n * alg + tiny), tmult * ag * limit));
-        store4(&s.AGR(k, i, ja), growth);
-        store4(&s.ARR(k, i, ja), tmult * ar * load4(&s.DO_PRESENT(k, i)));
-        store4(&s.AMR(k, i, ja), (load4(&kn.ALG_TRISE(k, i, ja)) + one - load4(&kn.ALG_TFALL(k, i, ja))) * am);
-        store4(&s.AER(k, i, ja), simd::min_of(growth, (one - llim) * ae * tmult));
+    const T alg = at<T>(&s.ALG(k, i, ja));
+    const T tmult = at<T>(&kn.ALG_TMULT(k, i, ja));
+    // Growth is capped at what the nitrogen and the whole phosphate of the cell supply within
+    // the step.
+    const T growth = simd::min_of(po4 / (dlt * s.ALGP(ja) * alg + 1.0e-20f),
+                                  simd::min_of(n / (dlt * s.ALGN(ja) * alg + 1.0e-20f), tmult * s.AG(ja) * limit));
+    put(&s.AGR(k, i, ja), growth);
+    put(&s.ARR(k, i, ja), tmult * s.AR(ja) * at<T>(&s.DO_PRESENT(k, i)));
+    put(&s.AMR(k, i, ja), (at<T>(&kn.ALG_TRISE(k, i, ja)) + 1.0f - at<T>(&kn.ALG_TFALL(k, i, ja))) * s.AM(ja));
+    put(&s.AER(k, i, ja), simd::min_of(growth, (1.0f - llim) * s.AE(ja) * tmult));
 
-        const v4f hk = load4(&s.H(k, jw));
-        const v4f settle = v >= 0.0f
-                               ? vs * (load4(&s.ALG(k - 1, i, ja)) - alg) / hk
-                               : minus_v * (load4(&s.ALG(k + 1, i, ja)) * load4(&s.B(k + 1, i)) / (load4(&s.B(k, i)) * hk) -
-                                            alg / hk);
-        store4(&s.ASR(k, i, ja), settle);
+    // Settling (v > 0 sinks, v < 0 rises); nothing rises out of the bed.
+    T settle;
+    if (std::is_same_v<T, float> && k == kt) {
+        settle = v >= 0.0f ? -v * alg * s.B(s.KTI(i), i) / s.BHKTOLD(i)
+               : k < kb    ? -v * at<T>(&s.ALG(k + 1, i, ja)) * s.B(k + 1, i) * s.DLX(i) / s.VOLKT(i)
+                           : T{};
+    } else {
+        const T hk = at<T>(&s.H(k, jw));
+        const T below = std::is_same_v<T, float> && k == kb ? T{} : at<T>(&s.ALG(k + 1, i, ja)) * at<T>(&s.B(k + 1, i));
+        settle = v >= 0.0f ? v * (at<T>(&s.ALG(k - 1, i, ja)) - alg) / hk : -v * (below / (at<T>(&s.B(k, i)) * hk) - alg / hk);
     }
-    return k;
+    put(&s.ASR(k, i, ja), settle);
 }
 
 // The rates of every algal group, or (all false) of the active ones only.
 void algal_rates(State& s, const Kinetics& kn, bool all) {
     const int jw = s.JW, kt = s.KT;
-    const float dlt = s.DLT;
     // A column's extinctions, attenuating depths, layer thicknesses and light limits, and the
     // work of the light limits.
     const auto kmx = static_cast<std::size_t>(std::max(s.KMX, 0));
@@ -271,7 +272,7 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
     float* const work = light_limits + kmx;
     for (int ja = 1; ja <= s.NAL; ++ja) {
         if (!all && !constituent_active(s, s.NAS + ja - 1)) continue;
-        const float asat = s.ASAT(ja), v = s.AS(ja);
+        const float asat = s.ASAT(ja);
         for (s.I = s.IU; s.I <= s.ID; ++s.I) {
             const int i = s.I, kb = s.KB(i);
             // A saturating intensity of 0 leaves no light to grow on; the surface layer's light
@@ -285,48 +286,13 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
                 depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : thickness[k - kt];
             }
             column_light_limits(light, ext, depth, thickness, kb - kt + 1, light_limits, work);
-            // The layers between the top and the bottom four at a time, the rest one by one.
-            auto cell = [&](int k) {
-                const float llim = s.ALLIM(k, i, ja) = light_limits[k - kt];
-
-                const float po4 = s.PO4(k, i);
-                const float pd = (1.0f - s.FRAC_P_SOLIDS(k, i) - s.FRAC_P_FE(k, i)) * po4;
-                const float n = s.NH4(k, i) + s.NO3(k, i);
-                const float plim = s.APLIM(k, i, ja) = saturation_limit(pd, s.AHSP(ja));
-                const float nlim = s.ANLIM(k, i, ja) = saturation_limit(n, s.AHSN(ja));
-                const float silim = s.ASLIM(k, i, ja) = saturation_limit(s.DSI(k, i), s.AHSSI(ja));
-                const float limit = std::min({silim, llim, nlim, plim});
-
-                const float alg = s.ALG(k, i, ja);
-                const float tmult = kn.ALG_TMULT(k, i, ja);
-                // Growth is capped at what the nitrogen and the whole phosphate of the cell
-                // supply within the step.
-                const float growth = s.AGR(k, i, ja) =
-                    std::min({tmult * s.AG(ja) * limit, n / (dlt * s.ALGN(ja) * alg + 1.0e-20f),
-                              po4 / (dlt * s.ALGP(ja) * alg + 1.0e-20f)});
-                s.ARR(k, i, ja) = tmult * s.AR(ja) * s.DO_PRESENT(k, i);
-                s.AMR(k, i, ja) = (kn.ALG_TRISE(k, i, ja) + 1.0f - kn.ALG_TFALL(k, i, ja)) * s.AM(ja);
-                s.AER(k, i, ja) = std::min((1.0f - llim) * s.AE(ja) * tmult, growth);
-
-                // Settling (v > 0 sinks, v < 0 rises); nothing rises out of the bed.
-                const bool under = k < kb;
-                const float below = under ? s.ALG(k + 1, i, ja) * s.B(k + 1, i) : 0.0f;
-                float settle;
-                if (k == kt) {
-                    settle = v >= 0.0f ? -v * alg * s.B(s.KTI(i), i) / s.BHKTOLD(i)
-                           : under     ? -v * s.ALG(k + 1, i, ja) * s.B(k + 1, i) * s.DLX(i) / s.VOLKT(i)
-                                       : 0.0f;
-                } else {
-                    const float hk = s.H(k, jw);
-                    settle = v >= 0.0f ? v * (s.ALG(k - 1, i, ja) - alg) / hk
-                                       : -v * (below / (s.B(k, i) * hk) - alg / hk);
-                }
-                s.ASR(k, i, ja) = settle;
-            };
+            // The top layer, the layers between it and the bottom four at a time, the bottom.
             if (kb < kt) continue;
-            cell(kt);
-            for (int k = algal_rates_by_four(s, kn, ja, i, kt + 1, kb - 1, light_limits - kt); k <= kb; ++k)
-                cell(k);
+            algal_cell<float>(s, kn, ja, kt, i, light_limits);
+            kinetic_sources::down_column(kt + 1, kb - 1, [&](int k, auto zero) {
+                algal_cell<decltype(zero)>(s, kn, ja, k, i, light_limits);
+            });
+            if (kb > kt) algal_cell<float>(s, kn, ja, kb, i, light_limits);
         }
     }
 }
