@@ -124,7 +124,9 @@ TEST(SimdVec, MaskTestsAndRearrangingLoadsTakeEveryLaneWhereItBelongs) {
     for (int w = 0; w < 4; ++w)
         for (int l = 0; l < 2; ++l) {
             EXPECT_EQ(windows[w][l], static_cast<double>(f[w + l]));
-            if (avx) EXPECT_EQ(wide[w][l], static_cast<double>(f[w + l]));
+            if (avx) {
+                EXPECT_EQ(wide[w][l], static_cast<double>(f[w + l]));
+            }
         }
     s::Vec<double, 2> rows[4];
     s::widened_pairs(s::load<4>(f), s::load<4>(f + 4), rows);
