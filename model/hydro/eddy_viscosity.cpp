@@ -10,6 +10,7 @@
 
 
 #include "model/hydro/branch_boundaries.hpp"
+#include "model/simd/expf.hpp"
 #include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 
@@ -159,11 +160,15 @@ float capped_damping() {
 
 // Work columns of the Y4 form for one face: A0, Ri and E of each interface, the interfaces whose
 // E needs the library (with the log first, or the exp alone) and the groups that wait for them.
+// Kept from call to call (the step allocates nothing); each call clears them to its grid's size.
 struct Y4Work {
-    std::vector<float> a0, ri, e;
+    std::vector<float> a0, ri, e, args;
     std::vector<int> with_log, exp_only, groups;
-    explicit Y4Work(int kmx)
-        : a0(kmx + 4), ri(kmx + 4), e(kmx + 4), with_log(kmx + 4), exp_only(kmx + 4), groups(kmx + 4) {}
+    void clear_to(int kmx) {
+        const std::size_t n = static_cast<std::size_t>(kmx) + 4;
+        for (auto* v : {&a0, &ri, &e, &args}) v->assign(n, 0.0f);
+        for (auto* v : {&with_log, &exp_only, &groups}) v->assign(n, 0);
+    }
 };
 
 // The Y4 viscosity of face i, interfaces KT .. max(KBMIN-1, KT), the arithmetic of face_viscosity
@@ -243,16 +248,18 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap, Y4Work& w) {
             n_exp += (left & unbounded) >> l & 1;
         }
     }
+    // The arguments of E side by side, then their exponentials at once.
+    float* __restrict args = w.args.data();
     for (int m = 0; m < n_log; ++m) {
         const int j = with_log[m];
         float r = std::max(ris[j], std::log(a0s[j] / azmax) / 1.5f);
         r = std::min(r, 10.0f);
-        es[j] = std::exp(-1.5f * r);
+        args[m] = -1.5f * r;
     }
-    for (int m = 0; m < n_exp; ++m) {
-        const int j = exp_only[m];
-        es[j] = std::exp(-1.5f * std::min(ris[j], 10.0f));
-    }
+    for (int m = 0; m < n_exp; ++m) args[n_log + m] = -1.5f * std::min(ris[exp_only[m]], 10.0f);
+    simd::exp_of(args, args, n_log + n_exp);
+    for (int m = 0; m < n_log; ++m) es[with_log[m]] = args[m];
+    for (int m = 0; m < n_exp; ++m) es[exp_only[m]] = args[n_log + m];
     for (int m = 0; m < n_groups; ++m) {
         const int j = groups[m];
         store_viscosity(j, std::min(4, nk - j), load4(a0s + j), load4(es + j));
@@ -322,7 +329,8 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
     const int iut = branch_first_column(s, jb, s.IU), idt = branch_last_column(s, jb, s.ID);
     const EddyViscosity form = eddy_viscosity_formulation(s.AZC(jw));
     static const float e_cap = capped_damping();
-    Y4Work work(form == EddyViscosity::Y4 ? s.KMX : 0);
+    static thread_local Y4Work work;
+    if (form == EddyViscosity::Y4) work.clear_to(s.KMX);
 
     // The last segment takes the interface values of the face above it, before they become
     // segment values.

@@ -595,7 +595,8 @@ void MOMENTUM_TERMS(State& s) {
     // are at hand.
     // The fluxes through a segment serve the faces on either side: the right ones of a face are
     // kept as the left ones of the next, down to the deeper of the two faces.
-    std::vector<float> fluxes(4 * (static_cast<std::size_t>(s.KMX) + 1));
+    static thread_local std::vector<float> fluxes;  // kept from call to call: the step allocates nothing
+    fluxes.assign(4 * (static_cast<std::size_t>(s.KMX) + 1), 0.0f);
     float *left_adv = fluxes.data(), *left_diff = left_adv + s.KMX + 1;
     float *right_adv = left_diff + s.KMX + 1, *right_diff = right_adv + s.KMX + 1;
     int left_face = 0;
