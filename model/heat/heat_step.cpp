@@ -10,6 +10,7 @@
 #include "model/heat/heat_exchange.hpp"
 #include "model/heat/shading.hpp"
 #include "model/transport/transport.hpp"
+#include "model/simd/expf.hpp"
 #include "model/simd/lanes.hpp"
 #include "model/state/branch_walk.hpp"
 #include "model/state/state.hpp"
@@ -183,8 +184,10 @@ void branch_segment_heat(State& s) {
             const int i = w.deep[d];
             float* att = &w.att[d * kmx];
             column_extinction(s, kt + 1, s.KB(i), i, att);
-            for (int k = kt + 1; k <= s.KB(i); ++k)
-                att[k - 1] = s.heat_exchange->layer_attenuation(k, jw, -att[k - 1] * s.H(k, jw));
+            // Each cell's own exponential (the extinction differs from cell to cell), a column
+            // at once.
+            for (int k = kt + 1; k <= s.KB(i); ++k) att[k - 1] = -att[k - 1] * s.H(k, jw);
+            if (s.KB(i) > kt) simd::exp_of(att + kt, att + kt, s.KB(i) - kt);
         }
     }
 
