@@ -12,6 +12,7 @@
 
 
 #include "model/hydro/branch_boundaries.hpp"
+#include "model/simd/expf.hpp"
 #include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
@@ -514,6 +515,15 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         s.CZ(i) = drag(s.W10(i));
     }
 
+    // The cells of a column whose decay exponent changed, with their exponents (then their
+    // exponentials); kept from call to call, the step allocates nothing.
+    static thread_local std::vector<int> fresh_cells;
+    static thread_local std::vector<float> fresh_values;
+    fresh_cells.resize(static_cast<std::size_t>(s.KMX) + 1);
+    fresh_values.resize(static_cast<std::size_t>(s.KMX) + 1);
+    int* const fresh_k = fresh_cells.data();
+    float* const fresh_x = fresh_values.data();
+
     for (int i = iut; i <= idt - 1; ++i) {
         s.I = i;
         const float stress = s.W10(i) * s.W10(i) * s.CZ(i) * 1.25f / 1000.0f;
@@ -539,6 +549,8 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         // where each is at the floor or unchanged take their values by a select.
         const auto last = column(s.DECAY_EXPONENT, i);
         const auto last_exp = column(s.DECAY_EXP, i);
+        // A changed exponent waits in the list, and the list's exponentials are found at once.
+        int n_fresh = 0;
         auto cell = [&](int k, float x) {
             if (x == -30.0f) {
                 decay[k] = floor_decay;
@@ -546,7 +558,9 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
             }
             if (!(x == last[k])) {
                 last[k] = x;
-                last_exp[k] = std::exp(x);
+                fresh_k[n_fresh] = k;
+                fresh_x[n_fresh++] = x;
+                return;
             }
             decay[k] = last_exp[k];
         };
@@ -566,6 +580,8 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
             const float ax = a * depth[k];
             cell(k, select(ax >= -30.0f, ax, -30.0f));
         }
+        simd::exp_of(fresh_x, fresh_x, n_fresh);
+        for (int m = 0; m < n_fresh; ++m) decay[fresh_k[m]] = last_exp[fresh_k[m]] = fresh_x[m];
 
         junction_momentum(s, jw, jb, i);
 
