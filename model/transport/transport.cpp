@@ -1248,6 +1248,168 @@ void TransportScheme::solve_held(State& s, const int* cols, int held, int kb) {
     }
 }
 
+// The held batch of N segments cols[0..N-1] (bottom kb) for the G constituents whose columns of
+// TR_NEW start at x[g] (segment j's at x[g] + off[j]), with the multipliers, eliminated diagonals
+// and upper entries the temperature pass kept: the systems of solve_columns<true, false, N>, W
+// segments to a vector and the G constituents interleaved, so that the recurrences of
+// G * NP / W vectors run side by side; each value's arithmetic as there.
+template <int W, int N, int G>
+[[gnu::always_inline]] inline void TransportScheme::solve_kept_lanes(const State& s, const int* cols, int kb,
+                                                                     const std::ptrdiff_t* off, float* const* x) {
+    constexpr int NP = (N + 1) & ~1, P = NP / W;
+    static_assert(NP % W == 0);
+    using D = simd::Vec<double, W>;
+    using F = simd::Vec<float, W>;
+    const int kt = s.KT;
+    const std::ptrdiff_t n0 = kt - 1, rows = kb - kt + 1;
+    const double* __restrict kept = solve_kept_.data() + (cols[0] - 1) * 6 * static_cast<std::ptrdiff_t>(s.KMX);
+    double* __restrict rhs = solve_scratch_.data();
+    // Row m of the kept block: the multipliers, the eliminated diagonals, the upper entries;
+    // row m of the right-hand sides: the G constituents' NP lanes in turn.
+    auto mult = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + m * 3 * NP + W * q); };
+    auto diag = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + (m * 3 + 1) * NP + W * q); };
+    auto upper = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + (m * 3 + 2) * NP + W * q); };
+    double* const rhs_end = rhs + rows * G * NP;
+    auto rhs_at = [&](std::ptrdiff_t m, int g, int q) Y4_SIMD_LAMBDA { return rhs + (m * G + g) * NP + W * q; };
+    (void)rhs_end;
+    // Row m of the W segments of vector q of constituent g, and the same rounded to floats and
+    // stored (widened again for the row above).
+    auto load = [&](int g, int q, std::ptrdiff_t m) Y4_SIMD_LAMBDA {
+        return simd::widen(simd::lanes<W, float>([&](int l) {
+            const int j = W * q + l;
+            return j < N ? x[g][off[j] + n0 + m] : 0.0f;
+        }));
+    };
+    auto put = [&](int g, int q, std::ptrdiff_t m, D v) Y4_SIMD_LAMBDA {
+        const F f = simd::narrow(v);
+#pragma GCC unroll 8
+        for (int l = 0; l < W; ++l)
+            if (W * q + l < N) x[g][off[W * q + l] + n0 + m] = f[l];
+        return simd::widen(f);
+    };
+    // Four rows m .. m+3 of four segments' columns at once, transposed: rows[k] is row m + k of
+    // vector q's segments (with four lanes only).
+    using F4 = simd::Vec<float, 4>;
+    auto load_block = [&](int g, int q, std::ptrdiff_t m, F4 (&rw)[4]) Y4_SIMD_LAMBDA {
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l) rw[l] = W * q + l < N ? simd::load<4>(x[g] + off[W * q + l] + n0 + m) : F4{};
+        simd::transpose4(rw[0], rw[1], rw[2], rw[3]);
+    };
+    auto store_block = [&](int g, int q, std::ptrdiff_t m, F4 (&rw)[4]) Y4_SIMD_LAMBDA {
+        simd::transpose4(rw[0], rw[1], rw[2], rw[3]);
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l)
+            if (W * q + l < N) simd::store(x[g] + off[W * q + l] + n0 + m, rw[l]);
+    };
+
+    // Forward elimination: r = x - multiplier * r of the row above (the first row's x itself).
+    D r[G][P];
+    std::ptrdiff_t m = 0;
+    auto step = [&](std::ptrdiff_t mr, int g, int q, D xv) Y4_SIMD_LAMBDA {
+        r[g][q] = mr == 0 ? xv : xv - mult(mr, q) * r[g][q];
+        simd::store(rhs_at(mr, g, q), r[g][q]);
+    };
+    if constexpr (W == 4) {
+        for (; m + 4 <= rows; m += 4) {
+            F4 rw[G][P][4];
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g)
+#pragma GCC unroll 4
+                for (int q = 0; q < P; ++q) load_block(g, q, m, rw[g][q]);
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+#pragma GCC unroll 4
+                for (int q = 0; q < P; ++q)
+#pragma GCC unroll 8
+                    for (int g = 0; g < G; ++g) step(m + k, g, q, simd::widen(rw[g][q][k]));
+        }
+    }
+    for (; m < rows; ++m)
+#pragma GCC unroll 4
+        for (int q = 0; q < P; ++q)
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) step(m, g, q, load(g, q, m));
+
+    // Back substitution from the bottom row: x = (r - upper * x of the row below) / diagonal.
+    D xp[G][P];
+    auto value = [&](std::ptrdiff_t mr, int g, int q) Y4_SIMD_LAMBDA {
+        return mr == rows - 1 ? r[g][q] / diag(mr, q)
+                              : (simd::load<W>(rhs_at(mr, g, q)) - upper(mr, q) * xp[g][q]) / diag(mr, q);
+    };
+    m = rows - 1;
+    if constexpr (W == 4) {
+        for (; m - 3 >= 0; m -= 4) {
+            F4 rw[G][P][4];
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+#pragma GCC unroll 4
+                for (int q = 0; q < P; ++q)
+#pragma GCC unroll 8
+                    for (int g = 0; g < G; ++g) {
+                        const F4 f = simd::narrow(value(m - k, g, q));
+                        xp[g][q] = simd::widen(f);
+                        rw[g][q][3 - k] = f;
+                    }
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g)
+#pragma GCC unroll 4
+                for (int q = 0; q < P; ++q) store_block(g, q, m - 3, rw[g][q]);
+        }
+    }
+    for (; m >= 0; --m)
+#pragma GCC unroll 4
+        for (int q = 0; q < P; ++q)
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) xp[g][q] = put(g, q, m, value(m, g, q));
+}
+
+template <int N, int G>
+void TransportScheme::solve_kept_sse2(const State& s, const int* cols, int kb, const std::ptrdiff_t* off,
+                                      float* const* x) {
+    solve_kept_lanes<2, N, G>(s, cols, kb, off, x);
+}
+template <int N, int G>
+[[gnu::target("avx")]] void TransportScheme::solve_kept_avx(const State& s, const int* cols, int kb,
+                                                            const std::ptrdiff_t* off, float* const* x) {
+    constexpr int NP = (N + 1) & ~1;
+    solve_kept_lanes<NP % 4 == 0 ? 4 : 2, N, G>(s, cols, kb, off, x);
+}
+
+template <int N>
+void TransportScheme::solve_kept_batch(State& s, const int* cols, int kb, int nq, float* const* x) {
+    std::ptrdiff_t off[N];
+    for (int j = 0; j < N; ++j) off[j] = (cols[j] - cols[0]) * static_cast<std::ptrdiff_t>(s.C2.extent1());
+    const bool avx = simd::path() >= simd::Path::avx;
+    auto group = [&]<int G>(int q) {
+        if (avx)
+            solve_kept_avx<N, G>(s, cols, kb, off, x + q);
+        else
+            solve_kept_sse2<N, G>(s, cols, kb, off, x + q);
+    };
+    int q = 0;
+    for (; q + SOLVE_GROUP <= nq; q += SOLVE_GROUP) group.template operator()<SOLVE_GROUP>(q);
+    switch (nq - q) {
+        case 1: group.template operator()<1>(q); break;
+        case 2: if constexpr (SOLVE_GROUP > 2) group.template operator()<2>(q); break;
+        case 3: if constexpr (SOLVE_GROUP > 3) group.template operator()<3>(q); break;
+        default: break;
+    }
+}
+
+void TransportScheme::solve_kept_held(State& s, const int* cols, int held, int kb, int nq, float* const* x) {
+    switch (held) {
+        case 1: solve_kept_batch<1>(s, cols, kb, nq, x); break;
+        case 2: solve_kept_batch<2>(s, cols, kb, nq, x); break;
+        case 3: solve_kept_batch<3>(s, cols, kb, nq, x); break;
+        case 4: solve_kept_batch<4>(s, cols, kb, nq, x); break;
+        case 5: solve_kept_batch<5>(s, cols, kb, nq, x); break;
+        case 6: solve_kept_batch<6>(s, cols, kb, nq, x); break;
+        case 7: solve_kept_batch<7>(s, cols, kb, nq, x); break;
+        case 8: solve_kept_batch<8>(s, cols, kb, nq, x); break;
+        default: break;
+    }
+}
+
 // The systems of the branch's segments, up to eight at a time among neighbours with the same
 // bottom layer.
 template <bool Reuse, bool Store>
@@ -1321,12 +1483,13 @@ void TransportScheme::transport_constituents(State& s) {
 
     constexpr int B = 8;
     int batch[B], held = 0, kb_held = 0;
-    solve_scratch_.resize(2 * B * static_cast<std::size_t>(kmx));
+    solve_scratch_.resize(static_cast<std::size_t>(SOLVE_GROUP * B * kmx));
+    // Each constituent's columns of C2 from the batch's first segment.
+    column_new_.resize(static_cast<std::size_t>(nac));
     auto flush = [&] {
-        for (int jac = 1; jac <= nac && held > 0; ++jac) {
-            s.TR_NEW = s.C2.plane(s.CN(jac));
-            solve_held<true, false>(s, batch, held, kb_held);
-        }
+        if (held == 0) return;
+        for (int c = 0; c < nac; ++c) column_new_[static_cast<std::size_t>(c)] = &s.C2(1, batch[0], s.CN(c + 1));
+        solve_kept_held(s, batch, held, kb_held, nac, column_new_.data());
         held = 0;
     };
     column_planes_.resize(static_cast<std::size_t>(nac));

@@ -15,6 +15,7 @@
 // once with transport_constituents (the same values, segment by segment).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -150,6 +151,18 @@ private:
     void solve_held(State& s, const int* cols, int held, int kb);
     template <bool Reuse, bool Store>
     void solve_branch(State& s);
+    // The held batch for nq constituents at once with the kept terms, x[c] constituent c's
+    // column of TR_NEW at cols[0]: SOLVE_GROUP constituents' systems interleaved at a time.
+    static constexpr int SOLVE_GROUP = 4;
+    void solve_kept_held(State& s, const int* cols, int held, int kb, int nq, float* const* x);
+    template <int N>
+    void solve_kept_batch(State& s, const int* cols, int kb, int nq, float* const* x);
+    template <int N, int G>
+    void solve_kept_sse2(const State& s, const int* cols, int kb, const std::ptrdiff_t* off, float* const* x);
+    template <int N, int G>
+    void solve_kept_avx(const State& s, const int* cols, int kb, const std::ptrdiff_t* off, float* const* x);
+    template <int W, int N, int G>
+    void solve_kept_lanes(const State& s, const int* cols, int kb, const std::ptrdiff_t* off, float* const* x);
     // The eliminated right-hand sides (and diagonals, when not kept) of the segments solved together.
     std::vector<double> solve_scratch_;
     // The kept multipliers, eliminated diagonals and upper entries of each batch of segments solved
@@ -161,6 +174,8 @@ private:
     // segment, for the column kernels.
     std::vector<const float*> column_planes_;
     std::vector<double*> column_out_;
+    // The constituents' columns of C2 at the first segment of a held batch, for the solve.
+    std::vector<float*> column_new_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
