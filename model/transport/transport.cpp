@@ -1054,6 +1054,100 @@ void horizontal_transport_column(State& s, int i, const float* t, const float* s
     if (n == last) layers.template operator()<true>(n);
 }
 
+// The shared terms of a segment's new values: those of its surface cell and of every layer.
+struct NewValueTerms {
+    const float *bh, *bhr, *bhr_m, *bb;
+    double dlt, dlx, explicit_share, bhktold, bhrkt1, bhrkt1_m, bb_kt, bhkt;
+    bool kinetics;
+};
+
+// The new values of elements n of the columns cs[0 .. nq-1] (n = t0 the surface cell, else the
+// layers below from n to last), W constituents to a vector (the last repeated in lanes past nq),
+// each value with the operations of horizontal_transport_column.
+template <int W>
+[[gnu::always_inline]] inline void new_values_across(const NewValueColumns* cs, int nq, std::ptrdiff_t t0,
+                                                     std::ptrdiff_t n, std::ptrdiff_t last, const NewValueTerms& v) {
+    using D = simd::Vec<double, W>;
+    const double dlt = v.dlt, dlx = v.dlx, es = v.explicit_share;
+    for (int c0 = 0; c0 < nq; c0 += W) {
+        const NewValueColumns* col[W];
+#pragma GCC unroll 8
+        for (int l = 0; l < W; ++l) col[l] = cs + std::min(c0 + l, nq - 1);
+        auto gather = [&](auto member, std::ptrdiff_t e) Y4_SIMD_LAMBDA {
+            return simd::lanes<W, double>([&](int l) { return static_cast<double>((col[l]->*member)[e]); });
+        };
+        auto kin = [&](std::ptrdiff_t e) Y4_SIMD_LAMBDA {
+            return v.kinetics ? dlt * gather(&NewValueColumns::rate, e) : D{};
+        };
+        auto put = [&](std::ptrdiff_t e, D x) Y4_SIMD_LAMBDA {
+            const auto f = simd::narrow(x);
+#pragma GCC unroll 8
+            for (int l = 0; l < W; ++l)
+                if (c0 + l < nq) col[l]->out[e] = f[l];
+        };
+        {
+            const std::ptrdiff_t e = t0;
+            const D x = (gather(&NewValueColumns::src, e) / dlx + gather(&NewValueColumns::t, e) * v.bhktold / dlt +
+                         (v.bhrkt1 * gather(&NewValueColumns::adx, e) - v.bhrkt1_m * gather(&NewValueColumns::adx_m, e)) /
+                             dlx +
+                         es * v.bb_kt * gather(&NewValueColumns::vflux, e)) *
+                            dlt / v.bhkt +
+                        kin(e);
+            put(e, x);
+        }
+        for (std::ptrdiff_t e = n; e <= last; ++e) {
+            const double b = v.bh[e], bhr = v.bhr[e], bhr_m = v.bhr_m[e], bb = v.bb[e], bb_m = v.bb[e - 1];
+            const D face = bhr * gather(&NewValueColumns::adx, e);
+            const D face_m = bhr_m * gather(&NewValueColumns::adx_m, e);
+            const D below = bb * gather(&NewValueColumns::vflux, e);
+            const D above = bb_m * gather(&NewValueColumns::vflux, e - 1);
+            const D x = (gather(&NewValueColumns::src, e) / dlx + gather(&NewValueColumns::t, e) * b / dlt +
+                         (face - face_m) / dlx + es * (below - above)) *
+                            dlt / b +
+                        kin(e);
+            put(e, x);
+        }
+    }
+}
+
+[[gnu::target("avx")]] void new_values_across_avx(const NewValueColumns* cs, int nq, std::ptrdiff_t t0,
+                                                 std::ptrdiff_t n, std::ptrdiff_t last, const NewValueTerms& v) {
+    new_values_across<4>(cs, nq, t0, n, last, v);
+}
+
+// The new values of segment i for the columns cs[0 .. nq-1] of nq constituents, each as
+// horizontal_transport_column gives it: the layers below the surface four (eight) at a time
+// constituent by constituent, the surface cell and the layers left over four constituents at a
+// time. Without AVX, horizontal_transport_column for each.
+void horizontal_transport_constituents(State& s, int i, int nq, const NewValueColumns* cs) {
+    if (simd::path() < simd::Path::avx) {
+        for (int c = 0; c < nq; ++c)
+            horizontal_transport_column(s, i, cs[c].t, cs[c].src, cs[c].rate, cs[c].out, cs[c].adx, cs[c].adx_m,
+                                        cs[c].vflux);
+        return;
+    }
+    const int jw = s.JW, kt = s.KT;
+    NewValueTerms v;
+    v.bh = &s.BH(1, i), v.bhr = &s.BHR(1, i), v.bhr_m = &s.BHR(1, i - 1), v.bb = &s.BB(1, i);
+    v.dlt = s.DLT, v.dlx = s.DLX(i), v.explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
+    v.bhktold = s.BHKTOLD(i), v.bhrkt1 = s.BHRKT1(i), v.bhrkt1_m = s.BHRKT1(i - 1), v.bb_kt = s.BB(kt, i);
+    v.bhkt = s.BHKT(i);
+    v.kinetics = s.CONSTITUENTS;
+    const bool avx512 = simd::path() >= simd::Path::avx512;
+    const std::ptrdiff_t t0 = kt - 1, last = s.KB(i) - 1;
+    std::ptrdiff_t n = kt;
+    for (int c = 0; c < nq; ++c) {
+        const NewValueColumns& col = cs[c];
+        std::ptrdiff_t m = kt;
+        if (avx512)
+            m = horizontal_layers_avx512(m, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx,
+                                         col.adx_m, col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
+        n = horizontal_layers_avx(m, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx, col.adx_m,
+                                  col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
+    }
+    new_values_across_avx(cs, nq, t0, n, last, v);
+}
+
 }  // namespace
 
 void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
@@ -1493,6 +1587,7 @@ void TransportScheme::transport_constituents(State& s) {
         held = 0;
     };
     column_planes_.resize(static_cast<std::size_t>(nac));
+    column_new_values_.resize(static_cast<std::size_t>(nac));
     column_out_.resize(static_cast<std::size_t>(nac));
     for (int c = 0; c < nac; ++c) column_planes_[static_cast<std::size_t>(c)] = s.C1.plane(s.CN(c + 1)).data();
     // The constituents' columns of C1 the next segment's faces first read, fetched ahead: the
@@ -1518,15 +1613,16 @@ void TransportScheme::transport_constituents(State& s) {
             column_out_[static_cast<std::size_t>(c)] = c == nac - 1 ? &VFLUX(1, i) : vbuf + c * kmx;
         vertical_column<true, false, true>(s, i, ultimate, nac, column_planes_.data(), column_out_.data());
         for (int c = 0; c < nac; ++c) {
-            point(c + 1);
-            double* adx = adx_of(c, i);
+            const int jc = s.CN(c + 1);
             double* vflux = column_out_[static_cast<std::size_t>(c)];
             // The interfaces the vertical pass leaves (the bottom one, or all of a single layer).
             if (c < nac - 1)
                 for (int k = kb - 1 >= kt ? kb : kt; k <= std::max(kb, kt); ++k) vflux[k - 1] = VFLUX(k, i);
-            horizontal_transport_column(s, i, &s.TR_OLD(1, i), &s.TR_SRC(1, i), &s.TR_KIN(1, i), &s.TR_NEW(1, i), adx,
-                                        adx_of(c, i - 1), vflux);
+            column_new_values_[static_cast<std::size_t>(c)] = {&s.C1(1, i, jc),    &s.CSRCE(1, i, jc), &s.CSRC(1, i, jc),
+                                                               &s.C2(1, i, jc),    adx_of(c, i),       adx_of(c, i - 1),
+                                                               vflux};
         }
+        horizontal_transport_constituents(s, i, nac, column_new_values_.data());
         // The systems of up to eight neighbours with the same bottom layer, as TRIDIAGONAL_SOLVE
         // takes them, once the new values of the last of them are formed.
         hold_segment<B>(s, i, kt, batch, held, kb_held, flush);

@@ -25,6 +25,15 @@ namespace y4 {
 
 struct State;
 
+// One constituent's columns of one segment for its new values (element k - 1 for layer k): the
+// old values, sources, kinetic rates and new values, the fluxes of the right and the left face
+// and of the interfaces.
+struct NewValueColumns {
+    const float *t, *src, *rate;
+    float* out;
+    const double *adx, *adx_m, *vflux;
+};
+
 class TransportScheme {
 public:
     // Sizes every work array from IMX, KMX and NWB; the 8-byte ones start at 0.0.
@@ -176,6 +185,8 @@ private:
     std::vector<double*> column_out_;
     // The constituents' columns of C2 at the first segment of a held batch, for the solve.
     std::vector<float*> column_new_;
+    // The constituents' columns of the segment whose new values are formed.
+    std::vector<NewValueColumns> column_new_values_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,
