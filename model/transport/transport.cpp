@@ -1618,9 +1618,8 @@ void TransportScheme::transport_constituents(State& s) {
             // The interfaces the vertical pass leaves (the bottom one, or all of a single layer).
             if (c < nac - 1)
                 for (int k = kb - 1 >= kt ? kb : kt; k <= std::max(kb, kt); ++k) vflux[k - 1] = VFLUX(k, i);
-            column_new_values_[static_cast<std::size_t>(c)] = {&s.C1(1, i, jc),    &s.CSRCE(1, i, jc), &s.CSRC(1, i, jc),
-                                                               &s.C2(1, i, jc),    adx_of(c, i),       adx_of(c, i - 1),
-                                                               vflux};
+            column_new_values_[static_cast<std::size_t>(c)] = {&s.C1(1, i, jc), &s.CSRCE(1, i, jc), &s.CSRC(1, i, jc),
+                                                               &s.C2(1, i, jc), adx_of(c, i), adx_of(c, i - 1), vflux};
         }
         horizontal_transport_constituents(s, i, nac, column_new_values_.data());
         // The systems of up to eight neighbours with the same bottom layer, as TRIDIAGONAL_SOLVE
