@@ -1363,9 +1363,7 @@ template <int W, int N, int G>
     auto mult = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + m * 3 * NP + W * q); };
     auto diag = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + (m * 3 + 1) * NP + W * q); };
     auto upper = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + (m * 3 + 2) * NP + W * q); };
-    double* const rhs_end = rhs + rows * G * NP;
     auto rhs_at = [&](std::ptrdiff_t m, int g, int q) Y4_SIMD_LAMBDA { return rhs + (m * G + g) * NP + W * q; };
-    (void)rhs_end;
     // Row m of the W segments of vector q of constituent g, and the same rounded to floats and
     // stored (widened again for the row above).
     auto load = [&](int g, int q, std::ptrdiff_t m) Y4_SIMD_LAMBDA {
@@ -1381,7 +1379,7 @@ template <int W, int N, int G>
             if (W * q + l < N) x[g][off[W * q + l] + n0 + m] = f[l];
         return simd::widen(f);
     };
-    // Four rows m .. m+3 of four segments' columns at once, transposed: rows[k] is row m + k of
+    // Four rows m .. m+3 of four segments' columns at once, transposed: rw[k] is row m + k of
     // vector q's segments (with four lanes only).
     using F4 = simd::Vec<float, 4>;
     auto load_block = [&](int g, int q, std::ptrdiff_t m, F4 (&rw)[4]) Y4_SIMD_LAMBDA {

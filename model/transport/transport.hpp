@@ -48,7 +48,7 @@ public:
     // The constituent passes of the branch for every active constituent (planes CN(1..NAC) of
     // C1, C2, CSRCE and CSRC): with the temperature pass's kept terms, segment by segment, each
     // segment's faces and interfaces once for all constituents and the systems of each batch of
-    // segments for all constituents in turn; otherwise one constituent after another. Leaves
+    // segments for SOLVE_GROUP constituents at a time; otherwise one constituent after another. Leaves
     // ADX, VFLUX, the TR_* views and I as the passes of the constituents in turn leave them.
     void transport_constituents(State& s);
 
