@@ -1115,6 +1115,19 @@ template <int W>
     new_values_across<4>(cs, nq, t0, n, last, v);
 }
 
+// Every new value of the segment with AVX: the layers from n four at a time constituent by
+// constituent, then the rest four constituents at a time.
+[[gnu::target("avx")]] void new_values_avx(const NewValueColumns* cs, int nq, std::ptrdiff_t t0, std::ptrdiff_t n,
+                                          std::ptrdiff_t last, const NewValueTerms& v) {
+    std::ptrdiff_t m = n;
+    for (int c = 0; c < nq; ++c) {
+        const NewValueColumns& col = cs[c];
+        m = horizontal_layers<4>(n, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx, col.adx_m,
+                                 col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
+    }
+    new_values_across<4>(cs, nq, t0, m, last, v);
+}
+
 // The new values of segment i for the columns cs[0 .. nq-1] of nq constituents, each as
 // horizontal_transport_column gives it: the layers below the surface four (eight) at a time
 // constituent by constituent, the surface cell and the layers left over four constituents at a
@@ -1135,13 +1148,16 @@ void horizontal_transport_constituents(State& s, int i, int nq, const NewValueCo
     v.kinetics = s.CONSTITUENTS;
     const bool avx512 = simd::path() >= simd::Path::avx512;
     const std::ptrdiff_t t0 = kt - 1, last = s.KB(i) - 1;
+    if (!avx512) {
+        new_values_avx(cs, nq, t0, kt, last, v);
+        return;
+    }
     std::ptrdiff_t n = kt;
     for (int c = 0; c < nq; ++c) {
         const NewValueColumns& col = cs[c];
-        std::ptrdiff_t m = kt;
-        if (avx512)
-            m = horizontal_layers_avx512(m, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx,
-                                         col.adx_m, col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
+        const std::ptrdiff_t m =
+            horizontal_layers_avx512(kt, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx,
+                                     col.adx_m, col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
         n = horizontal_layers_avx(m, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx, col.adx_m,
                                   col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
     }
