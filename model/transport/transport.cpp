@@ -1054,6 +1054,116 @@ void horizontal_transport_column(State& s, int i, const float* t, const float* s
     if (n == last) layers.template operator()<true>(n);
 }
 
+// The shared terms of a segment's new values: those of its surface cell and of every layer.
+struct NewValueTerms {
+    const float *bh, *bhr, *bhr_m, *bb;
+    double dlt, dlx, explicit_share, bhktold, bhrkt1, bhrkt1_m, bb_kt, bhkt;
+    bool kinetics;
+};
+
+// The new values of elements n of the columns cs[0 .. nq-1] (n = t0 the surface cell, else the
+// layers below from n to last), W constituents to a vector (the last repeated in lanes past nq),
+// each value with the operations of horizontal_transport_column.
+template <int W>
+[[gnu::always_inline]] inline void new_values_across(const NewValueColumns* cs, int nq, std::ptrdiff_t t0,
+                                                     std::ptrdiff_t n, std::ptrdiff_t last, const NewValueTerms& v) {
+    using D = simd::Vec<double, W>;
+    const double dlt = v.dlt, dlx = v.dlx, es = v.explicit_share;
+    for (int c0 = 0; c0 < nq; c0 += W) {
+        const NewValueColumns* col[W];
+#pragma GCC unroll 8
+        for (int l = 0; l < W; ++l) col[l] = cs + std::min(c0 + l, nq - 1);
+        auto gather = [&](auto member, std::ptrdiff_t e) Y4_SIMD_LAMBDA {
+            return simd::lanes<W, double>([&](int l) { return static_cast<double>((col[l]->*member)[e]); });
+        };
+        auto kin = [&](std::ptrdiff_t e) Y4_SIMD_LAMBDA {
+            return v.kinetics ? dlt * gather(&NewValueColumns::rate, e) : D{};
+        };
+        auto put = [&](std::ptrdiff_t e, D x) Y4_SIMD_LAMBDA {
+            const auto f = simd::narrow(x);
+#pragma GCC unroll 8
+            for (int l = 0; l < W; ++l)
+                if (c0 + l < nq) col[l]->out[e] = f[l];
+        };
+        {
+            const std::ptrdiff_t e = t0;
+            const D x = (gather(&NewValueColumns::src, e) / dlx + gather(&NewValueColumns::t, e) * v.bhktold / dlt +
+                         (v.bhrkt1 * gather(&NewValueColumns::adx, e) - v.bhrkt1_m * gather(&NewValueColumns::adx_m, e)) /
+                             dlx +
+                         es * v.bb_kt * gather(&NewValueColumns::vflux, e)) *
+                            dlt / v.bhkt +
+                        kin(e);
+            put(e, x);
+        }
+        for (std::ptrdiff_t e = n; e <= last; ++e) {
+            const double b = v.bh[e], bhr = v.bhr[e], bhr_m = v.bhr_m[e], bb = v.bb[e], bb_m = v.bb[e - 1];
+            const D face = bhr * gather(&NewValueColumns::adx, e);
+            const D face_m = bhr_m * gather(&NewValueColumns::adx_m, e);
+            const D below = bb * gather(&NewValueColumns::vflux, e);
+            const D above = bb_m * gather(&NewValueColumns::vflux, e - 1);
+            const D x = (gather(&NewValueColumns::src, e) / dlx + gather(&NewValueColumns::t, e) * b / dlt +
+                         (face - face_m) / dlx + es * (below - above)) *
+                            dlt / b +
+                        kin(e);
+            put(e, x);
+        }
+    }
+}
+
+[[gnu::target("avx")]] void new_values_across_avx(const NewValueColumns* cs, int nq, std::ptrdiff_t t0,
+                                                 std::ptrdiff_t n, std::ptrdiff_t last, const NewValueTerms& v) {
+    new_values_across<4>(cs, nq, t0, n, last, v);
+}
+
+// Every new value of the segment with AVX: the layers from n four at a time constituent by
+// constituent, then the rest four constituents at a time.
+[[gnu::target("avx")]] void new_values_avx(const NewValueColumns* cs, int nq, std::ptrdiff_t t0, std::ptrdiff_t n,
+                                          std::ptrdiff_t last, const NewValueTerms& v) {
+    std::ptrdiff_t m = n;
+    for (int c = 0; c < nq; ++c) {
+        const NewValueColumns& col = cs[c];
+        m = horizontal_layers<4>(n, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx, col.adx_m,
+                                 col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
+    }
+    new_values_across<4>(cs, nq, t0, m, last, v);
+}
+
+// The new values of segment i for the columns cs[0 .. nq-1] of nq constituents, each as
+// horizontal_transport_column gives it: the layers below the surface four (eight) at a time
+// constituent by constituent, the surface cell and the layers left over four constituents at a
+// time. Without AVX, horizontal_transport_column for each.
+void horizontal_transport_constituents(State& s, int i, int nq, const NewValueColumns* cs) {
+    if (simd::path() < simd::Path::avx) {
+        for (int c = 0; c < nq; ++c)
+            horizontal_transport_column(s, i, cs[c].t, cs[c].src, cs[c].rate, cs[c].out, cs[c].adx, cs[c].adx_m,
+                                        cs[c].vflux);
+        return;
+    }
+    const int jw = s.JW, kt = s.KT;
+    NewValueTerms v;
+    v.bh = &s.BH(1, i), v.bhr = &s.BHR(1, i), v.bhr_m = &s.BHR(1, i - 1), v.bb = &s.BB(1, i);
+    v.dlt = s.DLT, v.dlx = s.DLX(i), v.explicit_share = 1.0 - static_cast<double>(s.THETA(jw));
+    v.bhktold = s.BHKTOLD(i), v.bhrkt1 = s.BHRKT1(i), v.bhrkt1_m = s.BHRKT1(i - 1), v.bb_kt = s.BB(kt, i);
+    v.bhkt = s.BHKT(i);
+    v.kinetics = s.CONSTITUENTS;
+    const bool avx512 = simd::path() >= simd::Path::avx512;
+    const std::ptrdiff_t t0 = kt - 1, last = s.KB(i) - 1;
+    if (!avx512) {
+        new_values_avx(cs, nq, t0, kt, last, v);
+        return;
+    }
+    std::ptrdiff_t n = kt;
+    for (int c = 0; c < nq; ++c) {
+        const NewValueColumns& col = cs[c];
+        const std::ptrdiff_t m =
+            horizontal_layers_avx512(kt, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx,
+                                     col.adx_m, col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
+        n = horizontal_layers_avx(m, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx, col.adx_m,
+                                  col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
+    }
+    new_values_across_avx(cs, nq, t0, n, last, v);
+}
+
 }  // namespace
 
 void TransportScheme::HORIZONTAL_TRANSPORT(State& s) {
@@ -1248,6 +1358,166 @@ void TransportScheme::solve_held(State& s, const int* cols, int held, int kb) {
     }
 }
 
+// The held batch of N segments cols[0..N-1] (bottom kb) for the G constituents whose columns of
+// TR_NEW start at x[g] (segment j's at x[g] + off[j]), with the multipliers, eliminated diagonals
+// and upper entries the temperature pass kept: the systems of solve_columns<true, false, N>, W
+// segments to a vector and the G constituents interleaved, so that the recurrences of
+// G * NP / W vectors run side by side; each value's arithmetic as there.
+template <int W, int N, int G>
+[[gnu::always_inline]] inline void TransportScheme::solve_kept_lanes(const State& s, const int* cols, int kb,
+                                                                     const std::ptrdiff_t* off, float* const* x) {
+    constexpr int NP = (N + 1) & ~1, P = NP / W;
+    static_assert(NP % W == 0);
+    using D = simd::Vec<double, W>;
+    using F = simd::Vec<float, W>;
+    const int kt = s.KT;
+    const std::ptrdiff_t n0 = kt - 1, rows = kb - kt + 1;
+    const double* __restrict kept = solve_kept_.data() + (cols[0] - 1) * 6 * static_cast<std::ptrdiff_t>(s.KMX);
+    double* __restrict rhs = solve_scratch_.data();
+    // Row m of the kept block: the multipliers, the eliminated diagonals, the upper entries;
+    // row m of the right-hand sides: the G constituents' NP lanes in turn.
+    auto mult = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + m * 3 * NP + W * q); };
+    auto diag = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + (m * 3 + 1) * NP + W * q); };
+    auto upper = [&](std::ptrdiff_t m, int q) Y4_SIMD_LAMBDA { return simd::load<W>(kept + (m * 3 + 2) * NP + W * q); };
+    auto rhs_at = [&](std::ptrdiff_t m, int g, int q) Y4_SIMD_LAMBDA { return rhs + (m * G + g) * NP + W * q; };
+    // Row m of the W segments of vector q of constituent g, and the same rounded to floats and
+    // stored (widened again for the row above).
+    auto load = [&](int g, int q, std::ptrdiff_t m) Y4_SIMD_LAMBDA {
+        return simd::widen(simd::lanes<W, float>([&](int l) {
+            const int j = W * q + l;
+            return j < N ? x[g][off[j] + n0 + m] : 0.0f;
+        }));
+    };
+    auto put = [&](int g, int q, std::ptrdiff_t m, D v) Y4_SIMD_LAMBDA {
+        const F f = simd::narrow(v);
+#pragma GCC unroll 8
+        for (int l = 0; l < W; ++l)
+            if (W * q + l < N) x[g][off[W * q + l] + n0 + m] = f[l];
+        return simd::widen(f);
+    };
+    // Four rows m .. m+3 of four segments' columns at once, transposed: rw[k] is row m + k of
+    // vector q's segments (with four lanes only).
+    using F4 = simd::Vec<float, 4>;
+    auto load_block = [&](int g, int q, std::ptrdiff_t m, F4 (&rw)[4]) Y4_SIMD_LAMBDA {
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l) rw[l] = W * q + l < N ? simd::load<4>(x[g] + off[W * q + l] + n0 + m) : F4{};
+        simd::transpose4(rw[0], rw[1], rw[2], rw[3]);
+    };
+    auto store_block = [&](int g, int q, std::ptrdiff_t m, F4 (&rw)[4]) Y4_SIMD_LAMBDA {
+        simd::transpose4(rw[0], rw[1], rw[2], rw[3]);
+#pragma GCC unroll 4
+        for (int l = 0; l < 4; ++l)
+            if (W * q + l < N) simd::store(x[g] + off[W * q + l] + n0 + m, rw[l]);
+    };
+
+    // Forward elimination: r = x - multiplier * r of the row above (the first row's x itself).
+    D r[G][P];
+    std::ptrdiff_t m = 0;
+    auto step = [&](std::ptrdiff_t mr, int g, int q, D xv) Y4_SIMD_LAMBDA {
+        r[g][q] = mr == 0 ? xv : xv - mult(mr, q) * r[g][q];
+        simd::store(rhs_at(mr, g, q), r[g][q]);
+    };
+    if constexpr (W == 4) {
+        for (; m + 4 <= rows; m += 4) {
+            F4 rw[G][P][4];
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g)
+#pragma GCC unroll 4
+                for (int q = 0; q < P; ++q) load_block(g, q, m, rw[g][q]);
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+#pragma GCC unroll 4
+                for (int q = 0; q < P; ++q)
+#pragma GCC unroll 8
+                    for (int g = 0; g < G; ++g) step(m + k, g, q, simd::widen(rw[g][q][k]));
+        }
+    }
+    for (; m < rows; ++m)
+#pragma GCC unroll 4
+        for (int q = 0; q < P; ++q)
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) step(m, g, q, load(g, q, m));
+
+    // Back substitution from the bottom row: x = (r - upper * x of the row below) / diagonal.
+    D xp[G][P];
+    auto value = [&](std::ptrdiff_t mr, int g, int q) Y4_SIMD_LAMBDA {
+        return mr == rows - 1 ? r[g][q] / diag(mr, q)
+                              : (simd::load<W>(rhs_at(mr, g, q)) - upper(mr, q) * xp[g][q]) / diag(mr, q);
+    };
+    m = rows - 1;
+    if constexpr (W == 4) {
+        for (; m - 3 >= 0; m -= 4) {
+            F4 rw[G][P][4];
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k)
+#pragma GCC unroll 4
+                for (int q = 0; q < P; ++q)
+#pragma GCC unroll 8
+                    for (int g = 0; g < G; ++g) {
+                        const F4 f = simd::narrow(value(m - k, g, q));
+                        xp[g][q] = simd::widen(f);
+                        rw[g][q][3 - k] = f;
+                    }
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g)
+#pragma GCC unroll 4
+                for (int q = 0; q < P; ++q) store_block(g, q, m - 3, rw[g][q]);
+        }
+    }
+    for (; m >= 0; --m)
+#pragma GCC unroll 4
+        for (int q = 0; q < P; ++q)
+#pragma GCC unroll 8
+            for (int g = 0; g < G; ++g) xp[g][q] = put(g, q, m, value(m, g, q));
+}
+
+template <int N, int G>
+void TransportScheme::solve_kept_sse2(const State& s, const int* cols, int kb, const std::ptrdiff_t* off,
+                                      float* const* x) {
+    solve_kept_lanes<2, N, G>(s, cols, kb, off, x);
+}
+template <int N, int G>
+[[gnu::target("avx")]] void TransportScheme::solve_kept_avx(const State& s, const int* cols, int kb,
+                                                            const std::ptrdiff_t* off, float* const* x) {
+    constexpr int NP = (N + 1) & ~1;
+    solve_kept_lanes<NP % 4 == 0 ? 4 : 2, N, G>(s, cols, kb, off, x);
+}
+
+template <int N>
+void TransportScheme::solve_kept_batch(State& s, const int* cols, int kb, int nq, float* const* x) {
+    std::ptrdiff_t off[N];
+    for (int j = 0; j < N; ++j) off[j] = (cols[j] - cols[0]) * static_cast<std::ptrdiff_t>(s.C2.extent1());
+    const bool avx = simd::path() >= simd::Path::avx;
+    auto group = [&]<int G>(int q) {
+        if (avx)
+            solve_kept_avx<N, G>(s, cols, kb, off, x + q);
+        else
+            solve_kept_sse2<N, G>(s, cols, kb, off, x + q);
+    };
+    int q = 0;
+    for (; q + SOLVE_GROUP <= nq; q += SOLVE_GROUP) group.template operator()<SOLVE_GROUP>(q);
+    switch (nq - q) {
+        case 1: group.template operator()<1>(q); break;
+        case 2: if constexpr (SOLVE_GROUP > 2) group.template operator()<2>(q); break;
+        case 3: if constexpr (SOLVE_GROUP > 3) group.template operator()<3>(q); break;
+        default: break;
+    }
+}
+
+void TransportScheme::solve_kept_held(State& s, const int* cols, int held, int kb, int nq, float* const* x) {
+    switch (held) {
+        case 1: solve_kept_batch<1>(s, cols, kb, nq, x); break;
+        case 2: solve_kept_batch<2>(s, cols, kb, nq, x); break;
+        case 3: solve_kept_batch<3>(s, cols, kb, nq, x); break;
+        case 4: solve_kept_batch<4>(s, cols, kb, nq, x); break;
+        case 5: solve_kept_batch<5>(s, cols, kb, nq, x); break;
+        case 6: solve_kept_batch<6>(s, cols, kb, nq, x); break;
+        case 7: solve_kept_batch<7>(s, cols, kb, nq, x); break;
+        case 8: solve_kept_batch<8>(s, cols, kb, nq, x); break;
+        default: break;
+    }
+}
+
 // The systems of the branch's segments, up to eight at a time among neighbours with the same
 // bottom layer.
 template <bool Reuse, bool Store>
@@ -1321,15 +1591,17 @@ void TransportScheme::transport_constituents(State& s) {
 
     constexpr int B = 8;
     int batch[B], held = 0, kb_held = 0;
-    solve_scratch_.resize(2 * B * static_cast<std::size_t>(kmx));
+    solve_scratch_.resize(static_cast<std::size_t>(SOLVE_GROUP * B * kmx));
+    // Each constituent's columns of C2 from the batch's first segment.
+    column_new_.resize(static_cast<std::size_t>(nac));
     auto flush = [&] {
-        for (int jac = 1; jac <= nac && held > 0; ++jac) {
-            s.TR_NEW = s.C2.plane(s.CN(jac));
-            solve_held<true, false>(s, batch, held, kb_held);
-        }
+        if (held == 0) return;
+        for (int c = 0; c < nac; ++c) column_new_[static_cast<std::size_t>(c)] = &s.C2(1, batch[0], s.CN(c + 1));
+        solve_kept_held(s, batch, held, kb_held, nac, column_new_.data());
         held = 0;
     };
     column_planes_.resize(static_cast<std::size_t>(nac));
+    column_new_values_.resize(static_cast<std::size_t>(nac));
     column_out_.resize(static_cast<std::size_t>(nac));
     for (int c = 0; c < nac; ++c) column_planes_[static_cast<std::size_t>(c)] = s.C1.plane(s.CN(c + 1)).data();
     // The constituents' columns of C1 the next segment's faces first read, fetched ahead: the
@@ -1355,15 +1627,15 @@ void TransportScheme::transport_constituents(State& s) {
             column_out_[static_cast<std::size_t>(c)] = c == nac - 1 ? &VFLUX(1, i) : vbuf + c * kmx;
         vertical_column<true, false, true>(s, i, ultimate, nac, column_planes_.data(), column_out_.data());
         for (int c = 0; c < nac; ++c) {
-            point(c + 1);
-            double* adx = adx_of(c, i);
+            const int jc = s.CN(c + 1);
             double* vflux = column_out_[static_cast<std::size_t>(c)];
             // The interfaces the vertical pass leaves (the bottom one, or all of a single layer).
             if (c < nac - 1)
                 for (int k = kb - 1 >= kt ? kb : kt; k <= std::max(kb, kt); ++k) vflux[k - 1] = VFLUX(k, i);
-            horizontal_transport_column(s, i, &s.TR_OLD(1, i), &s.TR_SRC(1, i), &s.TR_KIN(1, i), &s.TR_NEW(1, i), adx,
-                                        adx_of(c, i - 1), vflux);
+            column_new_values_[static_cast<std::size_t>(c)] = {&s.C1(1, i, jc), &s.CSRCE(1, i, jc), &s.CSRC(1, i, jc),
+                                                               &s.C2(1, i, jc), adx_of(c, i), adx_of(c, i - 1), vflux};
         }
+        horizontal_transport_constituents(s, i, nac, column_new_values_.data());
         // The systems of up to eight neighbours with the same bottom layer, as TRIDIAGONAL_SOLVE
         // takes them, once the new values of the last of them are formed.
         hold_segment<B>(s, i, kt, batch, held, kb_held, flush);

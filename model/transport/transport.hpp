@@ -15,6 +15,7 @@
 // once with transport_constituents (the same values, segment by segment).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,15 @@
 namespace y4 {
 
 struct State;
+
+// One constituent's columns of one segment for its new values (element k - 1 for layer k): the
+// old values, sources, kinetic rates and new values, the fluxes of the right and the left face
+// and of the interfaces.
+struct NewValueColumns {
+    const float *t, *src, *rate;
+    float* out;
+    const double *adx, *adx_m, *vflux;
+};
 
 class TransportScheme {
 public:
@@ -38,7 +48,7 @@ public:
     // The constituent passes of the branch for every active constituent (planes CN(1..NAC) of
     // C1, C2, CSRCE and CSRC): with the temperature pass's kept terms, segment by segment, each
     // segment's faces and interfaces once for all constituents and the systems of each batch of
-    // segments for all constituents in turn; otherwise one constituent after another. Leaves
+    // segments for SOLVE_GROUP constituents at a time; otherwise one constituent after another. Leaves
     // ADX, VFLUX, the TR_* views and I as the passes of the constituents in turn leave them.
     void transport_constituents(State& s);
 
@@ -150,6 +160,18 @@ private:
     void solve_held(State& s, const int* cols, int held, int kb);
     template <bool Reuse, bool Store>
     void solve_branch(State& s);
+    // The held batch for nq constituents at once with the kept terms, x[c] constituent c's
+    // column of TR_NEW at cols[0]: SOLVE_GROUP constituents' systems interleaved at a time.
+    static constexpr int SOLVE_GROUP = 4;
+    void solve_kept_held(State& s, const int* cols, int held, int kb, int nq, float* const* x);
+    template <int N>
+    void solve_kept_batch(State& s, const int* cols, int kb, int nq, float* const* x);
+    template <int N, int G>
+    void solve_kept_sse2(const State& s, const int* cols, int kb, const std::ptrdiff_t* off, float* const* x);
+    template <int N, int G>
+    void solve_kept_avx(const State& s, const int* cols, int kb, const std::ptrdiff_t* off, float* const* x);
+    template <int W, int N, int G>
+    void solve_kept_lanes(const State& s, const int* cols, int kb, const std::ptrdiff_t* off, float* const* x);
     // The eliminated right-hand sides (and diagonals, when not kept) of the segments solved together.
     std::vector<double> solve_scratch_;
     // The kept multipliers, eliminated diagonals and upper entries of each batch of segments solved
@@ -161,6 +183,10 @@ private:
     // segment, for the column kernels.
     std::vector<const float*> column_planes_;
     std::vector<double*> column_out_;
+    // The constituents' columns of C2 at the first segment of a held batch, for the solve.
+    std::vector<float*> column_new_;
+    // The constituents' columns of the segment whose new values are formed.
+    std::vector<NewValueColumns> column_new_values_;
 };
 
 // The fixed geometric interpolation weights of the transport, from the initial grid (DLX, DLXR,

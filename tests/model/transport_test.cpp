@@ -341,87 +341,106 @@ TEST(Transport, ConstituentPassReusesTheTemperaturePassOfItsStepOnly) {
 // pass's kept terms) give every constituent, ADX, VFLUX, the views and I exactly what the passes
 // one constituent after another give, on a grid where the kernels' special columns occur: unequal
 // cells (limiter ratios other than 1), bottoms deeper and shallower than the neighbours', a
-// column of one layer and an internal weir, with three constituents.
+// column of one layer and an internal weir, with three constituents; and on a deeper grid whose
+// runs of equal bottoms fill the batches of the solve (eight, three and one segments, rows beyond
+// blocks of four), with seven constituents (more than one group of the solve, and a part group).
 TEST(Transport, ConstituentsTogetherMatchThePassesOneByOne) {
-    for (Scheme sc : {Scheme::Quickest, Scheme::Ultimate}) {
-        Channel c(kUneven, kUnevenH, varied_width, sc);
-        y4::State& s = c.s;
-        const int nac = 3;
-        ASSERT_GE(s.C1.extent3(), nac);
-        ASSERT_GE(s.CN.extent1(), nac);
-        const int kmx = s.KMX;
-        const int bottoms[] = {0, kmx - 1, kmx - 1, kmx - 3, 2, kmx - 2, kmx - 1, kmx - 3, kmx - 1};
-        for (int i = 1; i <= s.IMX; ++i) {
-            s.KB(i) = bottoms[i];
-            s.ONE_LAYER(i) = s.KB(i) == 2;
-        }
-        s.INTERNAL_WEIR(3, 6) = true;
-        y4::INTERPOLATION_MULTIPLIERS(s);
-        s.JW = s.JB = 1, s.KT = 2, s.IU = 2, s.ID = s.IMX - 1;
-        c.set_velocities(swirl);
-        c.set_diffusivities(5.0f, 1.0e-3f);
-        y4::VERTICAL_TRANSPORT(s);
-        s.CONSTITUENTS = true;
-        s.NAC = nac;
-        for (int j = 1; j <= nac; ++j) s.CN(j) = nac + 1 - j;  // not in plane order
-        for (int i = 1; i <= s.IMX; ++i)
-            for (int k = 1; k <= kmx; ++k) {
-                s.T1(k, i) = static_cast<float>(5 + 3 * ((k + 2 * i) % 4) + i);
-                for (int jc = 1; jc <= nac; ++jc) {
-                    s.C1(k, i, jc) = static_cast<float>(1 + ((k * 5 + i * 3 + jc * 7) % 11)) / static_cast<float>(jc);
-                    s.CSRCE(k, i, jc) = 0.01f * static_cast<float>((k + i + jc) % 3);
-                    s.CSRC(k, i, jc) = 1.0e-5f * static_cast<float>((k * i + jc) % 4);
-                }
+    struct Layout {
+        std::vector<float> dlx, h;
+        int nac;
+        // KB of segment i as kmx less the entry (one layer where it gives 2).
+        std::vector<int> above_bottom;
+    };
+    const std::vector<float> deep_dlx = {900.0f,  950.0f,  1000.0f, 1100.0f, 900.0f, 1200.0f, 800.0f,
+                                         1000.0f, 1300.0f, 900.0f,  700.0f,  1000.0f, 950.0f, 1000.0f};
+    const std::vector<float> deep_h = {1.0f, 1.5f, 1.0f, 2.0f, 1.2f, 0.8f, 0.8f, 1.1f, 1.4f, 0.9f, 1.0f, 1.0f};
+    const Layout layouts[] = {
+        {kUneven, kUnevenH, 3, {0, 1, 1, 3, 5, 2, 1, 3, 1}},
+        {deep_dlx, deep_h, 7, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 4, 1}},
+    };
+    for (const Layout& layout : layouts) {
+        for (Scheme sc : {Scheme::Quickest, Scheme::Ultimate}) {
+            Channel c(layout.dlx, layout.h, varied_width, sc);
+            y4::State& s = c.s;
+            const int nac = layout.nac;
+            ASSERT_GE(s.C1.extent3(), nac);
+            ASSERT_GE(s.CN.extent1(), nac);
+            const int kmx = s.KMX;
+            for (int i = 1; i <= s.IMX; ++i) {
+                s.KB(i) = kmx - layout.above_bottom[static_cast<std::size_t>(i)];
+                s.ONE_LAYER(i) = s.KB(i) == 2;
             }
-        c.temperature_pass(s.CSRCE.plane(1));
-        const std::vector<double> adx0(s.ADX.data(), s.ADX.data() + kmx * s.IMX);
-        const std::vector<double> vflux0(s.transport->VFLUX.data(), s.transport->VFLUX.data() + kmx * s.IMX);
-        struct Result {
-            std::vector<float> c2;
-            std::vector<double> adx, vflux;
-            const float *old, *out;
-            int i;
-        };
-        auto result = [&] {
-            return Result{std::vector<float>(s.C2.data(), s.C2.data() + kmx * s.IMX * s.C2.extent3()),
-                          std::vector<double>(s.ADX.data(), s.ADX.data() + kmx * s.IMX),
-                          std::vector<double>(s.transport->VFLUX.data(), s.transport->VFLUX.data() + kmx * s.IMX),
-                          s.TR_OLD.data(), s.TR_NEW.data(), s.I};
-        };
-        auto restore = [&] {
-            std::fill(s.C2.data(), s.C2.data() + kmx * s.IMX * s.C2.extent3(), 0.0f);
-            std::copy(adx0.begin(), adx0.end(), s.ADX.data());
-            std::copy(vflux0.begin(), vflux0.end(), s.transport->VFLUX.data());
-        };
-        for (int j = 1; j <= nac; ++j) {
-            const int jc = s.CN(j);
-            s.TR_OLD = s.C1.plane(jc);
-            y4::HORIZONTAL_MULTIPLIERS(s);
-            y4::VERTICAL_MULTIPLIERS(s);
-            s.TR_NEW = s.C2.plane(jc);
-            s.TR_SRC = s.CSRCE.plane(jc);
-            s.TR_KIN = s.CSRC.plane(jc);
-            y4::HORIZONTAL_TRANSPORT(s);
-            y4::TRIDIAGONAL_SOLVE(s);
+            s.INTERNAL_WEIR(3, 6) = true;
+            y4::INTERPOLATION_MULTIPLIERS(s);
+            s.JW = s.JB = 1, s.KT = 2, s.IU = 2, s.ID = s.IMX - 1;
+            c.set_velocities(swirl);
+            c.set_diffusivities(5.0f, 1.0e-3f);
+            y4::VERTICAL_TRANSPORT(s);
+            s.CONSTITUENTS = true;
+            s.NAC = nac;
+            for (int j = 1; j <= nac; ++j) s.CN(j) = nac + 1 - j;  // not in plane order
+            for (int i = 1; i <= s.IMX; ++i)
+                for (int k = 1; k <= kmx; ++k) {
+                    s.T1(k, i) = static_cast<float>(5 + 3 * ((k + 2 * i) % 4) + i);
+                    for (int jc = 1; jc <= nac; ++jc) {
+                        s.C1(k, i, jc) =
+                            static_cast<float>(1 + ((k * 5 + i * 3 + jc * 7) % 11)) / static_cast<float>(jc);
+                        s.CSRCE(k, i, jc) = 0.01f * static_cast<float>((k + i + jc) % 3);
+                        s.CSRC(k, i, jc) = 1.0e-5f * static_cast<float>((k * i + jc) % 4);
+                    }
+                }
+            c.temperature_pass(s.CSRCE.plane(1));
+            const std::vector<double> adx0(s.ADX.data(), s.ADX.data() + kmx * s.IMX);
+            const std::vector<double> vflux0(s.transport->VFLUX.data(), s.transport->VFLUX.data() + kmx * s.IMX);
+            struct Result {
+                std::vector<float> c2;
+                std::vector<double> adx, vflux;
+                const float *old, *out;
+                int i;
+            };
+            auto result = [&] {
+                return Result{std::vector<float>(s.C2.data(), s.C2.data() + kmx * s.IMX * s.C2.extent3()),
+                              std::vector<double>(s.ADX.data(), s.ADX.data() + kmx * s.IMX),
+                              std::vector<double>(s.transport->VFLUX.data(), s.transport->VFLUX.data() + kmx * s.IMX),
+                              s.TR_OLD.data(), s.TR_NEW.data(), s.I};
+            };
+            auto restore = [&] {
+                std::fill(s.C2.data(), s.C2.data() + kmx * s.IMX * s.C2.extent3(), 0.0f);
+                std::copy(adx0.begin(), adx0.end(), s.ADX.data());
+                std::copy(vflux0.begin(), vflux0.end(), s.transport->VFLUX.data());
+            };
+            for (int j = 1; j <= nac; ++j) {
+                const int jc = s.CN(j);
+                s.TR_OLD = s.C1.plane(jc);
+                y4::HORIZONTAL_MULTIPLIERS(s);
+                y4::VERTICAL_MULTIPLIERS(s);
+                s.TR_NEW = s.C2.plane(jc);
+                s.TR_SRC = s.CSRCE.plane(jc);
+                s.TR_KIN = s.CSRC.plane(jc);
+                y4::HORIZONTAL_TRANSPORT(s);
+                y4::TRIDIAGONAL_SOLVE(s);
+            }
+            const Result one_by_one = result();
+            restore();
+            y4::transport_constituents(s);
+            const Result together = result();
+            EXPECT_EQ(std::memcmp(together.c2.data(), one_by_one.c2.data(), together.c2.size() * sizeof(float)), 0)
+                << name(sc) << ", " << nac << " constituents";
+            EXPECT_EQ(std::memcmp(together.adx.data(), one_by_one.adx.data(), together.adx.size() * sizeof(double)),
+                      0)
+                << name(sc) << ", " << nac << " constituents";
+            EXPECT_EQ(
+                std::memcmp(together.vflux.data(), one_by_one.vflux.data(), together.vflux.size() * sizeof(double)), 0)
+                << name(sc) << ", " << nac << " constituents";
+            EXPECT_EQ(together.old, one_by_one.old);
+            EXPECT_EQ(together.out, one_by_one.out);
+            EXPECT_EQ(together.i, one_by_one.i);
+            float lo = 1e9f, hi = -1e9f;
+            for (int i = s.IU; i <= s.ID; ++i)
+                for (int k = s.KT; k <= s.KB(i); ++k)
+                    lo = std::min(lo, s.C2(k, i, 1)), hi = std::max(hi, s.C2(k, i, 1));
+            EXPECT_LT(lo, hi) << name(sc) << ", " << nac << " constituents: the constituents were transported";
         }
-        const Result one_by_one = result();
-        restore();
-        y4::transport_constituents(s);
-        const Result together = result();
-        EXPECT_EQ(std::memcmp(together.c2.data(), one_by_one.c2.data(), together.c2.size() * sizeof(float)), 0)
-            << name(sc);
-        EXPECT_EQ(std::memcmp(together.adx.data(), one_by_one.adx.data(), together.adx.size() * sizeof(double)), 0)
-            << name(sc);
-        EXPECT_EQ(std::memcmp(together.vflux.data(), one_by_one.vflux.data(), together.vflux.size() * sizeof(double)),
-                  0)
-            << name(sc);
-        EXPECT_EQ(together.old, one_by_one.old);
-        EXPECT_EQ(together.out, one_by_one.out);
-        EXPECT_EQ(together.i, one_by_one.i);
-        float lo = 1e9f, hi = -1e9f;
-        for (int i = s.IU; i <= s.ID; ++i)
-            for (int k = s.KT; k <= s.KB(i); ++k) lo = std::min(lo, s.C2(k, i, 1)), hi = std::max(hi, s.C2(k, i, 1));
-        EXPECT_LT(lo, hi) << name(sc) << ": the constituents were transported";
     }
 }
 
