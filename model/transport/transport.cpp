@@ -1411,7 +1411,7 @@ template <int W, int N, int G>
     };
 
     // Forward elimination: r = x - multiplier * r of the row above (the first row's x itself).
-    D r[G][P];
+    D r[G][P] = {};  // set by the first row; cleared so that no path reads an unset lane
     std::ptrdiff_t m = 0;
     auto step = [&](std::ptrdiff_t mr, int g, int q, D xv) Y4_SIMD_LAMBDA {
         r[g][q] = mr == 0 ? xv : xv - mult(mr, q) * r[g][q];
@@ -1439,7 +1439,7 @@ template <int W, int N, int G>
             for (int g = 0; g < G; ++g) step(m, g, q, load(g, q, m));
 
     // Back substitution from the bottom row: x = (r - upper * x of the row below) / diagonal.
-    D xp[G][P];
+    D xp[G][P] = {};  // set by the bottom row
     auto value = [&](std::ptrdiff_t mr, int g, int q) Y4_SIMD_LAMBDA {
         return mr == rows - 1 ? r[g][q] / diag(mr, q)
                               : (simd::load<W>(rhs_at(mr, g, q)) - upper(mr, q) * xp[g][q]) / diag(mr, q);
