@@ -85,30 +85,26 @@ void TIC_SOURCES(State& s) {
     auto& F = s.KIN_FLUX;
     auto& cbod_c = s.kinetics->CBOD_C;
     kinetic_sources::zero_sum_planes(s, {TIC_ALGAL_UPTAKE, TIC_EPIPHYTON_UPTAKE});
-    kinetic_sources::zero_work_plane(s, cbod_c);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I, n = s.KB(i) - kt + 1;
         if (n > 0) {
             // Down the column a group at a time: every cell's sums take their groups in order.
-            float* __restrict cbod = &cbod_c(kt, i);
-            float* __restrict algal = &F(kt, i, TIC_ALGAL_UPTAKE);
-            float* __restrict epiphyton = &F(kt, i, TIC_EPIPHYTON_UPTAKE);
-            for (int jbod = 1; jbod <= s.NBOD; ++jbod) {
+            kinetic_sources::sum_of_groups(&cbod_c(kt, i), n, s.NBOD, [&](int jbod) {
                 const float bodc = s.BODC(jbod);
                 const float *decay = &s.CBOD_DECAY(kt, i, jbod), *bod = &s.BOD(kt, i, jbod);
-                for (int m = 0; m < n; ++m) cbod[m] += bodc * decay[m] * bod[m];
-            }
-            for (int ja = 1; ja <= s.NAL; ++ja) {
+                return [=](int m) { return bodc * decay[m] * bod[m]; };
+            });
+            kinetic_sources::sum_of_groups(&F(kt, i, TIC_ALGAL_UPTAKE), n, s.NAL, [&](int ja) {
                 const float algc = s.ALGC(ja);
                 const float *arr = &s.ARR(kt, i, ja), *agr = &s.AGR(kt, i, ja), *alg = &s.ALG(kt, i, ja);
-                for (int m = 0; m < n; ++m) algal[m] += (arr[m] - agr[m]) * algc * alg[m];
-            }
-            for (int je = 1; je <= s.NEP; ++je) {
+                return [=](int m) { return (arr[m] - agr[m]) * algc * alg[m]; };
+            });
+            kinetic_sources::sum_of_groups(&F(kt, i, TIC_EPIPHYTON_UPTAKE), n, s.NEP, [&](int je) {
                 const float ec = s.EC(je);
                 const float *err = &s.ERR(kt, i, je), *egr = &s.EGR(kt, i, je), *epc = &s.EPC(kt, i, je);
-                for (int m = 0; m < n; ++m) epiphyton[m] += (err[m] - egr[m]) * ec * epc[m];
-            }
+                return [=](int m) { return (err[m] - egr[m]) * ec * epc[m]; };
+            });
             for (int k = kt; k <= s.KB(i); ++k)
                 s.TICSRC(k, i) = s.CO2R(jw) * F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i) + F(k, i, TIC_ALGAL_UPTAKE) +
                                  F(k, i, TIC_EPIPHYTON_UPTAKE) +

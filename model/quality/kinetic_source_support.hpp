@@ -4,6 +4,7 @@
 // lane with the operations of the one-layer form in the same order.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <type_traits>
 
@@ -13,18 +14,31 @@
 
 namespace y4::kinetic_sources {
 
-// Sets KIN_FLUX planes `planes` to 0 in every layer 1..KMX of the segments IU..ID: planes that
-// sum the contributions of groups start from 0 in each call.
+// Sets KIN_FLUX planes `planes` to 0 in the layers 1..KMX of the segments IU..ID that lie outside
+// the active cells KT..KB(I): planes that sum the contributions of groups hold 0 there after each
+// call, and a source writes every active cell of them itself (its sums start from 0).
 inline void zero_sum_planes(State& s, std::initializer_list<int> planes) {
     for (int n : planes)
-        for (int i = s.IU; i <= s.ID; ++i)
-            for (int k = 1; k <= s.KMX; ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+        for (int i = s.IU; i <= s.ID; ++i) {
+            for (int k = 1; k <= std::min(s.KT - 1, s.KMX); ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+            for (int k = std::max(s.KB(i) + 1, 1); k <= s.KMX; ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+        }
 }
 
-// The same for a work plane (KMX,IMX).
-inline void zero_work_plane(const State& s, rt::Array2<float>& plane) {
-    for (int i = s.IU; i <= s.ID; ++i)
-        for (int k = 1; k <= s.KMX; ++k) plane(k, i) = 0.0f;
+// sum[m] for the n cells m of a column: the sum over the groups g = 1..groups of term(m) of
+// term = group_column(g), a group at a time, the first group's term added to 0 as to a cleared
+// plane (0 without a group).
+template <class GroupColumn>
+void sum_of_groups(float* __restrict sum, int n, int groups, GroupColumn group_column) {
+    if (groups < 1)
+        for (int m = 0; m < n; ++m) sum[m] = 0.0f;
+    for (int g = 1; g <= groups; ++g) {
+        const auto term = group_column(g);
+        if (g == 1)
+            for (int m = 0; m < n; ++m) sum[m] = 0.0f + term(m);
+        else
+            for (int m = 0; m < n; ++m) sum[m] += term(m);
+    }
 }
 
 // The exchange through the water surface (or through the bottom of the surface cell) per unit

@@ -44,7 +44,9 @@ void SEDIMENT_COMPARTMENT(State& s) {
         float slide_in = 0.0f;  // X of the cell above, before its update, per unit of this cell
         for (int k = kt; k <= kb; ++k) {
             const float f = exposed(k), x = slide_out(k);
-            for (int ja = 1; ja <= s.NAL; ++ja) F(k, i, SEDIMENT_ALGAL_SETTLING) += s.AS(ja) * s.ALG(k, i, ja) * f;
+            float algal = 0.0f;
+            for (int ja = 1; ja <= s.NAL; ++ja) algal += s.AS(ja) * s.ALG(k, i, ja) * f;
+            F(k, i, SEDIMENT_ALGAL_SETTLING) = algal;
             float epiphyton = 0.0f;
             for (int je = 1; je <= s.NEP; ++je) epiphyton += s.EMR(k, i, je) * s.EPC(k, i, je) * s.EPOM(je);
             F(k, i, LPOM_EPIPHYTON_PRODUCTION) = epiphyton;
