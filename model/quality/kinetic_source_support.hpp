@@ -5,6 +5,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 
@@ -17,11 +19,16 @@ namespace y4::kinetic_sources {
 // Sets KIN_FLUX planes `planes` to 0 in the layers 1..KMX of the segments IU..ID that lie outside
 // the active cells KT..KB(I): planes that sum the contributions of groups hold 0 there after each
 // call, and a source writes every active cell of them itself (its sums start from 0).
+// A cell is written only where it does not hold +0 already (most of them do), which spares the
+// stores and a call per column.
 inline void zero_sum_planes(State& s, std::initializer_list<int> planes) {
+    auto clear = [](float& x) {
+        if (std::bit_cast<std::uint32_t>(x) != 0u) x = 0.0f;
+    };
     for (int n : planes)
         for (int i = s.IU; i <= s.ID; ++i) {
-            for (int k = 1; k <= std::min(s.KT - 1, s.KMX); ++k) s.KIN_FLUX(k, i, n) = 0.0f;
-            for (int k = std::max(s.KB(i) + 1, 1); k <= s.KMX; ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+            for (int k = 1; k <= std::min(s.KT - 1, s.KMX); ++k) clear(s.KIN_FLUX(k, i, n));
+            for (int k = std::max(s.KB(i) + 1, 1); k <= s.KMX; ++k) clear(s.KIN_FLUX(k, i, n));
         }
 }
 

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "model/quality/carbonate.hpp"
+#include "model/quality/kinetic_source_support.hpp"
 #include "model/simd/expf.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
@@ -119,13 +120,26 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
 
     float* const work = exponentials_.data();
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I, kb = s.KB(i);
+        const int i = s.I, kb = s.KB(i), n = kb - kt + 1;
+        if (n <= 0) continue;
+        const float* const t2 = &s.T2(kt, i);
+        // The n layers of a column four at a time, the last ones that do not fill four alone.
+        auto by_four = [n](auto&& cell) {
+            int j = 0;
+            for (; j + 4 <= n; j += 4) cell(j, v4f{});
+            for (; j < n; ++j) cell(j, 0.0f);
+        };
         // The exponents of every curve of the column, then their exponentials in one call, then
         // each limb's multipliers taken in the same order.
         int m = 0;
         auto exponents = [&](const TemperatureLimb& limb) {
-            if (limb.curve())
-                for (int k = kt; k <= kb; ++k) work[m++] = limb.exponent(s.T2(k, i));
+            if (!limb.curve()) return;
+            float* const e = work + m;
+            by_four([&](int j, auto zero) {
+                using T = decltype(zero);
+                kinetic_sources::put(e + j, limb.exponent(kinetic_sources::at<T>(t2 + j)));
+            });
+            m += n;
         };
         if (all)
             for (const TemperatureLimb* limb : {&nh4, &no3, &om, &sod}) exponents(*limb);
@@ -142,30 +156,44 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
         simd::exp_of(work, work, m);
 
         m = 0;
-        auto multiplier = [&](const TemperatureLimb& limb, int k) {
-            return limb.curve() ? limb.of_exponential(work[m++]) : limb(s.T2(k, i));
+        // A limb's multipliers of the column's layers into out[0..n-1].
+        auto limb_column = [&](const TemperatureLimb& limb, float* out) {
+            if (limb.curve()) {
+                const float* const e = work + m;
+                by_four([&](int j, auto zero) {
+                    using T = decltype(zero);
+                    kinetic_sources::put(out + j, limb.of_exponential(kinetic_sources::at<T>(e + j)));
+                });
+                m += n;
+            } else {
+                for (int j = 0; j < n; ++j) out[j] = limb(t2[j]);
+            }
         };
-        auto limb_column = [&](const TemperatureLimb& limb, auto&& store) {
-            for (int k = kt; k <= kb; ++k) store(k, multiplier(limb, k));
+        // A group's rising and falling limbs and their product.
+        auto group_columns = [&](const TemperatureLimb& rise, const TemperatureLimb& fall, float* r, float* f,
+                                 float* product) {
+            limb_column(rise, r);
+            limb_column(fall, f);
+            by_four([&](int j, auto zero) {
+                using T = decltype(zero);
+                using kinetic_sources::at;
+                kinetic_sources::put(product + j, at<T>(r + j) * at<T>(f + j));
+            });
         };
         if (all) {
-            limb_column(nh4, [&](int k, float f) { NH4_TMULT(k, i) = f; });
-            limb_column(no3, [&](int k, float f) { NO3_TMULT(k, i) = f; });
-            limb_column(om, [&](int k, float f) { OM_TMULT(k, i) = f; });
-            limb_column(sod, [&](int k, float f) { SOD_TMULT(k, i) = f; });
+            limb_column(nh4, &NH4_TMULT(kt, i));
+            limb_column(no3, &NO3_TMULT(kt, i));
+            limb_column(om, &OM_TMULT(kt, i));
+            limb_column(sod, &SOD_TMULT(kt, i));
         }
-        for (int ja = 1; ja <= nal; ++ja) {
-            if (!alg_made_[ja - 1]) continue;
-            limb_column(alg_rise_[ja - 1], [&](int k, float f) { ALG_TRISE(k, i, ja) = f; });
-            limb_column(alg_fall_[ja - 1], [&](int k, float f) { ALG_TFALL(k, i, ja) = f; });
-            for (int k = kt; k <= kb; ++k) ALG_TMULT(k, i, ja) = ALG_TRISE(k, i, ja) * ALG_TFALL(k, i, ja);
-        }
-        for (int je = 1; je <= nep; ++je) {
-            if (!epi_made_[je - 1]) continue;
-            limb_column(epi_rise_[je - 1], [&](int k, float f) { EPI_TRISE(k, i, je) = f; });
-            limb_column(epi_fall_[je - 1], [&](int k, float f) { EPI_TFALL(k, i, je) = f; });
-            for (int k = kt; k <= kb; ++k) EPI_TMULT(k, i, je) = EPI_TRISE(k, i, je) * EPI_TFALL(k, i, je);
-        }
+        for (int ja = 1; ja <= nal; ++ja)
+            if (alg_made_[ja - 1])
+                group_columns(alg_rise_[ja - 1], alg_fall_[ja - 1], &ALG_TRISE(kt, i, ja), &ALG_TFALL(kt, i, ja),
+                              &ALG_TMULT(kt, i, ja));
+        for (int je = 1; je <= nep; ++je)
+            if (epi_made_[je - 1])
+                group_columns(epi_rise_[je - 1], epi_fall_[je - 1], &EPI_TRISE(kt, i, je), &EPI_TFALL(kt, i, je),
+                              &EPI_TMULT(kt, i, je));
     }
 }
 

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/array.hpp"
@@ -36,13 +38,23 @@ public:
     }
 
     // A logistic curve's multiplier is of_exponential(exp(exponent(tt))), so that the
-    // exponentials of many temperatures can be taken at once.
+    // exponentials of many temperatures can be taken at once. T is a float, or a vector of
+    // floats (model/simd) whose every lane takes the float's arithmetic.
     bool curve() const { return kind_ == Kind::Curve; }
-    float exponent(float tt) const { return rate_ * (tt - t_); }
-    float of_exponential(float e) const {
-        const float f = k_ * e;
+    template <class T>
+    T exponent(T tt) const {
+        return rate_ * (tt - t_);
+    }
+    template <class T>
+    T of_exponential(T e) const {
+        const T f = k_ * e;
         // Far past a steep limb the exponential overflows; the multiplier is then 1.
-        return std::isinf(f) ? 1.0f : f / (1.0f + f - k_);
+        if constexpr (std::is_same_v<T, float>) {
+            return std::isinf(f) ? 1.0f : f / (1.0f + f - k_);
+        } else {
+            const float inf = std::numeric_limits<float>::infinity();
+            return (f == inf) | (f == -inf) ? T{} + 1.0f : f / (1.0f + f - k_);
+        }
     }
 
 private:
