@@ -83,8 +83,13 @@ inline T at(const float* p) {
     if constexpr (std::is_same_v<T, float>) return *p;
     else return load4(p);
 }
+// The four are stored as floats, not as bytes (as store4's copy is): the compiler then knows
+// the store changes no index, extent or count of the state, and keeps those in registers.
 inline void put(float* p, float v) { *p = v; }
-inline void put(float* p, v4f v) { store4(p, v); }
+inline void put(float* p, v4f v) {
+    typedef float Floats __attribute__((vector_size(16), aligned(4)));
+    *reinterpret_cast<Floats*>(p) = v;
+}
 // x in one layer (T = float) or in all four.
 template <class T>
 inline T all_lanes(float x) {
