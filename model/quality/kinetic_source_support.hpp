@@ -5,30 +5,30 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <initializer_list>
 #include <type_traits>
 
 #include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
+#include "model/quality/kinetics.hpp"
 
 namespace y4::kinetic_sources {
 
 // Sets KIN_FLUX planes `planes` to 0 in the layers 1..KMX of the segments IU..ID that lie outside
 // the active cells KT..KB(I): planes that sum the contributions of groups hold 0 there after each
-// call, and a source writes every active cell of them itself (its sums start from 0).
-// A cell is written only where it does not hold +0 already (most of them do), which spares the
-// stores and a call per column.
+// call, and a source writes every active cell of them itself (its sums start from 0). Only the
+// layers that may hold another value are written: those outside KT..KB(I) among the cells the
+// call before wrote (Kinetics::sum_plane_layers).
 inline void zero_sum_planes(State& s, std::initializer_list<int> planes) {
-    auto clear = [](float& x) {
-        if (std::bit_cast<std::uint32_t>(x) != 0u) x = 0.0f;
-    };
+    const int kt = s.KT;
     for (int n : planes)
         for (int i = s.IU; i <= s.ID; ++i) {
-            for (int k = 1; k <= std::min(s.KT - 1, s.KMX); ++k) clear(s.KIN_FLUX(k, i, n));
-            for (int k = std::max(s.KB(i) + 1, 1); k <= s.KMX; ++k) clear(s.KIN_FLUX(k, i, n));
+            Kinetics::Layers& held = s.kinetics->sum_plane_layers(n, i);
+            const int kb = s.KB(i);
+            for (int k = held.lo; k <= std::min(held.hi, kt - 1); ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+            for (int k = std::max(held.lo, kb + 1); k <= held.hi; ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+            held = {kt, kb};
         }
 }
 

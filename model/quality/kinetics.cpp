@@ -9,6 +9,7 @@
 #include <new>
 
 #include "model/quality/carbonate.hpp"
+#include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/simd/expf.hpp"
 #include "model/state/state.hpp"
@@ -88,6 +89,8 @@ Kinetics::Kinetics(const State& s) {
     light_column.resize(7 * static_cast<std::size_t>(std::max(kmx, 0)) + 2);
     exponentials_.resize(static_cast<std::size_t>(4 + 2 * nal + 2 * nep) * static_cast<std::size_t>(std::max(kmx, 0)));
     needs.resize(static_cast<std::size_t>(std::max(s.NWB, 0)));
+    segments_ = static_cast<std::size_t>(std::max(imx, 0)) + 1;
+    sum_plane_layers_.assign((static_cast<std::size_t>(flux::COUNT) + 1) * segments_, Layers{1, kmx});
 }
 
 Kinetics::~Kinetics() = default;

@@ -119,6 +119,16 @@ public:
     // The carbonate equilibrium's memos of the library's results (carbonate.hpp).
     std::unique_ptr<CarbonateMemos> carbonate_memos;
 
+    // The layers lo..hi of segment i in which KIN_FLUX plane n, a sum over groups, may hold a
+    // value other than +0: every layer at first, then the cells its source wrote last; the
+    // layers outside them hold +0 (kinetic_sources::zero_sum_planes).
+    struct Layers {
+        int lo, hi;
+    };
+    Layers& sum_plane_layers(int n, int i) {
+        return sum_plane_layers_[static_cast<std::size_t>(n) * segments_ + static_cast<std::size_t>(i)];
+    }
+
 private:
     // The limbs of each algal and epiphyton group, rebuilt per call (sized once, card counts),
     // and whether a group's multipliers are made in this call.
@@ -127,6 +137,8 @@ private:
     // The exponents of a column's curves, limb after limb, and then their exponentials:
     // (4 + 2 NAL + 2 NEP) KMX floats.
     std::vector<float> exponentials_;
+    std::size_t segments_ = 0;  // IMX + 1
+    std::vector<Layers> sum_plane_layers_;
 };
 
 // The exponential parts of the rising and the falling limb at water temperature TT.
