@@ -32,22 +32,6 @@ inline void zero_sum_planes(State& s, std::initializer_list<int> planes) {
         }
 }
 
-// sum[m] for the n cells m of a column: the sum over the groups g = 1..groups of term(m) of
-// term = group_column(g), a group at a time, the first group's term added to 0 as to a cleared
-// plane (0 without a group).
-template <class GroupColumn>
-void sum_of_groups(float* __restrict sum, int n, int groups, GroupColumn group_column) {
-    if (groups < 1)
-        for (int m = 0; m < n; ++m) sum[m] = 0.0f;
-    for (int g = 1; g <= groups; ++g) {
-        const auto term = group_column(g);
-        if (g == 1)
-            for (int m = 0; m < n; ++m) sum[m] = 0.0f + term(m);
-        else
-            for (int m = 0; m < n; ++m) sum[m] += term(m);
-    }
-}
-
 // The exchange through the water surface (or through the bottom of the surface cell) per unit
 // of cell volume: the surface width over the surface-cell area at the start of the step.
 inline float surface_factor(const State& s, int i) { return s.B(s.KTI(i), i) / s.BHKTOLD(i); }
