@@ -203,21 +203,39 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
 void column_light_limits(float top, const float* ext, const float* depth, const float* thickness, int n,
                          float* limit, float* work) {
     if (n <= 0) return;
+    using kinetic_sources::at, kinetic_sources::put;
+    // Four layers at a time, the last ones that do not fill four alone.
+    auto by_four = [](int count, auto&& cell) {
+        int j = 0;
+        for (; j + 4 <= count; j += 4) cell(j, v4f{});
+        for (; j < count; ++j) cell(j, 0.0f);
+    };
     // Attenuation of each layer; the light at each layer's top and at the last one's bottom; the
     // light curve's exponentials there.
     float* const attenuation = work;
     float* const light = work + n;
     float* const curve = work + 2 * n + 1;
-    for (int j = 0; j < n; ++j) attenuation[j] = -ext[j] * depth[j];
+    by_four(n, [&](int j, auto zero) {
+        using T = decltype(zero);
+        put(attenuation + j, -at<T>(ext + j) * at<T>(depth + j));
+    });
     simd::exp_of(attenuation, attenuation, n);
-    light[0] = top;
-    for (int j = 0; j < n; ++j) light[j + 1] = light[j] * attenuation[j];
-    for (int j = 0; j <= n; ++j) curve[j] = -light[j];
-    simd::exp_of(curve, curve, n + 1);
+    // The light carried down in a register: each layer's product waits on the one before only.
+    float l = top;
+    light[0] = l;
+    curve[0] = -l;
     for (int j = 0; j < n; ++j) {
-        const float eh = ext[j] * thickness[j];
-        limit[j] = eh == 0.0f ? 2.718282f * light[j] * curve[j] : 2.718282f * (curve[j + 1] - curve[j]) / eh;
+        l = l * attenuation[j];
+        light[j + 1] = l;
+        curve[j + 1] = -l;
     }
+    simd::exp_of(curve, curve, n + 1);
+    by_four(n, [&](int j, auto zero) {
+        using T = decltype(zero);
+        const T eh = at<T>(ext + j) * at<T>(thickness + j);
+        const T c = at<T>(curve + j);
+        put(limit + j, eh == 0.0f ? 2.718282f * at<T>(light + j) * c : 2.718282f * (at<T>(curve + j + 1) - c) / eh);
+    });
 }
 
 bool constituent_active(const State& s, int jc) { return jc >= 1 && jc <= s.NCT && s.CAC(jc) == "      ON"; }
