@@ -87,6 +87,7 @@ Kinetics::Kinetics(const State& s) {
     epi_made_.resize(nep);
     carbonate_memos = std::make_unique<CarbonateMemos>();
     light_column.resize(7 * static_cast<std::size_t>(std::max(kmx, 0)) + 2);
+    limb_columns_.resize(static_cast<std::size_t>(4 + 2 * nal + 2 * nep));
     exponentials_.resize(static_cast<std::size_t>(4 + 2 * nal + 2 * nep) * static_cast<std::size_t>(std::max(kmx, 0)));
     needs.resize(static_cast<std::size_t>(std::max(s.NWB, 0)));
     segments_ = static_cast<std::size_t>(std::max(imx, 0)) + 1;
@@ -121,6 +122,33 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
     for (int ja = 1; ja <= nal; ++ja) alg_made_[ja - 1] = all || constituent_active(s, s.NAS + ja - 1);
     for (int je = 1; je <= nep; ++je) epi_made_[je - 1] = all || (need.epiphyton && s.EPIPHYTON_CALC(jw, je));
 
+    // The limbs of this call in the order their multipliers are made; a limb that gives the
+    // same multipliers as one before it (coefficients often coincide) copies that one's.
+    int limbs = 0;
+    auto add = [&](const TemperatureLimb& limb, rt::Array2<float>* plane, rt::Array3<float>* planes, int group) {
+        LimbColumn& c = limb_columns_[static_cast<std::size_t>(limbs)];
+        c = {&limb, plane, planes, group, -1, 0};
+        for (int j = 0; j < limbs && c.same_as < 0; ++j)
+            if (limb_columns_[static_cast<std::size_t>(j)].limb->same_as(limb)) c.same_as = j;
+        ++limbs;
+    };
+    if (all) {
+        add(nh4, &NH4_TMULT, nullptr, 0);
+        add(no3, &NO3_TMULT, nullptr, 0);
+        add(om, &OM_TMULT, nullptr, 0);
+        add(sod, &SOD_TMULT, nullptr, 0);
+    }
+    for (int ja = 1; ja <= nal; ++ja)
+        if (alg_made_[ja - 1]) {
+            add(alg_rise_[ja - 1], nullptr, &ALG_TRISE, ja);
+            add(alg_fall_[ja - 1], nullptr, &ALG_TFALL, ja);
+        }
+    for (int je = 1; je <= nep; ++je)
+        if (epi_made_[je - 1]) {
+            add(epi_rise_[je - 1], nullptr, &EPI_TRISE, je);
+            add(epi_fall_[je - 1], nullptr, &EPI_TFALL, je);
+        }
+
     float* const work = exponentials_.data();
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I, kb = s.KB(i), n = kb - kt + 1;
@@ -132,71 +160,51 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
             for (; j + 4 <= n; j += 4) cell(j, v4f{});
             for (; j < n; ++j) cell(j, 0.0f);
         };
+        auto column = [&](const LimbColumn& c) { return c.plane ? &(*c.plane)(kt, i) : &(*c.planes)(kt, i, c.group); };
         // The exponents of every curve of the column, then their exponentials in one call, then
-        // each limb's multipliers taken in the same order.
+        // each limb's multipliers.
         int m = 0;
-        auto exponents = [&](const TemperatureLimb& limb) {
-            if (!limb.curve()) return;
+        for (int l = 0; l < limbs; ++l) {
+            LimbColumn& c = limb_columns_[static_cast<std::size_t>(l)];
+            if (c.same_as >= 0 || !c.limb->curve()) continue;
             float* const e = work + m;
             by_four([&](int j, auto zero) {
                 using T = decltype(zero);
-                kinetic_sources::put(e + j, limb.exponent(kinetic_sources::at<T>(t2 + j)));
+                kinetic_sources::put(e + j, c.limb->exponent(kinetic_sources::at<T>(t2 + j)));
             });
+            c.offset = m;
             m += n;
-        };
-        if (all)
-            for (const TemperatureLimb* limb : {&nh4, &no3, &om, &sod}) exponents(*limb);
-        for (int ja = 1; ja <= nal; ++ja)
-            if (alg_made_[ja - 1]) {
-                exponents(alg_rise_[ja - 1]);
-                exponents(alg_fall_[ja - 1]);
-            }
-        for (int je = 1; je <= nep; ++je)
-            if (epi_made_[je - 1]) {
-                exponents(epi_rise_[je - 1]);
-                exponents(epi_fall_[je - 1]);
-            }
+        }
         simd::exp_of(work, work, m);
 
-        m = 0;
-        // A limb's multipliers of the column's layers into out[0..n-1].
-        auto limb_column = [&](const TemperatureLimb& limb, float* out) {
-            if (limb.curve()) {
-                const float* const e = work + m;
+        for (int l = 0; l < limbs; ++l) {
+            const LimbColumn& c = limb_columns_[static_cast<std::size_t>(l)];
+            float* const out = column(c);
+            if (c.same_as >= 0) {
+                const float* const same = column(limb_columns_[static_cast<std::size_t>(c.same_as)]);
+                for (int j = 0; j < n; ++j) out[j] = same[j];
+            } else if (c.limb->curve()) {
+                const float* const e = work + c.offset;
                 by_four([&](int j, auto zero) {
                     using T = decltype(zero);
-                    kinetic_sources::put(out + j, limb.of_exponential(kinetic_sources::at<T>(e + j)));
+                    kinetic_sources::put(out + j, c.limb->of_exponential(kinetic_sources::at<T>(e + j)));
                 });
-                m += n;
             } else {
-                for (int j = 0; j < n; ++j) out[j] = limb(t2[j]);
+                for (int j = 0; j < n; ++j) out[j] = (*c.limb)(t2[j]);
             }
-        };
-        // A group's rising and falling limbs and their product.
-        auto group_columns = [&](const TemperatureLimb& rise, const TemperatureLimb& fall, float* r, float* f,
-                                 float* product) {
-            limb_column(rise, r);
-            limb_column(fall, f);
+        }
+        // Each group's product of its rising and falling limbs.
+        auto product = [&](const float* r, const float* f, float* p) {
             by_four([&](int j, auto zero) {
                 using T = decltype(zero);
                 using kinetic_sources::at;
-                kinetic_sources::put(product + j, at<T>(r + j) * at<T>(f + j));
+                kinetic_sources::put(p + j, at<T>(r + j) * at<T>(f + j));
             });
         };
-        if (all) {
-            limb_column(nh4, &NH4_TMULT(kt, i));
-            limb_column(no3, &NO3_TMULT(kt, i));
-            limb_column(om, &OM_TMULT(kt, i));
-            limb_column(sod, &SOD_TMULT(kt, i));
-        }
         for (int ja = 1; ja <= nal; ++ja)
-            if (alg_made_[ja - 1])
-                group_columns(alg_rise_[ja - 1], alg_fall_[ja - 1], &ALG_TRISE(kt, i, ja), &ALG_TFALL(kt, i, ja),
-                              &ALG_TMULT(kt, i, ja));
+            if (alg_made_[ja - 1]) product(&ALG_TRISE(kt, i, ja), &ALG_TFALL(kt, i, ja), &ALG_TMULT(kt, i, ja));
         for (int je = 1; je <= nep; ++je)
-            if (epi_made_[je - 1])
-                group_columns(epi_rise_[je - 1], epi_fall_[je - 1], &EPI_TRISE(kt, i, je), &EPI_TFALL(kt, i, je),
-                              &EPI_TMULT(kt, i, je));
+            if (epi_made_[je - 1]) product(&EPI_TRISE(kt, i, je), &EPI_TFALL(kt, i, je), &EPI_TMULT(kt, i, je));
     }
 }
 

@@ -7,7 +7,9 @@
 // REACTION_RATES is in reaction_rates.cpp.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <type_traits>
@@ -55,6 +57,15 @@ public:
             const float inf = std::numeric_limits<float>::infinity();
             return (f == inf) | (f == -inf) ? T{} + 1.0f : f / (1.0f + f - k_);
         }
+    }
+
+    // Whether other gives this limb's multipliers at every temperature: the same curve, constant
+    // or step, to the bit.
+    bool same_as(const TemperatureLimb& other) const {
+        auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+        return kind_ == other.kind_ && bits(t_) == bits(other.t_) && bits(k_) == bits(other.k_) &&
+               bits(rate_) == bits(other.rate_) && bits(below_) == bits(other.below_) &&
+               bits(above_) == bits(other.above_);
     }
 
 private:
@@ -137,6 +148,16 @@ private:
     // The exponents of a column's curves, limb after limb, and then their exponentials:
     // (4 + 2 NAL + 2 NEP) KMX floats.
     std::vector<float> exponentials_;
+    // The limbs whose multipliers a call makes, in order, each with the plane (or the plane of
+    // group `group`) it fills and the first limb before it that gives the same multipliers
+    // (-1: none), whose column it copies: 4 + 2 NAL + 2 NEP of them at most.
+    struct LimbColumn {
+        const TemperatureLimb* limb = nullptr;
+        rt::Array2<float>* plane = nullptr;
+        rt::Array3<float>* planes = nullptr;
+        int group = 0, same_as = -1, offset = 0;
+    };
+    std::vector<LimbColumn> limb_columns_;
     std::size_t segments_ = 0;  // IMX + 1
     std::vector<Layers> sum_plane_layers_;
 };
