@@ -126,7 +126,7 @@ bool all_finite(int n, P... p) {
 }
 
 // The same values as the search below, column by column without its order: true when every one
-// is finite.
+// is finite. The constituents are left out when end_of_step_update has just seen them finite.
 bool every_value_finite(State& s) {
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int kt = s.KTWB(jw);
@@ -136,6 +136,7 @@ bool every_value_finite(State& s) {
                 const int n = s.KB(i) - kt + 1;
                 if (n <= 0) continue;
                 if (!all_finite(n, &s.U(kt, i), &s.W(kt, i), &s.T2(kt, i))) return false;
+                if (s.C2_SEEN_FINITE) continue;
                 for (int j = 1; j <= s.NAC; ++j)
                     if (!all_finite(n, &s.C2(kt, i, s.CN(j)))) return false;
             }
@@ -171,7 +172,9 @@ void end_at_first_non_finite(State& s) {
 }  // namespace
 
 void check_values_finite(State& s) {
-    if (!every_value_finite(s)) end_at_first_non_finite(s);
+    const bool finite = every_value_finite(s);
+    s.C2_SEEN_FINITE = false;  // seen for this check only
+    if (!finite) end_at_first_non_finite(s);
     check_balances_finite(s);
     check_surfaces_within_grid(s);
 }

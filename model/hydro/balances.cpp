@@ -15,8 +15,11 @@ namespace y4 {
 namespace {
 
 // n cells of one column: c1 := c2, kin := max(c2, 0), external source := 0; four at a time.
-void next_concentrations(const float* c2, int n, float* c1, float* kin, float* src) {
+// Returns whether every c2 is finite (none has every exponent bit set).
+bool next_concentrations(const float* c2, int n, float* c1, float* kin, float* src) {
     const v4f zero{};
+    const v4i exponent = v4i{} + 0x7f800000;
+    v4i infinite{};
     int k = 0;
     for (; k + 4 <= n; k += 4) {
         const v4f c = load4(c2 + k);
@@ -24,12 +27,16 @@ void next_concentrations(const float* c2, int n, float* c1, float* kin, float* s
         // max(0, c) keeps c when c is NaN or a zero of either sign, as std::max(c, 0) does.
         store4(kin + k, simd::max_of(zero, c));
         store4(src + k, zero);
+        infinite = simd::either(infinite, (reinterpret_cast<v4i>(c) & exponent) == exponent);
     }
+    bool finite = !simd::any_of(infinite);
     for (; k < n; ++k) {
         c1[k] = c2[k];
         kin[k] = std::max(c2[k], 0.0f);
         src[k] = 0.0f;
+        finite = finite && std::isfinite(c2[k]);
     }
+    return finite;
 }
 
 // The mass held in branch jb and the sources added to the run's sum CMBRT, for the 2*H (H is 1
@@ -144,6 +151,7 @@ void end_of_step_update(State& s) {
     rt::copy_values(s.BHKTOLD, s.BHKT);
     rt::copy_values(s.BHRKTOLD, s.BHRKT1);
 
+    bool finite = true;
     walk_branches(s, [&](int jb) {
         const int jw = s.JW, kt = s.KT, iu = s.IU, id = s.ID;
         const float cosa = s.COSA(jb);
@@ -167,14 +175,17 @@ void end_of_step_update(State& s) {
         for (int j = 1; j <= s.NAC; ++j) {
             const int jc = s.CN(j);
             for (int i = iu - 1; i <= id + 1; ++i)
-                if (s.KB(i) >= kt) next_concentrations(&s.C2(kt, i, jc), s.KB(i) - kt + 1, &s.C1(kt, i, jc),
-                                                       &s.CONC_KIN(kt, i, jc), &s.CSRCE(kt, i, jc));
+                if (s.KB(i) >= kt)
+                    finite &= next_concentrations(&s.C2(kt, i, jc), s.KB(i) - kt + 1, &s.C1(kt, i, jc),
+                                                  &s.CONC_KIN(kt, i, jc), &s.CSRCE(kt, i, jc));
             if (s.UH_INTERNAL(jb))
                 for (int k = kt; k <= s.KB(iu - 1); ++k) s.CVOLUH(k, jc, jb) = dlt * s.CQUH(k, jc, jb);
             if (s.DH_INTERNAL(jb))
                 for (int k = kt; k <= s.KB(id + 1); ++k) s.CVOLDH(k, jc, jb) = dlt * s.CQDH(k, jc, jb);
         }
     });
+    // The cells walked hold those of the finite check (CUS..DS of every branch) and more.
+    s.C2_SEEN_FINITE = finite;
     for (int jw = 1; jw <= s.NWB; ++jw) {
         const int jb1 = s.BS(jw);
         const int ids = s.DS(jb1);

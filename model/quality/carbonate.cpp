@@ -85,38 +85,33 @@ void TIC_SOURCES(State& s) {
     auto& F = s.KIN_FLUX;
     auto& cbod_c = s.kinetics->CBOD_C;
     kinetic_sources::zero_sum_planes(s, {TIC_ALGAL_UPTAKE, TIC_EPIPHYTON_UPTAKE});
-    kinetic_sources::zero_work_plane(s, cbod_c);
+
+    const float co2r = s.CO2R(jw), orgc = s.ORGC(jw);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I, n = s.KB(i) - kt + 1;
-        if (n > 0) {
-            // Down the column a group at a time: every cell's sums take their groups in order.
-            float* __restrict cbod = &cbod_c(kt, i);
-            float* __restrict algal = &F(kt, i, TIC_ALGAL_UPTAKE);
-            float* __restrict epiphyton = &F(kt, i, TIC_EPIPHYTON_UPTAKE);
-            for (int jbod = 1; jbod <= s.NBOD; ++jbod) {
-                const float bodc = s.BODC(jbod);
-                const float *decay = &s.CBOD_DECAY(kt, i, jbod), *bod = &s.BOD(kt, i, jbod);
-                for (int m = 0; m < n; ++m) cbod[m] += bodc * decay[m] * bod[m];
-            }
-            for (int ja = 1; ja <= s.NAL; ++ja) {
-                const float algc = s.ALGC(ja);
-                const float *arr = &s.ARR(kt, i, ja), *agr = &s.AGR(kt, i, ja), *alg = &s.ALG(kt, i, ja);
-                for (int m = 0; m < n; ++m) algal[m] += (arr[m] - agr[m]) * algc * alg[m];
-            }
-            for (int je = 1; je <= s.NEP; ++je) {
-                const float ec = s.EC(je);
-                const float *err = &s.ERR(kt, i, je), *egr = &s.EGR(kt, i, je), *epc = &s.EPC(kt, i, je);
-                for (int m = 0; m < n; ++m) epiphyton[m] += (err[m] - egr[m]) * ec * epc[m];
-            }
-            for (int k = kt; k <= s.KB(i); ++k)
-                s.TICSRC(k, i) = s.CO2R(jw) * F(k, i, SOD_DECAY) * s.DO_PRESENT(k, i) + F(k, i, TIC_ALGAL_UPTAKE) +
-                                 F(k, i, TIC_EPIPHYTON_UPTAKE) +
-                                 (F(k, i, LPOM_DECAY) + F(k, i, RPOM_DECAY) + F(k, i, LDOM_DECAY) +
-                                  F(k, i, RDOM_DECAY) + F(k, i, SEDIMENT_DECAY)) *
-                                     s.ORGC(jw) +
-                                 cbod_c(k, i);
-        }
+        const int i = s.I;
+        // One layer or four, the sums over the groups kept in registers in the order the planes
+        // would receive them.
+        kinetic_sources::down_column(kt, s.KB(i), [&](int k, auto zero) {
+            using T = decltype(zero);
+            using kinetic_sources::at, kinetic_sources::put;
+            auto f = [&](int plane) { return at<T>(&F(k, i, plane)); };
+            T cbod = zero, algal = zero, epiphyton = zero;
+            for (int jbod = 1; jbod <= s.NBOD; ++jbod)
+                cbod += s.BODC(jbod) * at<T>(&s.CBOD_DECAY(k, i, jbod)) * at<T>(&s.BOD(k, i, jbod));
+            for (int ja = 1; ja <= s.NAL; ++ja)
+                algal += (at<T>(&s.ARR(k, i, ja)) - at<T>(&s.AGR(k, i, ja))) * s.ALGC(ja) * at<T>(&s.ALG(k, i, ja));
+            for (int je = 1; je <= s.NEP; ++je)
+                epiphyton += (at<T>(&s.ERR(k, i, je)) - at<T>(&s.EGR(k, i, je))) * s.EC(je) * at<T>(&s.EPC(k, i, je));
+            put(&cbod_c(k, i), cbod);
+            put(&F(k, i, TIC_ALGAL_UPTAKE), algal);
+            put(&F(k, i, TIC_EPIPHYTON_UPTAKE), epiphyton);
+            put(&s.TICSRC(k, i), co2r * f(SOD_DECAY) * at<T>(&s.DO_PRESENT(k, i)) + algal + epiphyton +
+                                     (f(LPOM_DECAY) + f(RPOM_DECAY) + f(LDOM_DECAY) + f(RDOM_DECAY) +
+                                      f(SEDIMENT_DECAY)) *
+                                         orgc +
+                                     cbod);
+        });
 
         if (!s.ICE(i)) {
             // The transfer velocity of this step: the same value DO_SOURCES stored when dissolved

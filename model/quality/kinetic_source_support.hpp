@@ -4,27 +4,32 @@
 // lane with the operations of the one-layer form in the same order.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <type_traits>
 
 #include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
+#include "model/quality/kinetics.hpp"
 
 namespace y4::kinetic_sources {
 
-// Sets KIN_FLUX planes `planes` to 0 in every layer 1..KMX of the segments IU..ID: planes that
-// sum the contributions of groups start from 0 in each call.
+// Sets KIN_FLUX planes `planes` to 0 in the layers 1..KMX of the segments IU..ID that lie outside
+// the active cells KT..KB(I): planes that sum the contributions of groups hold 0 there after each
+// call, and a source writes every active cell of them itself (its sums start from 0). Only the
+// layers that may hold another value are written: those outside KT..KB(I) among the cells the
+// call before wrote (Kinetics::sum_plane_layers).
 inline void zero_sum_planes(State& s, std::initializer_list<int> planes) {
+    const int kt = s.KT;
     for (int n : planes)
-        for (int i = s.IU; i <= s.ID; ++i)
-            for (int k = 1; k <= s.KMX; ++k) s.KIN_FLUX(k, i, n) = 0.0f;
-}
-
-// The same for a work plane (KMX,IMX).
-inline void zero_work_plane(const State& s, rt::Array2<float>& plane) {
-    for (int i = s.IU; i <= s.ID; ++i)
-        for (int k = 1; k <= s.KMX; ++k) plane(k, i) = 0.0f;
+        for (int i = s.IU; i <= s.ID; ++i) {
+            Kinetics::Layers& held = s.kinetics->sum_plane_layers(n, i);
+            const int kb = s.KB(i);
+            for (int k = held.lo; k <= std::min(held.hi, kt - 1); ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+            for (int k = std::max(held.lo, kb + 1); k <= held.hi; ++k) s.KIN_FLUX(k, i, n) = 0.0f;
+            held = {kt, kb};
+        }
 }
 
 // The exchange through the water surface (or through the bottom of the surface cell) per unit
@@ -62,8 +67,13 @@ inline T at(const float* p) {
     if constexpr (std::is_same_v<T, float>) return *p;
     else return load4(p);
 }
+// The four are stored as floats, not as bytes (as store4's copy is): the compiler then knows
+// the store changes no index, extent or count of the state, and keeps those in registers.
 inline void put(float* p, float v) { *p = v; }
-inline void put(float* p, v4f v) { store4(p, v); }
+inline void put(float* p, v4f v) {
+    typedef float Floats __attribute__((vector_size(16), aligned(4)));
+    *reinterpret_cast<Floats*>(p) = v;
+}
 // x in one layer (T = float) or in all four.
 template <class T>
 inline T all_lanes(float x) {

@@ -9,6 +9,8 @@
 #include <new>
 
 #include "model/quality/carbonate.hpp"
+#include "model/quality/flux_planes.hpp"
+#include "model/quality/kinetic_source_support.hpp"
 #include "model/simd/expf.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
@@ -85,8 +87,11 @@ Kinetics::Kinetics(const State& s) {
     epi_made_.resize(nep);
     carbonate_memos = std::make_unique<CarbonateMemos>();
     light_column.resize(7 * static_cast<std::size_t>(std::max(kmx, 0)) + 2);
+    limb_columns_.resize(static_cast<std::size_t>(4 + 2 * nal + 2 * nep));
     exponentials_.resize(static_cast<std::size_t>(4 + 2 * nal + 2 * nep) * static_cast<std::size_t>(std::max(kmx, 0)));
     needs.resize(static_cast<std::size_t>(std::max(s.NWB, 0)));
+    segments_ = static_cast<std::size_t>(std::max(imx, 0)) + 1;
+    sum_plane_layers_.assign((static_cast<std::size_t>(flux::COUNT) + 1) * segments_, Layers{1, kmx});
 }
 
 Kinetics::~Kinetics() = default;
@@ -117,76 +122,128 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
     for (int ja = 1; ja <= nal; ++ja) alg_made_[ja - 1] = all || constituent_active(s, s.NAS + ja - 1);
     for (int je = 1; je <= nep; ++je) epi_made_[je - 1] = all || (need.epiphyton && s.EPIPHYTON_CALC(jw, je));
 
+    // The limbs of this call in the order their multipliers are made; a limb that gives the
+    // same multipliers as one before it (coefficients often coincide) copies that one's.
+    int limbs = 0;
+    auto add = [&](const TemperatureLimb& limb, rt::Array2<float>* plane, rt::Array3<float>* planes, int group) {
+        LimbColumn& c = limb_columns_[static_cast<std::size_t>(limbs)];
+        c = {&limb, plane, planes, group, -1, 0};
+        for (int j = 0; j < limbs && c.same_as < 0; ++j)
+            if (limb_columns_[static_cast<std::size_t>(j)].limb->same_as(limb)) c.same_as = j;
+        ++limbs;
+    };
+    if (all) {
+        add(nh4, &NH4_TMULT, nullptr, 0);
+        add(no3, &NO3_TMULT, nullptr, 0);
+        add(om, &OM_TMULT, nullptr, 0);
+        add(sod, &SOD_TMULT, nullptr, 0);
+    }
+    for (int ja = 1; ja <= nal; ++ja)
+        if (alg_made_[ja - 1]) {
+            add(alg_rise_[ja - 1], nullptr, &ALG_TRISE, ja);
+            add(alg_fall_[ja - 1], nullptr, &ALG_TFALL, ja);
+        }
+    for (int je = 1; je <= nep; ++je)
+        if (epi_made_[je - 1]) {
+            add(epi_rise_[je - 1], nullptr, &EPI_TRISE, je);
+            add(epi_fall_[je - 1], nullptr, &EPI_TFALL, je);
+        }
+
     float* const work = exponentials_.data();
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I, kb = s.KB(i);
-        // The exponents of every curve of the column, then their exponentials in one call, then
-        // each limb's multipliers taken in the same order.
-        int m = 0;
-        auto exponents = [&](const TemperatureLimb& limb) {
-            if (limb.curve())
-                for (int k = kt; k <= kb; ++k) work[m++] = limb.exponent(s.T2(k, i));
+        const int i = s.I, kb = s.KB(i), n = kb - kt + 1;
+        if (n <= 0) continue;
+        const float* const t2 = &s.T2(kt, i);
+        // The n layers of a column four at a time, the last ones that do not fill four alone.
+        auto by_four = [n](auto&& cell) {
+            int j = 0;
+            for (; j + 4 <= n; j += 4) cell(j, v4f{});
+            for (; j < n; ++j) cell(j, 0.0f);
         };
-        if (all)
-            for (const TemperatureLimb* limb : {&nh4, &no3, &om, &sod}) exponents(*limb);
-        for (int ja = 1; ja <= nal; ++ja)
-            if (alg_made_[ja - 1]) {
-                exponents(alg_rise_[ja - 1]);
-                exponents(alg_fall_[ja - 1]);
-            }
-        for (int je = 1; je <= nep; ++je)
-            if (epi_made_[je - 1]) {
-                exponents(epi_rise_[je - 1]);
-                exponents(epi_fall_[je - 1]);
-            }
+        auto column = [&](const LimbColumn& c) { return c.plane ? &(*c.plane)(kt, i) : &(*c.planes)(kt, i, c.group); };
+        // The exponents of every curve of the column, then their exponentials in one call, then
+        // each limb's multipliers.
+        int m = 0;
+        for (int l = 0; l < limbs; ++l) {
+            LimbColumn& c = limb_columns_[static_cast<std::size_t>(l)];
+            if (c.same_as >= 0 || !c.limb->curve()) continue;
+            float* const e = work + m;
+            by_four([&](int j, auto zero) {
+                using T = decltype(zero);
+                kinetic_sources::put(e + j, c.limb->exponent(kinetic_sources::at<T>(t2 + j)));
+            });
+            c.offset = m;
+            m += n;
+        }
         simd::exp_of(work, work, m);
 
-        m = 0;
-        auto multiplier = [&](const TemperatureLimb& limb, int k) {
-            return limb.curve() ? limb.of_exponential(work[m++]) : limb(s.T2(k, i));
+        for (int l = 0; l < limbs; ++l) {
+            const LimbColumn& c = limb_columns_[static_cast<std::size_t>(l)];
+            float* const out = column(c);
+            if (c.same_as >= 0) {
+                const float* const same = column(limb_columns_[static_cast<std::size_t>(c.same_as)]);
+                for (int j = 0; j < n; ++j) out[j] = same[j];
+            } else if (c.limb->curve()) {
+                const float* const e = work + c.offset;
+                by_four([&](int j, auto zero) {
+                    using T = decltype(zero);
+                    kinetic_sources::put(out + j, c.limb->of_exponential(kinetic_sources::at<T>(e + j)));
+                });
+            } else {
+                for (int j = 0; j < n; ++j) out[j] = (*c.limb)(t2[j]);
+            }
+        }
+        // Each group's product of its rising and falling limbs.
+        auto product = [&](const float* r, const float* f, float* p) {
+            by_four([&](int j, auto zero) {
+                using T = decltype(zero);
+                using kinetic_sources::at;
+                kinetic_sources::put(p + j, at<T>(r + j) * at<T>(f + j));
+            });
         };
-        auto limb_column = [&](const TemperatureLimb& limb, auto&& store) {
-            for (int k = kt; k <= kb; ++k) store(k, multiplier(limb, k));
-        };
-        if (all) {
-            limb_column(nh4, [&](int k, float f) { NH4_TMULT(k, i) = f; });
-            limb_column(no3, [&](int k, float f) { NO3_TMULT(k, i) = f; });
-            limb_column(om, [&](int k, float f) { OM_TMULT(k, i) = f; });
-            limb_column(sod, [&](int k, float f) { SOD_TMULT(k, i) = f; });
-        }
-        for (int ja = 1; ja <= nal; ++ja) {
-            if (!alg_made_[ja - 1]) continue;
-            limb_column(alg_rise_[ja - 1], [&](int k, float f) { ALG_TRISE(k, i, ja) = f; });
-            limb_column(alg_fall_[ja - 1], [&](int k, float f) { ALG_TFALL(k, i, ja) = f; });
-            for (int k = kt; k <= kb; ++k) ALG_TMULT(k, i, ja) = ALG_TRISE(k, i, ja) * ALG_TFALL(k, i, ja);
-        }
-        for (int je = 1; je <= nep; ++je) {
-            if (!epi_made_[je - 1]) continue;
-            limb_column(epi_rise_[je - 1], [&](int k, float f) { EPI_TRISE(k, i, je) = f; });
-            limb_column(epi_fall_[je - 1], [&](int k, float f) { EPI_TFALL(k, i, je) = f; });
-            for (int k = kt; k <= kb; ++k) EPI_TMULT(k, i, je) = EPI_TRISE(k, i, je) * EPI_TFALL(k, i, je);
-        }
+        for (int ja = 1; ja <= nal; ++ja)
+            if (alg_made_[ja - 1]) product(&ALG_TRISE(kt, i, ja), &ALG_TFALL(kt, i, ja), &ALG_TMULT(kt, i, ja));
+        for (int je = 1; je <= nep; ++je)
+            if (epi_made_[je - 1]) product(&EPI_TRISE(kt, i, je), &EPI_TFALL(kt, i, je), &EPI_TMULT(kt, i, je));
     }
 }
 
 void column_light_limits(float top, const float* ext, const float* depth, const float* thickness, int n,
                          float* limit, float* work) {
     if (n <= 0) return;
+    using kinetic_sources::at, kinetic_sources::put;
+    // Four layers at a time, the last ones that do not fill four alone.
+    auto by_four = [](int count, auto&& cell) {
+        int j = 0;
+        for (; j + 4 <= count; j += 4) cell(j, v4f{});
+        for (; j < count; ++j) cell(j, 0.0f);
+    };
     // Attenuation of each layer; the light at each layer's top and at the last one's bottom; the
     // light curve's exponentials there.
     float* const attenuation = work;
     float* const light = work + n;
     float* const curve = work + 2 * n + 1;
-    for (int j = 0; j < n; ++j) attenuation[j] = -ext[j] * depth[j];
+    by_four(n, [&](int j, auto zero) {
+        using T = decltype(zero);
+        put(attenuation + j, -at<T>(ext + j) * at<T>(depth + j));
+    });
     simd::exp_of(attenuation, attenuation, n);
-    light[0] = top;
-    for (int j = 0; j < n; ++j) light[j + 1] = light[j] * attenuation[j];
-    for (int j = 0; j <= n; ++j) curve[j] = -light[j];
-    simd::exp_of(curve, curve, n + 1);
+    // The light carried down in a register: each layer's product waits on the one before only.
+    float l = top;
+    light[0] = l;
+    curve[0] = -l;
     for (int j = 0; j < n; ++j) {
-        const float eh = ext[j] * thickness[j];
-        limit[j] = eh == 0.0f ? 2.718282f * light[j] * curve[j] : 2.718282f * (curve[j + 1] - curve[j]) / eh;
+        l = l * attenuation[j];
+        light[j + 1] = l;
+        curve[j + 1] = -l;
     }
+    simd::exp_of(curve, curve, n + 1);
+    by_four(n, [&](int j, auto zero) {
+        using T = decltype(zero);
+        const T eh = at<T>(ext + j) * at<T>(thickness + j);
+        const T c = at<T>(curve + j);
+        put(limit + j, eh == 0.0f ? 2.718282f * at<T>(light + j) * c : 2.718282f * (at<T>(curve + j + 1) - c) / eh);
+    });
 }
 
 bool constituent_active(const State& s, int jc) { return jc >= 1 && jc <= s.NCT && s.CAC(jc) == "      ON"; }

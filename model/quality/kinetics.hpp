@@ -7,8 +7,12 @@
 // REACTION_RATES is in reaction_rates.cpp.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/array.hpp"
@@ -36,13 +40,32 @@ public:
     }
 
     // A logistic curve's multiplier is of_exponential(exp(exponent(tt))), so that the
-    // exponentials of many temperatures can be taken at once.
+    // exponentials of many temperatures can be taken at once. T is a float, or a vector of
+    // floats (model/simd) whose every lane takes the float's arithmetic.
     bool curve() const { return kind_ == Kind::Curve; }
-    float exponent(float tt) const { return rate_ * (tt - t_); }
-    float of_exponential(float e) const {
-        const float f = k_ * e;
+    template <class T>
+    T exponent(T tt) const {
+        return rate_ * (tt - t_);
+    }
+    template <class T>
+    T of_exponential(T e) const {
+        const T f = k_ * e;
         // Far past a steep limb the exponential overflows; the multiplier is then 1.
-        return std::isinf(f) ? 1.0f : f / (1.0f + f - k_);
+        if constexpr (std::is_same_v<T, float>) {
+            return std::isinf(f) ? 1.0f : f / (1.0f + f - k_);
+        } else {
+            const float inf = std::numeric_limits<float>::infinity();
+            return (f == inf) | (f == -inf) ? T{} + 1.0f : f / (1.0f + f - k_);
+        }
+    }
+
+    // Whether other gives this limb's multipliers at every temperature: the same curve, constant
+    // or step, to the bit.
+    bool same_as(const TemperatureLimb& other) const {
+        auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+        return kind_ == other.kind_ && bits(t_) == bits(other.t_) && bits(k_) == bits(other.k_) &&
+               bits(rate_) == bits(other.rate_) && bits(below_) == bits(other.below_) &&
+               bits(above_) == bits(other.above_);
     }
 
 private:
@@ -107,6 +130,16 @@ public:
     // The carbonate equilibrium's memos of the library's results (carbonate.hpp).
     std::unique_ptr<CarbonateMemos> carbonate_memos;
 
+    // The layers lo..hi of segment i in which KIN_FLUX plane n, a sum over groups, may hold a
+    // value other than +0: every layer at first, then the cells its source wrote last; the
+    // layers outside them hold +0 (kinetic_sources::zero_sum_planes).
+    struct Layers {
+        int lo, hi;
+    };
+    Layers& sum_plane_layers(int n, int i) {
+        return sum_plane_layers_[static_cast<std::size_t>(n) * segments_ + static_cast<std::size_t>(i)];
+    }
+
 private:
     // The limbs of each algal and epiphyton group, rebuilt per call (sized once, card counts),
     // and whether a group's multipliers are made in this call.
@@ -115,6 +148,18 @@ private:
     // The exponents of a column's curves, limb after limb, and then their exponentials:
     // (4 + 2 NAL + 2 NEP) KMX floats.
     std::vector<float> exponentials_;
+    // The limbs whose multipliers a call makes, in order, each with the plane (or the plane of
+    // group `group`) it fills and the first limb before it that gives the same multipliers
+    // (-1: none), whose column it copies: 4 + 2 NAL + 2 NEP of them at most.
+    struct LimbColumn {
+        const TemperatureLimb* limb = nullptr;
+        rt::Array2<float>* plane = nullptr;
+        rt::Array3<float>* planes = nullptr;
+        int group = 0, same_as = -1, offset = 0;
+    };
+    std::vector<LimbColumn> limb_columns_;
+    std::size_t segments_ = 0;  // IMX + 1
+    std::vector<Layers> sum_plane_layers_;
 };
 
 // The exponential parts of the rising and the falling limb at water temperature TT.

@@ -98,7 +98,6 @@ void PO4_SOURCES(State& s) {
     auto& cbod_p = s.kinetics->CBOD_P;
     kinetic_sources::zero_sum_planes(
         s, {PO4_ALGAL_RESPIRATION, PO4_ALGAL_GROWTH, PO4_EPIPHYTON_RESPIRATION, PO4_EPIPHYTON_GROWTH});
-    kinetic_sources::zero_work_plane(s, cbod_p);
     const float fraction = s.ORGP(jw), sod_fraction = s.PO4R(jw);
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
@@ -156,7 +155,6 @@ void NH4_SOURCES(State& s) {
     auto& cbod_n = kin.CBOD_N;
     kinetic_sources::zero_sum_planes(
         s, {NH4_ALGAL_RESPIRATION, NH4_ALGAL_GROWTH, NH4_EPIPHYTON_RESPIRATION, NH4_EPIPHYTON_GROWTH});
-    kinetic_sources::zero_work_plane(s, cbod_n);
     const float fraction = s.ORGN(jw), sod_fraction = s.NH4R(jw);
     const bool by_four = every_group_has_preference(s);
 

@@ -3,6 +3,7 @@
 // GAS_TRANSFER, the surface gas-transfer velocity of one segment by its waterbody's reaeration
 // type (river, estuary or lake) and equation number, which TIC_SOURCES uses as well.
 #include <cmath>
+#include <type_traits>
 
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
@@ -200,6 +201,18 @@ void DO_SOURCES(State& s) {
             // Reaeration acts at the surface only; a cell that was the surface cell before a
             // layer was added, or an ice-covered surface, carries none from an earlier step.
             put(f(k, DO_REAERATION), zero);
+            // The sinks of the cells below the surface are limited here, the surface cell's once
+            // its reaeration is in; four cells go to the limit only when one of them would draw
+            // past zero.
+            if constexpr (std::is_same_v<T, float>) {
+                if (k != kt) limit_oxygen_sinks(s, k, i);
+            } else {
+                const T loss = ar + er + om + nitrification + sod + sediment;
+                const T there = at<T>(&s.DO(k, i)) / s.DLT + (ap + ep + zero);
+                if (simd::any_of((loss > there) & (loss > 0.0f)))
+                    for (int l = 0; l < 4; ++l)
+                        if (k + l != kt) limit_oxygen_sinks(s, k + l, i);
+            }
         });
 
         if (!s.ICE(i)) {
@@ -209,7 +222,7 @@ void DO_SOURCES(State& s) {
             F(kt, i, DO_REAERATION) = r;
             s.DOSRC(kt, i) += r;
         }
-        for (int k = kt; k <= kb; ++k) limit_oxygen_sinks(s, k, i);
+        if (kt <= kb) limit_oxygen_sinks(s, kt, i);
     }
 }
 

@@ -2,8 +2,7 @@
 // step. Algae and particulate organic matter settling onto the bed a cell exposes, and epiphyton
 // mortality, add to it; its decay (plane 69 of REACTION_RATES) and its slide down the sloping
 // bed to the cell below take from it.
-#include <algorithm>
-
+#include "model/simd/lanes.hpp"
 #include "model/state/state.hpp"
 #include "model/quality/flux_planes.hpp"
 #include "model/quality/kinetic_source_support.hpp"
@@ -13,6 +12,7 @@ namespace y4 {
 
 namespace {
 using namespace flux;
+using kinetic_sources::at, kinetic_sources::put;
 }  // namespace
 
 void SEDIMENT_COMPARTMENT(State& s) {
@@ -41,22 +41,51 @@ void SEDIMENT_COMPARTMENT(State& s) {
         // in the cell below, per unit of that cell's volume.
         auto area = [&](int k) { return k == kt ? s.BHKTOLD(i) : s.BH(k, i); };
 
+        // The rates into the sediment of cell k (or of the four from k), given the bed exposed
+        // per unit of its volume f, with the epiphyton's production of LPOM; returns the sum of
+        // the gains, before the slide and the decay.
+        auto gains = [&](int k, auto f) {
+            using T = decltype(f);
+            T algal = T{}, epiphyton = T{};
+            for (int ja = 1; ja <= s.NAL; ++ja) algal += s.AS(ja) * at<T>(&s.ALG(k, i, ja)) * f;
+            for (int je = 1; je <= s.NEP; ++je)
+                epiphyton += at<T>(&s.EMR(k, i, je)) * at<T>(&s.EPC(k, i, je)) * s.EPOM(je);
+            const T lpom = (at<T>(&s.LPOM(k, i)) + at<T>(&s.RPOM(k, i))) * poms * f;
+            put(&F(k, i, SEDIMENT_ALGAL_SETTLING), algal);
+            put(&F(k, i, LPOM_EPIPHYTON_PRODUCTION), epiphyton);
+            put(&F(k, i, SEDIMENT_LPOM_SETTLING), lpom);
+            return epiphyton + algal + lpom;
+        };
+        // The sediment of cell k (or of the four from k) after the step, from its gains and its
+        // net slide.
+        auto advance = [&](int k, auto gained, auto net) {
+            using T = decltype(net);
+            put(&F(k, i, SEDIMENT_NET_SETTLING), net);
+            const T sed = at<T>(&s.SED(k, i));
+            put(&s.SED(k, i), simd::max_of(sed + (gained + net - at<T>(&F(k, i, SEDIMENT_DECAY))) * s.DLT, T{}));
+        };
+
         float slide_in = 0.0f;  // X of the cell above, before its update, per unit of this cell
-        for (int k = kt; k <= kb; ++k) {
+        auto one_cell = [&](int k) {
             const float f = exposed(k), x = slide_out(k);
-            for (int ja = 1; ja <= s.NAL; ++ja) F(k, i, SEDIMENT_ALGAL_SETTLING) += s.AS(ja) * s.ALG(k, i, ja) * f;
-            float epiphyton = 0.0f;
-            for (int je = 1; je <= s.NEP; ++je) epiphyton += s.EMR(k, i, je) * s.EPC(k, i, je) * s.EPOM(je);
-            F(k, i, LPOM_EPIPHYTON_PRODUCTION) = epiphyton;
-            F(k, i, SEDIMENT_LPOM_SETTLING) = (s.LPOM(k, i) + s.RPOM(k, i)) * poms * f;
-            F(k, i, SEDIMENT_NET_SETTLING) = slide_in - x;
-            s.SED(k, i) = std::max(0.0f, s.SED(k, i) + (F(k, i, LPOM_EPIPHYTON_PRODUCTION) +
-                                                        F(k, i, SEDIMENT_ALGAL_SETTLING) +
-                                                        F(k, i, SEDIMENT_LPOM_SETTLING) +
-                                                        F(k, i, SEDIMENT_NET_SETTLING) - F(k, i, SEDIMENT_DECAY)) *
-                                                           s.DLT);
+            advance(k, gains(k, f), slide_in - x);
             if (k < kb) slide_in = x * (area(k) / area(k + 1));
-        }
+        };
+        int k = kt;
+        if (k <= kb) one_cell(k++);
+        // The layers between the surface and the bottom four at a time: each lane's slide in is
+        // the slide out of the lane above, the first lane's that of the cell before the four.
+        if (!s.ONE_LAYER(i))
+            for (; k + 3 <= kb - 1; k += 4) {
+                const v4f bh = load4(&s.BH(k, i)), b = load4(&s.B(k, i)), b_below = load4(&s.B(k + 1, i));
+                const v4f f = (b - b_below) / bh;
+                const v4f x = poms * load4(&s.SED(k, i)) * b_below / bh;
+                const v4f passed = x * (bh / load4(&s.BH(k + 1, i)));
+                const v4f in = __builtin_shufflevector(passed, splat4(slide_in), 4, 0, 1, 2);
+                advance(k, gains(k, f), in - x);
+                slide_in = passed[3];
+            }
+        for (; k <= kb; ++k) one_cell(k);
     }
 }
 

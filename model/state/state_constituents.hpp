@@ -174,6 +174,9 @@ struct ConstituentState {
     rt::Array3<float> CONC_KIN;  // concentration the kinetics and outputs use, C2 floored at 0, g/m^3
     rt::Array3<float> C1;        // concentration at the current time level, g/m^3
     rt::Array3<float> CSRCE;     // external source and sink of the cell (inflows, outflows, heads), g/s
+    // Every active constituent's C2 was found finite by end_of_step_update as it copied them, in
+    // every active cell: the finite check that follows (and clears it) need not read them again.
+    bool C2_SEEN_FINITE = false;
 
     // (KMX,IMX,NDC) real
     rt::Array3<float> CDER;  // the derived constituents (totals, chlorophyll, pH and others)

@@ -12,6 +12,7 @@
 
 #include "model/driver/finite_check.hpp"
 #include "model/driver/run.hpp"
+#include "model/hydro/balances.hpp"
 #include "model/state/state.hpp"
 #include "runtime/errors.hpp"
 #include "support/test_support.hpp"
@@ -394,6 +395,35 @@ TEST(BadInput, StepGuardCoversBalancesAndTheGridTop) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
             EXPECT_NE(read_file(dir / "y4.err").find(c.message), std::string::npos);
         }
+    }
+}
+
+// The end-of-step update copies every concentration and notes whether all were finite, so that
+// the guard need not read them again: a concentration that is no longer a number still ends the
+// run, named with its cell.
+TEST(BadInput, StepGuardFindsAConcentrationThatIsNoNumber) {
+    TempDir dir;
+    testing_support::copy_dir(fs::path(TAVRIN_EXAMPLES) / "constituents", dir.path());
+    y4::State s(dir.path());
+    const rt::FixedClock clock;
+    rt::Screen screen;
+    s.clock = &clock;
+    s.screen = &screen;
+    y4::start_up(s);
+    y4::end_of_step_update(s);
+    ASSERT_NO_THROW(y4::check_values_finite(s));  // the start is sound
+    ASSERT_GE(s.NAC, 1);
+    const int jc = s.CN(s.NAC), i = s.CUS(1) + 1, k = s.KTWB(1) + 1;
+    ASSERT_LE(k, s.KB(i));
+    s.C2(k, i, jc) = std::nanf("");
+    y4::end_of_step_update(s);
+    try {
+        y4::check_values_finite(s);
+        ADD_FAILURE() << "no end";
+    } catch (const rt::Stop& e) {
+        const std::string message = "Non-finite concentration of " + s.CNAME(jc).trimmed() + " in segment " +
+                                    std::to_string(i) + ", layer " + std::to_string(k) + " at Julian day";
+        EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
     }
 }
 
