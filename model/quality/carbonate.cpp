@@ -22,25 +22,24 @@ using namespace flux;
 
 constexpr int PH = 20, CO2 = 21, HCO3 = 22, CO3 = 23;  // derived planes
 
-// The proof of balance_signs. For h in [1e-15, 1e-3] and constants in the ranges below, every
-// operation of charge_balance in float stays in the normal range, so its result differs from
-// the exact value of the same expression by at most 13 units of 2^-24 times the sum of the
-// terms' magnitudes, S: a balance whose exact value exceeds TOLERANCE * S (64 such units) has
-// the sign of its float evaluation. Every pow10 of a point of the box is within POW10_ERROR of
-// 10^x (the tests check every float of the box against twice that). The balance's positive
-// terms fall as h grows and its negative ones rise, so a margin proven at one h holds on the
-// whole side.
-constexpr float LOWEST_X = -14.9f, HIGHEST_X = -3.1f;
-constexpr double TOLERANCE = 0x1p-18, POW10_ERROR = 0x1p-20;
+// The proof of balance_signs. For x in [LOWEST_X, HIGHEST_X] (h in [1e-15, 1e-3]) and constants
+// in the ranges of balance_signs_lanes, every operation of charge_balance in float stays in the
+// normal range, so its result differs from the exact value of the same expression by at most 13
+// units of 2^-24 times the sum of its terms' magnitudes: where the exact positive terms P (the
+// carbonate term with TIC >= 0, the water term, a negative alkalinity) and negative ones N (the
+// activity term, a positive alkalinity) have P (1 - TOLERANCE) > N (1 + TOLERANCE), 64 such
+// units, the float balance is positive, and likewise not positive the other way round. pow10 of
+// a float of the box is within POW10_ERROR of 10^x (the tests check every one against half of
+// it). P falls as h grows and N rises, so a margin proven at one h holds on its whole side.
+constexpr float LOWEST_X = SIGNS_LOWEST_X, HIGHEST_X = SIGNS_HIGHEST_X;
+constexpr double TOLERANCE = 0x1p-18;
 // The relative distance from the root in h at which each side is proven, and the room left for
 // the rounding of the bounds in log10.
 constexpr double MARGIN = 1.0e-3, ROOM = 1.0e-9;
 
-// The search of carbonate_log_h over any pow10 of the same bits, the balance's sign taken from
-// known where it is known.
+// The search of carbonate_log_h over any pow10 of the same bits.
 template <class Pow10>
-float log_h_search(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10&& p10,
-                   const BalanceSigns& known = {}) {
+float log_h_search(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10&& p10) {
     const float ticm = tic / 12000.0f, alkm = alk / 50000.0f;
     // Steps of 1, 0.1 and 0.01 upward in log10 of the hydrogen-ion activity, each pass stopping
     // at the first point where the charge balance is no longer positive and stepping back.
@@ -48,8 +47,6 @@ float log_h_search(const CarbonateConstants& c, float tic, float alk, float prev
     for (const float step : {1.0f, 0.1f, 0.01f}) {
         for (int n = 1; n <= 12; ++n) {
             x += step;
-            if (x >= LOWEST_X && x <= known.positive) continue;
-            if (x >= known.negative && x <= HIGHEST_X) break;
             if (c.charge_balance(p10(x), ticm, alkm) <= 0.0f) break;
         }
         x -= step;
@@ -281,9 +278,12 @@ float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float p
     return log_h_search(c, tic, alk, previous_ph, p10);
 }
 
-float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10Memo& p10,
-                      const BalanceSigns& known) {
-    return log_h_search(c, tic, alk, previous_ph, p10, known);
+void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
+                     const float* previous_ph, const BalanceSigns* known, float* log_h, int n, Pow10Memo& p10) {
+    if (simd::path() == simd::Path::sse2)
+        log_h_sse2(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
+    else
+        log_h_avx(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
 }
 
 void TIC_SOURCES(State& s) {
@@ -369,12 +369,8 @@ void CARBONATE_EQUILIBRIUM(State& s) {
         }
         balance_signs(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
                       col.known.data(), n);
-        if (simd::path() == simd::Path::sse2)
-            log_h_sse2(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
-                       col.known.data(), col.log_h.data(), n, p10);
-        else
-            log_h_avx(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
-                      col.known.data(), col.log_h.data(), n, p10);
+        carbonate_log_h(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
+                        col.known.data(), col.log_h.data(), n, p10);
         for (int m = 0; m < n; ++m) {
             const int k = kt + m;
             const float tic = s.TIC(k, i);

@@ -76,9 +76,12 @@ struct CarbonateConstants {
 float ionic_strength(const State& s, int jw, float c1);
 
 // Where the sign of the charge balance is known without computing it: at every float point x of
-// the search in [-14.9f, positive], charge_balance(pow10(x), ...) in float is positive, and at
-// every one in [negative, -3.1f] it is not; elsewhere it has to be computed. By default nothing
-// is known.
+// the search in [SIGNS_LOWEST_X, positive], charge_balance(pow10(x), ...) in float is positive,
+// and at every one in [negative, SIGNS_HIGHEST_X] it is not; elsewhere it has to be computed. By
+// default nothing is known. The proof takes every pow10 of that range within POW10_ERROR of 10^x
+// (relative).
+inline constexpr float SIGNS_LOWEST_X = -14.9f, SIGNS_HIGHEST_X = -3.1f;
+inline constexpr double POW10_ERROR = 0x1p-20;
 struct BalanceSigns {
     float positive = -16.0f, negative = -2.0f;
 };
@@ -96,9 +99,11 @@ void balance_signs(const CarbonateConstants* c, const float* tic_molar, const fl
 // with a memo, its pow10 through it (the same bits).
 float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph);
 float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10Memo& p10);
-// The same search with the balance's sign taken from known where it is known (the same bits).
-float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10Memo& p10,
-                      const BalanceSigns& known);
+// The same search for n cells side by side, TIC and alkalinity in mol/l and eq/l, each taking
+// the balance's sign from known where it is known and computing it through p10 elsewhere: into
+// log_h, the bits the search above gives each cell.
+void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
+                     const float* previous_ph, const BalanceSigns* known, float* log_h, int n, Pow10Memo& p10);
 
 // A column's cells as the equilibrium takes them: constants, TIC and alkalinity in mol/l and
 // eq/l, last pH, the signs of the balance found from them and the search's results.
