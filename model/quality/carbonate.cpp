@@ -208,6 +208,33 @@ Y4_SIMD_INLINE void log_h_lanes(const CarbonateConstants* c, const float* ticm, 
     }
 }
 
+// The carbonate species of n cells from their constants, TIC (g/m3) and hydrogen-ion activity,
+// W at a time (a last partial group repeats its last cell).
+template <int W>
+Y4_SIMD_INLINE void species_lanes(const CarbonateConstants* c, const float* tic, const float* h, float* co2,
+                                  float* hco3, float* co3, int n) {
+    using V = simd::Vec<float, W>;
+    for (int j0 = 0; j0 < n; j0 += W) {
+        const int last = std::min(W, n - j0) - 1;
+        auto at = [&](auto get) { return simd::lanes<W, float>([&](int l) { return get(j0 + std::min(l, last)); }); };
+        const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
+        const V t = at([&](int j) { return tic[j]; }), a = at([&](int j) { return h[j]; });
+        const V c2 = t / (1.0f + k1 / a + k1 * k2 / (a * a));
+        const V c3 = t / (1.0f + a / k1 + k2 / a);
+        const V c4 = t / (1.0f + a / k2 + a * a / (k1 * k2));
+        for (int l = 0; l <= last; ++l) co2[j0 + l] = c2[l], hco3[j0 + l] = c3[l], co3[j0 + l] = c4[l];
+    }
+}
+
+void species_sse2(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3, float* co3,
+                  int n) {
+    species_lanes<4>(c, tic, h, co2, hco3, co3, n);
+}
+Y4_SIMD_AVX void species_avx(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3,
+                             float* co3, int n) {
+    species_lanes<8>(c, tic, h, co2, hco3, co3, n);
+}
+
 void log_h_sse2(const CarbonateConstants* c, const float* ticm, const float* alkm, const float* previous_ph,
                 const BalanceSigns* known, float* xs, int n, Pow10Memo& p10) {
     log_h_lanes<4>(c, ticm, alkm, previous_ph, known, xs, n, p10);
@@ -343,6 +370,11 @@ void CarbonateColumn::resize(std::size_t n) {
     alk_molar.resize(n);
     previous_ph.resize(n);
     log_h.resize(n);
+    tic.resize(n);
+    h.resize(n);
+    co2.resize(n);
+    hco3.resize(n);
+    co3.resize(n);
     known.resize(n);
 }
 
@@ -372,15 +404,21 @@ void CARBONATE_EQUILIBRIUM(State& s) {
         carbonate_log_h(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
                         col.known.data(), col.log_h.data(), n, p10);
         for (int m = 0; m < n; ++m) {
+            col.tic[m] = s.TIC(kt + m, i);
+            col.h[m] = p10(col.log_h[m]);
+        }
+        if (simd::path() == simd::Path::sse2)
+            species_sse2(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
+                         col.co3.data(), n);
+        else
+            species_avx(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
+                        col.co3.data(), n);
+        for (int m = 0; m < n; ++m) {
             const int k = kt + m;
-            const float tic = s.TIC(k, i);
-            const CarbonateConstants& c = col.constants[m];
-            const float x = col.log_h[m];
-            const float h = p10(x);
-            s.CDER(k, i, PH) = -x;
-            s.CDER(k, i, CO2) = tic / (1.0f + c.K1 / h + c.K1 * c.K2 / (h * h));
-            s.CDER(k, i, HCO3) = tic / (1.0f + h / c.K1 + c.K2 / h);
-            s.CDER(k, i, CO3) = tic / (1.0f + h / c.K2 + h * h / (c.K1 * c.K2));
+            s.CDER(k, i, PH) = -col.log_h[m];
+            s.CDER(k, i, CO2) = col.co2[m];
+            s.CDER(k, i, HCO3) = col.hco3[m];
+            s.CDER(k, i, CO3) = col.co3[m];
         }
     }
 }

@@ -106,12 +106,13 @@ void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const 
                      const float* previous_ph, const BalanceSigns* known, float* log_h, int n, Pow10Memo& p10);
 
 // A column's cells as the equilibrium takes them: constants, TIC and alkalinity in mol/l and
-// eq/l, last pH, the signs of the balance found from them and the search's results.
+// eq/l, last pH, the signs of the balance found from them, the search's results, and TIC, the
+// activity and the species.
 struct CarbonateColumn {
     std::vector<CarbonateConstants> constants;
     std::vector<float> tic_molar, alk_molar, previous_ph;
     std::vector<BalanceSigns> known;
-    std::vector<float> log_h;
+    std::vector<float> log_h, tic, h, co2, hco3, co3;
     void resize(std::size_t n);
 };
 
@@ -120,7 +121,7 @@ struct CarbonateColumn {
 // them, the buffers of a column.
 struct CarbonateMemos {
     Pow10Memo p10;
-    FloatMemo<TemperatureTerms, 8, temperature_terms> by_temperature;
+    FloatMemo<TemperatureTerms, 12, temperature_terms> by_temperature;
     FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
     CarbonateColumn column;
 };
