@@ -176,7 +176,7 @@ TEST(CarbonateEquilibrium, Pow10WithinTheErrorTheSignsAllow) {
 }
 
 struct Water {
-    float t, S, tic, alk, previous_ph;
+    float t, S, tic, alk, previous_ph = 0.0f;
 };
 
 // The proven signs hold to their bounds: the float balance at every float within 0.002 below the
