@@ -119,7 +119,7 @@ Y4_SIMD_INLINE void balance_signs_lanes(const CarbonateConstants* c, const float
         M ok[GROUPS];
         for (int g = 0; g < groups; ++g) {
             const int j0 = g0 + g * W, last = std::min(W, n - j0) - 1;
-            auto at = [&](auto get) { return simd::lanes<W, double>([&](int l) { return get(j0 + std::min(l, last)); }); };
+            auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, double>([&](int l) { return get(j0 + std::min(l, last)); }); };
             const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
             const V kw = at([&](int j) { return c[j].KW; }), g1 = at([&](int j) { return c[j].G1; });
             const V t = at([&](int j) { return ticm[j]; }), a = at([&](int j) { return alkm[j]; });
@@ -216,7 +216,7 @@ Y4_SIMD_INLINE void species_lanes(const CarbonateConstants* c, const float* tic,
     using V = simd::Vec<float, W>;
     for (int j0 = 0; j0 < n; j0 += W) {
         const int last = std::min(W, n - j0) - 1;
-        auto at = [&](auto get) { return simd::lanes<W, float>([&](int l) { return get(j0 + std::min(l, last)); }); };
+        auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, float>([&](int l) { return get(j0 + std::min(l, last)); }); };
         const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
         const V t = at([&](int j) { return tic[j]; }), a = at([&](int j) { return h[j]; });
         const V c2 = t / (1.0f + k1 / a + k1 * k2 / (a * a));
