@@ -2,6 +2,7 @@
 // cell of a branch with the carbon dioxide exchange at ice-free surfaces; and
 // CARBONATE_EQUILIBRIUM, pH and the carbonate species of every active cell from inorganic carbon,
 // alkalinity, temperature and dissolved solids or salinity (derived planes 20 to 23).
+#include <algorithm>
 #include <cmath>
 
 #include "model/state/state.hpp"
@@ -10,6 +11,8 @@
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"
 #include "model/quality/kinetics.hpp"
+#include "model/simd/path.hpp"
+#include "model/simd/vec.hpp"
 
 namespace y4 {
 
@@ -18,6 +21,21 @@ namespace {
 using namespace flux;
 
 constexpr int PH = 20, CO2 = 21, HCO3 = 22, CO3 = 23;  // derived planes
+
+// The proof of balance_signs. For x in [LOWEST_X, HIGHEST_X] (h in [1e-15, 1e-3]) and constants
+// in the ranges of balance_signs_lanes, every operation of charge_balance in float stays in the
+// normal range, so its result differs from the exact value of the same expression by at most 13
+// units of 2^-24 times the sum of its terms' magnitudes: where the exact positive terms P (the
+// carbonate term with TIC >= 0, the water term, a negative alkalinity) and negative ones N (the
+// activity term, a positive alkalinity) have P (1 - TOLERANCE) > N (1 + TOLERANCE), 64 such
+// units, the float balance is positive, and likewise not positive the other way round. pow10 of
+// a float of the box is within POW10_ERROR of 10^x (the tests check every one against half of
+// it). P falls as h grows and N rises, so a margin proven at one h holds on its whole side.
+constexpr float LOWEST_X = SIGNS_LOWEST_X, HIGHEST_X = SIGNS_HIGHEST_X;
+constexpr double TOLERANCE = 0x1p-18;
+// The relative distance from the root in h at which each side is proven, and the room left for
+// the rounding of the bounds in log10.
+constexpr double MARGIN = 1.0e-3, ROOM = 1.0e-9;
 
 // The search of carbonate_log_h over any pow10 of the same bits.
 template <class Pow10>
@@ -36,7 +54,214 @@ float log_h_search(const CarbonateConstants& c, float tic, float alk, float prev
     return x;
 }
 
+
+// The balance at h, in double, as its positive and its negative terms, each times h, g1 and the
+// denominator of the bicarbonate term (all positive, and no division): polynomials in h, with
+// their derivatives in h. The alkalinity is a positive term where it is negative.
+template <class V>
+struct BalanceParts {
+    V positive, negative, d_positive, d_negative;
+};
+template <class V>
+struct Balance {
+    V t, a_pos, a_neg, k1, k2, kw, g1;
+    Y4_SIMD_INLINE BalanceParts<V> at(V h) const {
+        const V d = h * h + k1 * h + k1 * k2, dd = 2.0 * h + k1, n = h + a_pos * g1;
+        return {g1 * (t * k1 * (h * h + 2.0 * k2 * h) + kw * d + a_neg * h * d), h * d * n,
+                g1 * (t * k1 * (2.0 * h + 2.0 * k2) + kw * dd + a_neg * (d + h * dd)), (d + h * dd) * n + h * d};
+    }
+};
+
+// 2^y for y in [-60, 60], to about 1e-5: the root's first guess only.
+template <class V>
+Y4_SIMD_INLINE V rough_exp2(V y) {
+    using M = simd::MaskOf<V>;
+    const double magic = 0x1.8p52;
+    const V shifted = y + magic, n = shifted - magic, f = y - n;
+    const M scale = ((reinterpret_cast<M>(shifted) - reinterpret_cast<M>(simd::splat<simd::width<V>>(magic))) + 1023) << 52;
+    const V p = 1.0 + f * (0.6931471805599453 + f * (0.2402265069591007 + f * (0.05550410866482158 + f * 0.009618129107628477)));
+    return p * reinterpret_cast<V>(scale);
+}
+
+// log10 of a positive normal h, within 1e-11: h = m 2^e with m in [sqrt(1/2), sqrt(2)), and
+// ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.1716, by its series to s^11 (the tail is
+// below s^13 / 13 / (1 - s^2) < 1e-11).
+template <class V>
+Y4_SIMD_INLINE V log10_of(V h) {
+    using M = simd::MaskOf<V>;
+    const M bits = reinterpret_cast<M>(h);
+    M e = ((bits >> 52) & 0x7ff) - 1023;
+    V m = reinterpret_cast<V>((bits & 0xfffffffffffffLL) | 0x3ff0000000000000LL);
+    const M big = m > 1.4142135623730951;
+    m = simd::select(big, 0.5 * m, m);
+    e -= big;
+    const double magic = 0x1.8p52;
+    const V ed = reinterpret_cast<V>(e + reinterpret_cast<M>(simd::splat<simd::width<V>>(magic))) - magic;
+    const V sv = (m - 1.0) / (m + 1.0), s2 = sv * sv;
+    const V atanh = sv * (1.0 + s2 * (1.0 / 3.0 + s2 * (1.0 / 5.0 + s2 * (1.0 / 7.0 + s2 * (1.0 / 9.0 + s2 * (1.0 / 11.0))))));
+    return ed * 0.30102999566398120 + atanh * (2.0 / 2.302585092994046);
+}
+
+// balance_signs over n cells, W at a time (a last partial group repeats its last cell), each
+// stage over every group before the next, so that the groups' chains overlap. Three steps of
+// Newton's method from the last pH settle the root well within MARGIN; where they do not, the
+// proof fails and the side is left unknown.
+constexpr int GROUPS = 16;  // groups of cells taken together
+template <int W>
+Y4_SIMD_INLINE void balance_signs_lanes(const CarbonateConstants* c, const float* ticm, const float* alkm,
+                                        const float* previous_ph, BalanceSigns* known, int n) {
+    using V = simd::Vec<double, W>;
+    using M = simd::Mask<double, W>;
+    for (int g0 = 0; g0 < n; g0 += GROUPS * W) {
+        const int groups = std::min(GROUPS, (n - g0 + W - 1) / W);
+        Balance<V> f[GROUPS];
+        V h[GROUPS];
+        M ok[GROUPS];
+        for (int g = 0; g < groups; ++g) {
+            const int j0 = g0 + g * W, last = std::min(W, n - j0) - 1;
+            auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, double>([&](int l) { return get(j0 + std::min(l, last)); }); };
+            const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
+            const V kw = at([&](int j) { return c[j].KW; }), g1 = at([&](int j) { return c[j].G1; });
+            const V t = at([&](int j) { return ticm[j]; }), a = at([&](int j) { return alkm[j]; });
+            const V ph = at([&](int j) { return previous_ph[j]; });
+            // The ranges of the proof (the comparisons false for NaN).
+            ok[g] = (k1 >= 1e-9) & (k1 <= 1e-4) & (k2 >= 1e-13) & (k2 <= 1e-8) & (kw >= 1e-17) & (kw <= 1e-11) &
+                    (g1 >= 0.1) & (g1 <= 1.5) & ((t == 0.0) | ((t >= 1e-12) & (t <= 1.0))) & (a >= -1e3) & (a <= 1e3);
+            const V zero = simd::splat<W>(0.0);
+            f[g] = {t, simd::max_of(a, zero), simd::max_of(-a, zero), k1, k2, kw, g1};
+            // The first guess: the activity of the last pH, where there is one.
+            h[g] = simd::select((ph > 3.0) & (ph < 15.0), rough_exp2(-3.321928094887362 * ph), simd::splat<W>(1.0e-8));
+        }
+        // Newton's method in ln h on (P - N) / (P + N), P and N the positive and negative terms:
+        // nearly linear in ln h about the root. Steps of at most 1 in ln h; h times about e^step.
+        for (int iteration = 0; iteration < 3; ++iteration)
+            for (int g = 0; g < groups; ++g) {
+                const BalanceParts<V> p = f[g].at(h[g]);
+                V step = -(p.positive - p.negative) * (p.positive + p.negative) /
+                         (2.0 * h[g] * (p.d_positive * p.negative - p.positive * p.d_negative));
+                step = simd::min_of(simd::max_of(step, simd::splat<W>(-1.0)), simd::splat<W>(1.0));
+                h[g] = h[g] * (1.0 + step * (1.0 + 0.5 * step));
+            }
+        for (int g = 0; g < groups; ++g) {
+            const int j0 = g0 + g * W, last = std::min(W, n - j0) - 1;
+            const M in = ok[g] & (h[g] >= 1.0e-16) & (h[g] <= 1.0e-2);
+            const V r = simd::select(in, h[g], simd::splat<W>(1.0e-8));
+            const BalanceParts<V> below = f[g].at(r * ((1.0 - MARGIN) * (1.0 + 2.0 * POW10_ERROR)));
+            const BalanceParts<V> above = f[g].at(r * ((1.0 + MARGIN) * (1.0 - 2.0 * POW10_ERROR)));
+            const M positive = in & (below.positive * (1.0 - TOLERANCE) > below.negative * (1.0 + TOLERANCE));
+            const M negative = in & (above.positive * (1.0 + TOLERANCE) < above.negative * (1.0 - TOLERANCE));
+            // 10^positive < h (1 - MARGIN) and 10^negative > h (1 + MARGIN), whatever the rounding.
+            const V lh = log10_of(r), ln10 = simd::splat<W>(2.302585092994046);
+            const V up = simd::min_of(lh - MARGIN * (1.0 + MARGIN) / ln10 - ROOM, simd::splat<W>(double{HIGHEST_X}));
+            const V down = simd::max_of(lh + MARGIN / ln10 + ROOM, simd::splat<W>(double{LOWEST_X}));
+            const V pos = simd::select(positive, up, simd::splat<W>(LOWEST_X - 1.0));
+            const V neg = simd::select(negative, down, simd::splat<W>(HIGHEST_X + 1.0));
+            // As floats: the largest not above the positive side's bound, the least not below the
+            // negative side's (both negative: one unit more in the bits is one float further from 0).
+            using F = simd::Vec<float, W>;
+            using I = simd::Mask<float, W>;
+            const F pf = simd::narrow(pos), qf = simd::narrow(neg);
+            const I pb = reinterpret_cast<I>(pf) - __builtin_convertvector(simd::widen(pf) > pos, I);
+            const I qb = reinterpret_cast<I>(qf) + __builtin_convertvector(simd::widen(qf) < neg, I);
+            const F p = reinterpret_cast<F>(pb), q = reinterpret_cast<F>(qb);
+            for (int l = 0; l <= last; ++l) known[j0 + l] = {p[l], q[l]};
+        }
+    }
+}
+
+// The searches of carbonate_log_h for n cells side by side, W at a time (a last partial group
+// repeats its last cell): every lane's points are its own float running sum, and a point whose
+// sign is not known is evaluated as the search evaluates it.
+template <int W>
+Y4_SIMD_INLINE void log_h_lanes(const CarbonateConstants* c, const float* ticm, const float* alkm,
+                                const float* previous_ph, const BalanceSigns* known, float* xs, int n,
+                                Pow10Memo& p10) {
+    using V = simd::Vec<float, W>;
+    using M = simd::Mask<float, W>;
+    for (int j0 = 0; j0 < n; j0 += W) {
+        const int last = std::min(W, n - j0) - 1;
+        auto cell = [&](int l) { return j0 + std::min(l, last); };
+        const V ph = simd::lanes<W, float>([&](int l) { return previous_ph[cell(l)]; });
+        const V negative = simd::lanes<W, float>([&](int l) { return known[cell(l)].negative; });
+        V x = simd::select(ph > 0.0f, -ph - 2.1f, simd::splat<W>(-14.0f));
+        // Every point lies above the start.
+        const V positive = simd::select(x >= LOWEST_X, simd::lanes<W, float>([&](int l) { return known[cell(l)].positive; }),
+                                        simd::splat<W>(-HUGE_VALF));
+        for (const float step : {1.0f, 0.1f, 0.01f}) {
+            M active = simd::splat<W>(std::int32_t{-1});
+            for (int m = 1; m <= 12; ++m) {
+                x = simd::select(active, x + step, x);
+                M stop = (x >= negative) & (x <= HIGHEST_X);
+                const M unknown = active & ~stop & ~(x <= positive);
+                if (simd::any_of(unknown))
+                    for (int l = 0; l < W; ++l)
+                        if (unknown[l]) {
+                            const int j = cell(l);
+                            if (c[j].charge_balance(p10(x[l]), ticm[j], alkm[j]) <= 0.0f) stop[l] = -1;
+                        }
+                active &= ~stop;
+                if (!simd::any_of(active)) break;
+            }
+            x = x - step;
+        }
+        for (int l = 0; l <= last; ++l) xs[j0 + l] = x[l];
+    }
+}
+
+// The carbonate species of n cells from their constants, TIC (g/m3) and hydrogen-ion activity,
+// W at a time (a last partial group repeats its last cell).
+template <int W>
+Y4_SIMD_INLINE void species_lanes(const CarbonateConstants* c, const float* tic, const float* h, float* co2,
+                                  float* hco3, float* co3, int n) {
+    using V = simd::Vec<float, W>;
+    for (int j0 = 0; j0 < n; j0 += W) {
+        const int last = std::min(W, n - j0) - 1;
+        auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, float>([&](int l) { return get(j0 + std::min(l, last)); }); };
+        const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
+        const V t = at([&](int j) { return tic[j]; }), a = at([&](int j) { return h[j]; });
+        const V c2 = t / (1.0f + k1 / a + k1 * k2 / (a * a));
+        const V c3 = t / (1.0f + a / k1 + k2 / a);
+        const V c4 = t / (1.0f + a / k2 + a * a / (k1 * k2));
+        for (int l = 0; l <= last; ++l) co2[j0 + l] = c2[l], hco3[j0 + l] = c3[l], co3[j0 + l] = c4[l];
+    }
+}
+
+void species_sse2(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3, float* co3,
+                  int n) {
+    species_lanes<4>(c, tic, h, co2, hco3, co3, n);
+}
+Y4_SIMD_AVX void species_avx(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3,
+                             float* co3, int n) {
+    species_lanes<8>(c, tic, h, co2, hco3, co3, n);
+}
+
+void log_h_sse2(const CarbonateConstants* c, const float* ticm, const float* alkm, const float* previous_ph,
+                const BalanceSigns* known, float* xs, int n, Pow10Memo& p10) {
+    log_h_lanes<4>(c, ticm, alkm, previous_ph, known, xs, n, p10);
+}
+Y4_SIMD_AVX void log_h_avx(const CarbonateConstants* c, const float* ticm, const float* alkm,
+                           const float* previous_ph, const BalanceSigns* known, float* xs, int n, Pow10Memo& p10) {
+    log_h_lanes<8>(c, ticm, alkm, previous_ph, known, xs, n, p10);
+}
+
+void balance_signs_sse2(const CarbonateConstants* c, const float* ticm, const float* alkm, const float* previous_ph,
+                        BalanceSigns* known, int n) {
+    balance_signs_lanes<2>(c, ticm, alkm, previous_ph, known, n);
+}
+Y4_SIMD_AVX void balance_signs_avx(const CarbonateConstants* c, const float* ticm, const float* alkm,
+                                   const float* previous_ph, BalanceSigns* known, int n) {
+    balance_signs_lanes<4>(c, ticm, alkm, previous_ph, known, n);
+}
+
 }  // namespace
+
+void balance_signs(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
+                   const float* previous_ph, BalanceSigns* known, int n) {
+    if (simd::path() == simd::Path::sse2)
+        balance_signs_sse2(c, tic_molar, alk_molar, previous_ph, known, n);
+    else
+        balance_signs_avx(c, tic_molar, alk_molar, previous_ph, known, n);
+}
 
 StrengthTerms strength_terms(float S) {
     const float r = std::sqrt(S), S2 = S * S;
@@ -78,6 +303,14 @@ float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float p
 
 float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10Memo& p10) {
     return log_h_search(c, tic, alk, previous_ph, p10);
+}
+
+void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
+                     const float* previous_ph, const BalanceSigns* known, float* log_h, int n, Pow10Memo& p10) {
+    if (simd::path() == simd::Path::sse2)
+        log_h_sse2(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
+    else
+        log_h_avx(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
 }
 
 void TIC_SOURCES(State& s) {
@@ -125,6 +358,21 @@ void TIC_SOURCES(State& s) {
     }
 }
 
+void CarbonateColumn::resize(std::size_t n) {
+    if (known.size() >= n) return;
+    constants.resize(n);
+    tic_molar.resize(n);
+    alk_molar.resize(n);
+    previous_ph.resize(n);
+    log_h.resize(n);
+    tic.resize(n);
+    h.resize(n);
+    co2.resize(n);
+    hco3.resize(n);
+    co3.resize(n);
+    known.resize(n);
+}
+
 void CARBONATE_EQUILIBRIUM(State& s) {
     const int jw = s.JW, kt = s.KT;
     // The library's results for the arguments met so far, each computed once: the temperature
@@ -133,18 +381,39 @@ void CARBONATE_EQUILIBRIUM(State& s) {
     Pow10Memo& p10 = memo.p10;
     auto& by_temperature = memo.by_temperature;
     auto& by_strength = memo.by_strength;
+    CarbonateColumn& col = memo.column;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I;
-        for (int k = kt; k <= s.KB(i); ++k) {
-            const float tic = s.TIC(k, i);
+        const int i = s.I, n = s.KB(i) - kt + 1;
+        if (n <= 0) continue;
+        col.resize(static_cast<std::size_t>(n));
+        for (int m = 0; m < n; ++m) {
+            const int k = kt + m;
             const float S = ionic_strength(s, jw, s.CONC_KIN(k, i, 1)), t = s.T2(k, i);
-            const CarbonateConstants c(by_strength(S), by_temperature(t));
-            const float x = carbonate_log_h(c, tic, s.ALK(k, i), s.CDER(k, i, PH), p10);
-            const float h = p10(x);
-            s.CDER(k, i, PH) = -x;
-            s.CDER(k, i, CO2) = tic / (1.0f + c.K1 / h + c.K1 * c.K2 / (h * h));
-            s.CDER(k, i, HCO3) = tic / (1.0f + h / c.K1 + c.K2 / h);
-            s.CDER(k, i, CO3) = tic / (1.0f + h / c.K2 + h * h / (c.K1 * c.K2));
+            col.constants[m] = CarbonateConstants(by_strength(S), by_temperature(t));
+            col.tic_molar[m] = s.TIC(k, i) / 12000.0f;
+            col.alk_molar[m] = s.ALK(k, i) / 50000.0f;
+            col.previous_ph[m] = s.CDER(k, i, PH);
+        }
+        balance_signs(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
+                      col.known.data(), n);
+        carbonate_log_h(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
+                        col.known.data(), col.log_h.data(), n, p10);
+        for (int m = 0; m < n; ++m) {
+            col.tic[m] = s.TIC(kt + m, i);
+            col.h[m] = p10(col.log_h[m]);
+        }
+        if (simd::path() == simd::Path::sse2)
+            species_sse2(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
+                         col.co3.data(), n);
+        else
+            species_avx(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
+                        col.co3.data(), n);
+        for (int m = 0; m < n; ++m) {
+            const int k = kt + m;
+            s.CDER(k, i, PH) = -col.log_h[m];
+            s.CDER(k, i, CO2) = col.co2[m];
+            s.CDER(k, i, HCO3) = col.hco3[m];
+            s.CDER(k, i, CO3) = col.co3[m];
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace y4 {
 
@@ -61,6 +62,7 @@ TemperatureTerms temperature_terms(float t);
 // The activity coefficient G1 and the equilibrium constants of water (KW) and of the two
 // dissociations of carbonic acid (K1, K2) at temperature t (deg C) and ionic strength S.
 struct CarbonateConstants {
+    CarbonateConstants() = default;
     CarbonateConstants(float t, float S) : CarbonateConstants(strength_terms(S), temperature_terms(t)) {}
     CarbonateConstants(const StrengthTerms& g, const TemperatureTerms& k);
     // The charge balance at hydrogen-ion activity h, with TIC and alkalinity in mol/l and eq/l:
@@ -73,18 +75,55 @@ struct CarbonateConstants {
 // from salinity; 0 for a waterbody that carries neither.
 float ionic_strength(const State& s, int jw, float c1);
 
-// The memos of the equilibrium, made once with the kinetics and kept from step to step: what
-// they hold never changes a result (FloatMemo), so a restarted run gives the same bits.
-struct CarbonateMemos {
-    Pow10Memo p10;
-    FloatMemo<TemperatureTerms, 8, temperature_terms> by_temperature;
-    FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
+// Where the sign of the charge balance is known without computing it: at every float point x of
+// the search in [SIGNS_LOWEST_X, positive], charge_balance(pow10(x), ...) in float is positive,
+// and at every one in [negative, SIGNS_HIGHEST_X] it is not; elsewhere it has to be computed. By
+// default nothing is known. The proof takes every pow10 of that range within POW10_ERROR of 10^x
+// (relative).
+inline constexpr float SIGNS_LOWEST_X = -14.9f, SIGNS_HIGHEST_X = -3.1f;
+inline constexpr double POW10_ERROR = 0x1p-20;
+struct BalanceSigns {
+    float positive = -16.0f, negative = -2.0f;
 };
+
+// The signs of the charge balance of n cells, each from its constants c, TIC and alkalinity in
+// mol/l and eq/l and last pH (the root's first guess), found in double on either side of the
+// root. Each side is proven: there the balance exceeds its float evaluation's error bound by a
+// margin that covers the library pow10's error too. A side that cannot be proven (constants
+// outside the ranges the bound holds for, a negative TIC, a root not found) is left unknown.
+void balance_signs(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
+                   const float* previous_ph, BalanceSigns* known, int n);
 
 // log10 of the hydrogen-ion activity for TIC and alkalinity in g/m3, by the stepped search that
 // starts 2.1 below the previous pH (from -14 without one) and ends within 0.01 below the root;
 // with a memo, its pow10 through it (the same bits).
 float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph);
 float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float previous_ph, Pow10Memo& p10);
+// The same search for n cells side by side, TIC and alkalinity in mol/l and eq/l, each taking
+// the balance's sign from known where it is known and computing it through p10 elsewhere: into
+// log_h, the bits the search above gives each cell.
+void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
+                     const float* previous_ph, const BalanceSigns* known, float* log_h, int n, Pow10Memo& p10);
+
+// A column's cells as the equilibrium takes them: constants, TIC and alkalinity in mol/l and
+// eq/l, last pH, the signs of the balance found from them, the search's results, and TIC, the
+// activity and the species.
+struct CarbonateColumn {
+    std::vector<CarbonateConstants> constants;
+    std::vector<float> tic_molar, alk_molar, previous_ph;
+    std::vector<BalanceSigns> known;
+    std::vector<float> log_h, tic, h, co2, hco3, co3;
+    void resize(std::size_t n);
+};
+
+// The memos of the equilibrium, made once with the kinetics and kept from step to step: what
+// they hold never changes a result (FloatMemo), so a restarted run gives the same bits. With
+// them, the buffers of a column.
+struct CarbonateMemos {
+    Pow10Memo p10;
+    FloatMemo<TemperatureTerms, 12, temperature_terms> by_temperature;
+    FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
+    CarbonateColumn column;
+};
 
 }  // namespace y4

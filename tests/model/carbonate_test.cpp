@@ -2,10 +2,12 @@
 // values at 25 deg C, the pH of TIC 12 g/m3 and alkalinity 50 g/m3 against the root of the charge
 // balance (the stepped search ends within its 0.01 step), the species summing to TIC, the search
 // reaching no more than 2.1 above the stored pH, the ionic strength of fresh and salt water, the
-// memo of pow10 and the search through it to the library's bits; and the TIC source with its
-// carbon dioxide exchange at ice-free surfaces.
+// memo of pow10 and the search through it to the library's bits, the signs of the balance proven
+// about its root and the searches of a column side by side to the same bits; and the TIC source
+// with its carbon dioxide exchange at ice-free surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -160,6 +162,106 @@ TEST(CarbonateEquilibrium, SearchThroughTheMemoIsTheSearch) {
             const float memoised = y4::carbonate_log_h(k, c.tic, c.alk, c.previous_ph, memo);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(memoised), std::bit_cast<std::uint32_t>(plain));
         }
+}
+
+// Every pow10 of the range where the signs of the balance are proven is within half the error
+// the proof allows for it.
+TEST(CarbonateEquilibrium, Pow10WithinTheErrorTheSignsAllow) {
+    double worst = 0.0;
+    for (float x = y4::SIGNS_LOWEST_X; x <= y4::SIGNS_HIGHEST_X; x = std::nextafter(x, 0.0f)) {
+        const double exact = std::pow(10.0, static_cast<double>(x));
+        worst = std::max(worst, std::fabs(y4::pow10(x) - exact) / exact);
+    }
+    EXPECT_LE(worst, 0.5 * y4::POW10_ERROR);
+}
+
+struct Water {
+    float t, S, tic, alk, previous_ph = 0.0f;
+};
+
+// The proven signs hold to their bounds: the float balance at every float within 0.002 below the
+// positive side's bound is positive, above the negative side's not, and from a last pH as a
+// search ends (up to 0.01 above the root) both bounds lie within 0.001 of the root. Fresh, salt,
+// carbon-free and acid water.
+TEST(CarbonateEquilibrium, BalanceSignsHoldUpToTheirBounds) {
+    const Water waters[] = {{25.0f, 0.0f, 12.0f, 50.0f},
+                            {4.0f, 0.01f, 30.0f, 120.0f},
+                            {18.0f, 0.74f, 25.0f, 110.0f},
+                            {25.0f, 0.0f, 0.0f, 50.0f},
+                            {10.0f, 0.0f, 60.0f, 5.0f}};
+    for (const Water& w : waters) {
+        SCOPED_TRACE(testing::Message() << w.t << " " << w.S << " " << w.tic << " " << w.alk);
+        const y4::CarbonateConstants c(w.t, w.S);
+        const float ticm = w.tic / 12000.0f, alkm = w.alk / 50000.0f;
+        const double root = root_ph(c, w.tic, w.alk);
+        const float previous_ph = static_cast<float>(root + 0.008);
+        y4::BalanceSigns known;
+        y4::balance_signs(&c, &ticm, &alkm, &previous_ph, &known, 1);
+        EXPECT_NEAR(known.positive, -root, 1.0e-3);
+        EXPECT_NEAR(known.negative, -root, 1.0e-3);
+        int wrong = 0;
+        for (float x = known.positive; x > known.positive - 0.002f; x = std::nextafter(x, -HUGE_VALF))
+            wrong += !(c.charge_balance(y4::pow10(x), ticm, alkm) > 0.0f);
+        for (float x = known.negative; x < known.negative + 0.002f; x = std::nextafter(x, 0.0f))
+            wrong += !(c.charge_balance(y4::pow10(x), ticm, alkm) <= 0.0f);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// The searches of a column side by side, each sign proven or computed, end where the search of
+// each cell alone ends: with the root past the first point of the first pass, in the middle of
+// the second and at the last point of the first (from a start below the proven range), never
+// passed, and for cells the proof leaves out (negative or NaN TIC, NaN temperature, a pH out of
+// range) among a run of ordinary ones; for a full group of cells and a partial one.
+TEST(CarbonateEquilibrium, SearchesSideBySideAreTheSearch) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const double root = root_ph(y4::CarbonateConstants(25.0f, 0.0f), 12.0, 50.0);
+    std::vector<Water> waters{{25.0f, 0.0f, 12.0f, 50.0f, static_cast<float>(root - 1.6)},
+                              {25.0f, 0.0f, 12.0f, 50.0f, static_cast<float>(root + 9.4)},
+                              {25.0f, 0.0f, 12.0f, -1.0e7f, 8.3f},
+                              {25.0f, 0.0f, -1.0f, 50.0f, 8.3f},
+                              {25.0f, 0.0f, nan, 50.0f, 8.3f},
+                              {nan, 0.0f, 12.0f, 50.0f, 8.3f},
+                              {25.0f, 0.0f, 12.0f, 50.0f, nan},
+                              {25.0f, 0.0f, 12.0f, 50000.0f, 8.3f},
+                              {25.0f, 0.0f, 0.0f, 50.0f, 0.0f},
+                              {30.0f, 0.74f, 1.0e-6f, 0.0f, 7.0f}};
+    std::uint32_t seed = 12345u;
+    auto uniform = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    // Ordinary water, mostly from a last pH near the root as the model gives it.
+    while (waters.size() < 400) {
+        Water w{uniform(0.0f, 35.0f), uniform(0.0f, 0.05f), uniform(0.5f, 60.0f), uniform(5.0f, 200.0f), 0.0f};
+        const float u = uniform(0.0f, 1.0f);
+        const float near = static_cast<float>(root_ph(y4::CarbonateConstants(w.t, w.S), w.tic, w.alk)) + uniform(0.0f, 0.01f);
+        w.previous_ph = u < 0.1f ? 0.0f : u < 0.2f ? uniform(5.5f, 10.5f) : near;
+        waters.push_back(w);
+    }
+    const int n = static_cast<int>(waters.size());
+    std::vector<y4::CarbonateConstants> c;
+    std::vector<float> ticm, alkm, ph, x(n);
+    for (const Water& w : waters) {
+        c.emplace_back(w.t, w.S);
+        ticm.push_back(w.tic / 12000.0f), alkm.push_back(w.alk / 50000.0f), ph.push_back(w.previous_ph);
+    }
+    std::vector<y4::BalanceSigns> known(n);
+    y4::balance_signs(c.data(), ticm.data(), alkm.data(), ph.data(), known.data(), n);
+    int proven = 0;
+    for (const y4::BalanceSigns& k : known) proven += k.positive > y4::SIGNS_LOWEST_X && k.negative < y4::SIGNS_HIGHEST_X;
+    EXPECT_GT(proven, n * 3 / 4);
+    y4::Pow10Memo memo;
+    for (const int count : {n, 3}) {
+        y4::carbonate_log_h(c.data(), ticm.data(), alkm.data(), ph.data(), known.data(), x.data(), count, memo);
+        for (int j = 0; j < count; ++j) {
+            const Water& w = waters[j];
+            SCOPED_TRACE(testing::Message() << j << ": " << w.t << " " << w.S << " " << w.tic << " " << w.alk << " "
+                                            << w.previous_ph);
+            const float alone = y4::carbonate_log_h(c[j], w.tic, w.alk, w.previous_ph);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(x[j]), std::bit_cast<std::uint32_t>(alone));
+        }
+    }
 }
 
 TEST(TicSources, UptakeDecayReleaseAndCarbonDioxideExchange) {
