@@ -376,9 +376,9 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
     const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
     const std::uint64_t hc_top = std::bit_cast<std::uint32_t>(hc_t) * 0x100000001ull;
 
-    // Two faces with the sets at p0 and p1; Dir 1 or -1: one set, so one flow direction (toward
-    // I+1 or I), each value read as its pair; Dir 0: the direction per face.
-    auto face = [&]<int V, bool Tail, int Dir>(std::ptrdiff_t n, const double* p0, const double* p1)
+    // V faces (2 or 4) with the sets at ps[0..V-1]; Dir 1 or -1: one set, so one flow direction
+    // (toward I+1 or I), each value read as its pair; Dir 0: the set and direction per face.
+    auto face = [&]<int V, bool Tail, int Dir>(std::ptrdiff_t n, const double* const* ps)
                     __attribute__((always_inline)) {
         using v2d = typename FaceLanes<V>::D;
         using v2l = typename FaceLanes<V>::L;
@@ -397,9 +397,9 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
         };
         auto g = [&](int slot) __attribute__((always_inline)) {
             if constexpr (Dir != 0)
-                return Ln::pair(p0 + 2 * slot);
+                return Ln::pair(ps[0] + 2 * slot);
             else
-                return v2d{p0[2 * slot], p1[2 * slot]};
+                return simd::lanes<V, double>([&](int l) { return ps[l][2 * slot]; });
         };
 
         // Where the stencil's values are replaced, by those the flow can bring.
@@ -449,18 +449,27 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
             }
         }
 
+        // Without weirs the stencil's outer points as one select each: t1 the face's cell where
+        // the flow is toward I or the cell before it is replaced, t3 the next cell where the flow
+        // is toward I+1 or the one after it is replaced.
+        const v2l own1 = cm | ~positive, next3 = cp | positive;
         for (int q = 0; q < (Many ? nq : 1); ++q) {
         if constexpr (Many) quantity(q);
         // Stencil in index order.
         const v2d ti = load2(t0 + n), tip = load2(tp + n);
-        v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
+        v2d t1, t2, t3;
         if constexpr (Weirs) {
+            v2d t_down = tip, t_far = simd::select(cp, tip, load2(tpp + n));
             t_far = w0 ? ti : (wp ? tip : t_far);
             t_down = w0 ? ti : tip;
+            t1 = by_dir(simd::select(cm, ti, load2(tm + n)), ti);
+            t2 = by_dir(ti, t_down);
+            t3 = by_dir(t_down, t_far);
+        } else {
+            t1 = simd::select(own1, ti, load2(tm + n));
+            t2 = by_dir(ti, tip);
+            t3 = simd::select(next3, tip, load2(tpp + n));
         }
-        const v2d t1 = by_dir(cm ? ti : load2(tm + n), ti);
-        const v2d t2 = by_dir(ti, t_down);
-        const v2d t3 = by_dir(t_down, t_far);
 
         v2d f;
         if constexpr (Ultimate) {
@@ -475,16 +484,15 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
             const v2d adel = abs2(del);
             const v2d acurv = abs2(g(HS_C1) * t1 + g(HS_C2) * t2 + g(HS_C3) * t3);
             const v2l smooth = 0.6 * adel >= acurv, steep = acurv >= adel;
-            v2d tf = smooth ? tfq : tu;
-            // The bounds from the far-upstream value only where a face is neither (most are).
-            if (!Ln::all(smooth | steep)) {
-                const v2d ref = tuu + (tu - tuu) / abs2(cour);
-                const v2d vp = ref >= tu ? (td < ref ? td : ref) : td;
-                const v2d fp = (tu <= tfq) & (tfq <= vp) ? tfq : (tu + vp) / 2.0;
-                const v2d vn = ref <= tu ? (ref < td ? td : ref) : td;
-                const v2d fn = (vn <= tfq) & (tfq <= tu) ? tfq : (tfq <= 0.0 ? zero : (tu + vn) / 2.0);
-                tf = smooth ? tfq : steep ? tu : cour == 0.0 ? zero : del > 0.0 ? fp : fn;
-            }
+            // The bounds from the far-upstream value, formed for every face and selected only
+            // where a face is neither smooth nor steep (a test of them would be a branch the
+            // data decide).
+            const v2d ref = tuu + (tu - tuu) / abs2(cour);
+            const v2d vp = ref >= tu ? (td < ref ? td : ref) : td;
+            const v2d fp = (tu <= tfq) & (tfq <= vp) ? tfq : (tu + vp) / 2.0;
+            const v2d vn = ref <= tu ? (ref < td ? td : ref) : td;
+            const v2d fn = (vn <= tfq) & (tfq <= tu) ? tfq : (tfq <= 0.0 ? zero : (tu + vn) / 2.0);
+            const v2d tf = smooth ? tfq : steep ? tu : cour == 0.0 ? zero : del > 0.0 ? fp : fn;
             f = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
         } else {
             f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
@@ -495,34 +503,22 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
 
     std::ptrdiff_t n = kt - 1;
     auto set_of = [&](std::ptrdiff_t m) { return set + pick[2 * m + (u0[m] >= 0.0f ? 0 : 1)] * 2 * HSET_STRIDE; };
-    auto two = [&](std::ptrdiff_t m) __attribute__((always_inline)) {
-        const double *p0 = set_of(m), *p1 = set_of(m + 1);
-        if (p0 != p1)
-            face.template operator()<2, false, 0>(m, p0, p1);
+    // V faces from n: one set (so one direction) read as pairs, or a set per face.
+    auto faces = [&]<int V, bool Tail>(std::ptrdiff_t m) __attribute__((always_inline)) {
+        const double* ps[V];
+        bool one = true;
+        for (int l = 0; l < V; ++l) ps[l] = set_of(Tail ? m : m + l), one = one && ps[l] == ps[0];
+        if (!one)
+            face.template operator()<V, Tail, 0>(m, ps);
         else if (u0[m] >= 0.0f)
-            face.template operator()<2, false, 1>(m, p0, p1);
+            face.template operator()<V, Tail, 1>(m, ps);
         else
-            face.template operator()<2, false, -1>(m, p0, p1);
+            face.template operator()<V, Tail, -1>(m, ps);
     };
-    // Four faces of one set at a time, where the lanes allow.
     if constexpr (W == 4)
-        for (; n + 3 <= kb - 1; n += 4) {
-            const double* p0 = set_of(n);
-            if (p0 != set_of(n + 1) || p0 != set_of(n + 2) || p0 != set_of(n + 3))
-                two(n), two(n + 2);
-            else if (u0[n] >= 0.0f)
-                face.template operator()<4, false, 1>(n, p0, p0);
-            else
-                face.template operator()<4, false, -1>(n, p0, p0);
-        }
-    for (; n + 1 <= kb - 1; n += 2) two(n);
-    if (n == kb - 1) {
-        const double* p0 = set_of(n);
-        if (u0[n] >= 0.0f)
-            face.template operator()<2, true, 1>(n, p0, p0);
-        else
-            face.template operator()<2, true, -1>(n, p0, p0);
-    }
+        for (; n + 3 <= kb - 1; n += 4) faces.template operator()<4, false>(n);
+    for (; n + 1 <= kb - 1; n += 2) faces.template operator()<2, false>(n);
+    if (n == kb - 1) faces.template operator()<2, true>(n);
 }
 
 template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
@@ -668,7 +664,6 @@ template <int W>
     const typename FaceLanes<W>::L& positive, const typename FaceLanes<W>::D& tfq) {
     using Ln = FaceLanes<W>;
     using D = typename Ln::D;
-    using L = typename Ln::L;
     const D zero{};
     const D tu = t2;
     const D td = positive ? t3 : t1, tuu = positive ? t1 : t3;
@@ -679,10 +674,8 @@ template <int W>
     const D del = sgn * (r * t3 + (rinv - r) * t2 - t1r);
     const D adel = Ln::abs(del);
     const D acurv = Ln::abs(c1 * t1 + c2 * t2 + c3 * t3);
-    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
-    const L quick = acurv <= 0.6 * adel;
-    const L upwind = adel <= acurv;
-    if (simd::all_of(simd::either(quick, upwind))) return simd::select(quick, tfq, tu);
+    // The bounds are formed for every lane and selected only where it keeps neither the
+    // QUICKEST value nor the upwind value (a test of that would be a branch the data decide).
     const D ref = tuu + (tu - tuu) / Ln::abs(cour);
     const D vp = ref >= tu ? (td < ref ? td : ref) : td;
     const D up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
