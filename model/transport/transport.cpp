@@ -324,6 +324,29 @@ struct FaceLanes {
 
 
 
+// The face value of the universal limiter lane by lane, as ultimate_face_value gives it from
+// the upwind, downstream and far-upstream values tu, td, tuu, the QUICKEST value tfq, the
+// difference del (adel = |del|), the curvature's size acurv and the Courant number cour: every
+// candidate is formed and the one its tests pick is selected, in the same order of tests (the
+// division by a zero Courant number is formed and not selected; a test of the lanes would be a
+// branch the data decide). The bound of either sign of del is selected before it is tested, so
+// that one test and one mean serve both.
+template <class D>
+Y4_SIMD_INLINE D limited_values(const D& tu, const D& td, const D& tuu, const D& tfq, const D& del, const D& adel,
+                                const D& acurv, const D& cour) {
+    const D zero{};
+    const D ref = tuu + (tu - tuu) / simd::abs_of(cour);
+    const auto rising = del > zero;
+    const D vp = ref >= tu ? (td < ref ? td : ref) : td;
+    const D vn = ref <= tu ? (ref < td ? td : ref) : td;
+    const D v = rising ? vp : vn;
+    const D lo = rising ? tu : v, hi = rising ? v : tu;
+    D b = ((lo <= tfq) & (tfq <= hi)) ? tfq : ((~rising & (tfq <= zero)) ? zero : (tu + v) / 2.0);
+    b = cour == zero ? zero : b;
+    b = acurv >= adel ? tu : b;
+    return 0.6 * adel >= acurv ? tfq : b;
+}
+
 }  // namespace
 
 // One column of faces (i, i+1), layers kt..KB(i), two faces at a time in one pass: the stencil
@@ -386,7 +409,7 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
         auto load2 = [](const auto* p) __attribute__((always_inline)) { return Ln::template load<Tail>(p); };
         auto store2 = [](double* p, const v2d& v) __attribute__((always_inline)) { Ln::template store<Tail>(p, v); };
         auto abs2 = [](const v2d& v) __attribute__((always_inline)) { return Ln::abs(v); };
-        const v2d kb_m = v2d{} + kb_m1, kb_pp = v2d{} + kb_pp1, zero{};
+        const v2d kb_m = v2d{} + kb_m1, kb_pp = v2d{} + kb_pp1;
         const v2l last = v2l{} + last1;
         const v2d u = load2(u0 + n);
         const v2l positive = u >= 0.0;
@@ -453,6 +476,13 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
         // the flow is toward I or the cell before it is replaced, t3 the next cell where the flow
         // is toward I+1 or the one after it is replaced.
         const v2l own1 = cm | ~positive, next3 = cp | positive;
+        // The limiter weights, read once for all quantities (a store of a flux could be their
+        // memory for all the compiler knows).
+        v2d r{}, rinv_r{}, sgn{}, c1{}, c2{}, c3{};
+        if constexpr (Ultimate) {
+            r = g(HS_R), rinv_r = g(HS_RINV) - r, sgn = g(HS_SGN);
+            c1 = g(HS_C1), c2 = g(HS_C2), c3 = g(HS_C3);
+        }
         for (int q = 0; q < (Many ? nq : 1); ++q) {
         if constexpr (Many) quantity(q);
         // Stencil in index order.
@@ -477,22 +507,12 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
             // downstream value td and the value reached from the far-upstream value tuu.
             const v2d tu = t2, td = by_dir(t3, t1), tuu = by_dir(t1, t3);
             const v2d tfq = a1 * t1 + a2 * t2 + a3 * t3;
-            const v2d r = g(HS_R);
             // t1 / 1.0 is t1 (t1 holds no signalling NaN: it was a float).
             const v2d t1r = UnitRatio ? t1 : t1 / r;
-            const v2d del = g(HS_SGN) * (r * t3 + (g(HS_RINV) - r) * t2 - t1r);
+            const v2d del = sgn * (r * t3 + rinv_r * t2 - t1r);
             const v2d adel = abs2(del);
-            const v2d acurv = abs2(g(HS_C1) * t1 + g(HS_C2) * t2 + g(HS_C3) * t3);
-            const v2l smooth = 0.6 * adel >= acurv, steep = acurv >= adel;
-            // The bounds from the far-upstream value, formed for every face and selected only
-            // where a face is neither smooth nor steep (a test of them would be a branch the
-            // data decide).
-            const v2d ref = tuu + (tu - tuu) / abs2(cour);
-            const v2d vp = ref >= tu ? (td < ref ? td : ref) : td;
-            const v2d fp = (tu <= tfq) & (tfq <= vp) ? tfq : (tu + vp) / 2.0;
-            const v2d vn = ref <= tu ? (ref < td ? td : ref) : td;
-            const v2d fn = (vn <= tfq) & (tfq <= tu) ? tfq : (tfq <= 0.0 ? zero : (tu + vn) / 2.0);
-            const v2d tf = smooth ? tfq : steep ? tu : cour == 0.0 ? zero : del > 0.0 ? fp : fn;
+            const v2d acurv = abs2(c1 * t1 + c2 * t2 + c3 * t3);
+            const v2d tf = limited_values(tu, td, tuu, tfq, del, adel, acurv, cour);
             f = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
         } else {
             f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
@@ -664,7 +684,6 @@ template <int W>
     const typename FaceLanes<W>::L& positive, const typename FaceLanes<W>::D& tfq) {
     using Ln = FaceLanes<W>;
     using D = typename Ln::D;
-    const D zero{};
     const D tu = t2;
     const D td = positive ? t3 : t1, tuu = positive ? t1 : t3;
     const D sgn = positive ? D{} + 1.0 : D{} - 1.0;
@@ -674,17 +693,7 @@ template <int W>
     const D del = sgn * (r * t3 + (rinv - r) * t2 - t1r);
     const D adel = Ln::abs(del);
     const D acurv = Ln::abs(c1 * t1 + c2 * t2 + c3 * t3);
-    // The bounds are formed for every lane and selected only where it keeps neither the
-    // QUICKEST value nor the upwind value (a test of that would be a branch the data decide).
-    const D ref = tuu + (tu - tuu) / Ln::abs(cour);
-    const D vp = ref >= tu ? (td < ref ? td : ref) : td;
-    const D up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
-    const D vn = ref <= tu ? (ref < td ? td : ref) : td;
-    const D un = ((vn <= tfq) & (tfq <= tu)) ? tfq : (tfq <= zero ? zero : (tu + vn) / 2.0);
-    D v = del > zero ? up : un;
-    v = cour == zero ? zero : v;
-    v = acurv >= adel ? tu : v;
-    return 0.6 * adel >= acurv ? tfq : v;
+    return limited_values(tu, td, tuu, tfq, del, adel, acurv, cour);
 }
 
 // The padded columns of nq quantities (vertical_column), pad_stride apart, and the columns their
