@@ -535,8 +535,11 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
         else
             face.template operator()<V, Tail, -1>(m, ps);
     };
-    if constexpr (W == 4)
+    if constexpr (W == 4) {
         for (; n + 3 <= kb - 1; n += 4) faces.template operator()<4, false>(n);
+        // The last faces as the last four of the column: those formed twice get the same bits.
+        if (n <= kb - 1 && kb - kt >= 3) faces.template operator()<4, false>(kb - 4), n = kb;
+    }
     for (; n + 1 <= kb - 1; n += 2) faces.template operator()<2, false>(n);
     if (n == kb - 1) faces.template operator()<2, true>(n);
 }
@@ -746,8 +749,12 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
     if constexpr (Ultimate)
         rat = get(&Row::rat), rinv = get(&Row::rinv), crv1 = get(&Row::crv1), crv2 = get(&Row::crv2),
         crv3 = get(&Row::crv3);
-    for (int q = 0; q < (Many ? qs.nq : 1); ++q) {
-        const float* t0 = qs.pads + q * qs.pad_stride;
+    // The columns as locals: a store of a flux could be their memory for all the compiler knows.
+    const int nq = Many ? qs.nq : 1;
+    const float* t0 = qs.pads;
+    const std::ptrdiff_t stride = qs.pad_stride;
+    double* const* fluxes = qs.fluxes;
+    for (int q = 0; q < nq; ++q, t0 += stride) {
         // The values t0[n-1..n+W+1].
         D windows[4];
         simd::load_widened_windows<W>(t0 + n - 1, windows);
@@ -762,12 +769,12 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
         } else {
             tf = tfq;
         }
-        store(qs.fluxes[q] + n, -w * tf);
+        store(fluxes[q] + n, -w * tf);
     }
 }
 
-// The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1;
-// returns the first interface not done.
+// The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1, and
+// the last ones with the last four when there are four; returns the first interface not done.
 template <bool Ultimate, bool Form, bool Keep, bool Many>
 [[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
     const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
@@ -776,6 +783,11 @@ template <bool Ultimate, bool Form, bool Keep, bool Many>
     std::ptrdiff_t n = n0;
     for (; n + 3 <= n1; n += 4)
         vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
+    // The last interfaces as the last four: those formed twice get the same bits.
+    if (n <= n1 && n1 - n0 >= 3) {
+        vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n1 - 3, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
+        n = n1 + 1;
+    }
     return n;
 }
 
