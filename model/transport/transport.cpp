@@ -330,10 +330,16 @@ struct FaceLanes {
 // candidate is formed and the one its tests pick is selected, in the same order of tests (the
 // division by a zero Courant number is formed and not selected; a test of the lanes would be a
 // branch the data decide). The bound of either sign of del is selected before it is tested, so
-// that one test and one mean serve both.
-template <class D>
+// that one test and one mean serve both. With Test the lanes are tested first and the bound left
+// out where each keeps the QUICKEST or the upwind value: for the faces of one quantity, where
+// the test mostly goes one way, that is cheaper; for many quantities at once it is not.
+template <bool Test, class D>
 Y4_SIMD_INLINE D limited_values(const D& tu, const D& td, const D& tuu, const D& tfq, const D& del, const D& adel,
                                 const D& acurv, const D& cour) {
+    if constexpr (Test) {
+        const auto quick = 0.6 * adel >= acurv, upwind = acurv >= adel;
+        if (simd::all_of(simd::either(quick, upwind))) return quick ? tfq : tu;
+    }
     const D zero{};
     const D ref = tuu + (tu - tuu) / simd::abs_of(cour);
     const auto rising = del > zero;
@@ -512,7 +518,7 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
             const v2d del = sgn * (r * t3 + rinv_r * t2 - t1r);
             const v2d adel = abs2(del);
             const v2d acurv = abs2(c1 * t1 + c2 * t2 + c3 * t3);
-            const v2d tf = limited_values(tu, td, tuu, tfq, del, adel, acurv, cour);
+            const v2d tf = limited_values<!Many>(tu, td, tuu, tfq, del, adel, acurv, cour);
             f = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
         } else {
             f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
@@ -678,8 +684,8 @@ namespace {
 }
 
 // vertical_limited_value W lanes at a time (FaceLanes<W>: 2 with SSE2, 4 with AVX), every
-// operation element-wise the same.
-template <int W>
+// operation element-wise the same; Test as for limited_values.
+template <int W, bool Test>
 [[gnu::always_inline]] inline typename FaceLanes<W>::D vertical_limited_values(
     const typename FaceLanes<W>::D& t1, const typename FaceLanes<W>::D& t2, const typename FaceLanes<W>::D& t3,
     const typename FaceLanes<W>::D& r, const typename FaceLanes<W>::D& rinv, const typename FaceLanes<W>::D& c1,
@@ -696,7 +702,7 @@ template <int W>
     const D del = sgn * (r * t3 + (rinv - r) * t2 - t1r);
     const D adel = Ln::abs(del);
     const D acurv = Ln::abs(c1 * t1 + c2 * t2 + c3 * t3);
-    return limited_values(tu, td, tuu, tfq, del, adel, acurv, cour);
+    return limited_values<Test>(tu, td, tuu, tfq, del, adel, acurv, cour);
 }
 
 // The padded columns of nq quantities (vertical_column), pad_stride apart, and the columns their
@@ -765,7 +771,7 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
         const D tfq = a1 * t1 + a2 * t2 + a3 * t3;
         D tf;
         if constexpr (Ultimate) {
-            tf = vertical_limited_values<W>(t1, t2, t3, rat, rinv, crv1, crv2, crv3, cour, positive, tfq);
+            tf = vertical_limited_values<W, !Many>(t1, t2, t3, rat, rinv, crv1, crv2, crv3, cour, positive, tfq);
         } else {
             tf = tfq;
         }
