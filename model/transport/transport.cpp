@@ -324,6 +324,35 @@ struct FaceLanes {
 
 
 
+// The face value of the universal limiter lane by lane, as ultimate_face_value gives it from
+// the upwind, downstream and far-upstream values tu, td, tuu, the QUICKEST value tfq, the
+// difference del (adel = |del|), the curvature's size acurv and the Courant number cour: every
+// candidate is formed and the one its tests pick is selected, in the same order of tests (the
+// division by a zero Courant number is formed and not selected; a test of the lanes would be a
+// branch the data decide). The bound of either sign of del is selected before it is tested, so
+// that one test and one mean serve both. With Test the lanes are tested first and the bound left
+// out where each keeps the QUICKEST or the upwind value: for the faces of one quantity, where
+// the test mostly goes one way, that is cheaper; for many quantities at once it is not.
+template <bool Test, class D>
+Y4_SIMD_INLINE D limited_values(const D& tu, const D& td, const D& tuu, const D& tfq, const D& del, const D& adel,
+                                const D& acurv, const D& cour) {
+    if constexpr (Test) {
+        const auto quick = 0.6 * adel >= acurv, upwind = acurv >= adel;
+        if (simd::all_of(simd::either(quick, upwind))) return quick ? tfq : tu;
+    }
+    const D zero{};
+    const D ref = tuu + (tu - tuu) / simd::abs_of(cour);
+    const auto rising = del > zero;
+    const D vp = ref >= tu ? (td < ref ? td : ref) : td;
+    const D vn = ref <= tu ? (ref < td ? td : ref) : td;
+    const D v = rising ? vp : vn;
+    const D lo = rising ? tu : v, hi = rising ? v : tu;
+    D b = ((lo <= tfq) & (tfq <= hi)) ? tfq : ((~rising & (tfq <= zero)) ? zero : (tu + v) / 2.0);
+    b = cour == zero ? zero : b;
+    b = acurv >= adel ? tu : b;
+    return 0.6 * adel >= acurv ? tfq : b;
+}
+
 }  // namespace
 
 // One column of faces (i, i+1), layers kt..KB(i), two faces at a time in one pass: the stencil
@@ -376,9 +405,9 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
     const std::uint64_t dx_top = std::bit_cast<std::uint32_t>(dx_t) * 0x100000001ull;
     const std::uint64_t hc_top = std::bit_cast<std::uint32_t>(hc_t) * 0x100000001ull;
 
-    // Two faces with the sets at p0 and p1; Dir 1 or -1: one set, so one flow direction (toward
-    // I+1 or I), each value read as its pair; Dir 0: the direction per face.
-    auto face = [&]<int V, bool Tail, int Dir>(std::ptrdiff_t n, const double* p0, const double* p1)
+    // V faces (2 or 4) with the sets at ps[0..V-1]; Dir 1 or -1: one set, so one flow direction
+    // (toward I+1 or I), each value read as its pair; Dir 0: the set and direction per face.
+    auto face = [&]<int V, bool Tail, int Dir>(std::ptrdiff_t n, const double* const* ps)
                     __attribute__((always_inline)) {
         using v2d = typename FaceLanes<V>::D;
         using v2l = typename FaceLanes<V>::L;
@@ -386,7 +415,7 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
         auto load2 = [](const auto* p) __attribute__((always_inline)) { return Ln::template load<Tail>(p); };
         auto store2 = [](double* p, const v2d& v) __attribute__((always_inline)) { Ln::template store<Tail>(p, v); };
         auto abs2 = [](const v2d& v) __attribute__((always_inline)) { return Ln::abs(v); };
-        const v2d kb_m = v2d{} + kb_m1, kb_pp = v2d{} + kb_pp1, zero{};
+        const v2d kb_m = v2d{} + kb_m1, kb_pp = v2d{} + kb_pp1;
         const v2l last = v2l{} + last1;
         const v2d u = load2(u0 + n);
         const v2l positive = u >= 0.0;
@@ -397,9 +426,9 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
         };
         auto g = [&](int slot) __attribute__((always_inline)) {
             if constexpr (Dir != 0)
-                return Ln::pair(p0 + 2 * slot);
+                return Ln::pair(ps[0] + 2 * slot);
             else
-                return v2d{p0[2 * slot], p1[2 * slot]};
+                return simd::lanes<V, double>([&](int l) { return ps[l][2 * slot]; });
         };
 
         // Where the stencil's values are replaced, by those the flow can bring.
@@ -449,18 +478,34 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
             }
         }
 
+        // Without weirs the stencil's outer points as one select each: t1 the face's cell where
+        // the flow is toward I or the cell before it is replaced, t3 the next cell where the flow
+        // is toward I+1 or the one after it is replaced.
+        const v2l own1 = cm | ~positive, next3 = cp | positive;
+        // The limiter weights, read once for all quantities (a store of a flux could be their
+        // memory for all the compiler knows).
+        v2d r{}, rinv_r{}, sgn{}, c1{}, c2{}, c3{};
+        if constexpr (Ultimate) {
+            r = g(HS_R), rinv_r = g(HS_RINV) - r, sgn = g(HS_SGN);
+            c1 = g(HS_C1), c2 = g(HS_C2), c3 = g(HS_C3);
+        }
         for (int q = 0; q < (Many ? nq : 1); ++q) {
         if constexpr (Many) quantity(q);
         // Stencil in index order.
         const v2d ti = load2(t0 + n), tip = load2(tp + n);
-        v2d t_down = tip, t_far = cp ? tip : load2(tpp + n);
+        v2d t1, t2, t3;
         if constexpr (Weirs) {
+            v2d t_down = tip, t_far = simd::select(cp, tip, load2(tpp + n));
             t_far = w0 ? ti : (wp ? tip : t_far);
             t_down = w0 ? ti : tip;
+            t1 = by_dir(simd::select(cm, ti, load2(tm + n)), ti);
+            t2 = by_dir(ti, t_down);
+            t3 = by_dir(t_down, t_far);
+        } else {
+            t1 = simd::select(own1, ti, load2(tm + n));
+            t2 = by_dir(ti, tip);
+            t3 = simd::select(next3, tip, load2(tpp + n));
         }
-        const v2d t1 = by_dir(cm ? ti : load2(tm + n), ti);
-        const v2d t2 = by_dir(ti, t_down);
-        const v2d t3 = by_dir(t_down, t_far);
 
         v2d f;
         if constexpr (Ultimate) {
@@ -468,23 +513,12 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
             // downstream value td and the value reached from the far-upstream value tuu.
             const v2d tu = t2, td = by_dir(t3, t1), tuu = by_dir(t1, t3);
             const v2d tfq = a1 * t1 + a2 * t2 + a3 * t3;
-            const v2d r = g(HS_R);
             // t1 / 1.0 is t1 (t1 holds no signalling NaN: it was a float).
             const v2d t1r = UnitRatio ? t1 : t1 / r;
-            const v2d del = g(HS_SGN) * (r * t3 + (g(HS_RINV) - r) * t2 - t1r);
+            const v2d del = sgn * (r * t3 + rinv_r * t2 - t1r);
             const v2d adel = abs2(del);
-            const v2d acurv = abs2(g(HS_C1) * t1 + g(HS_C2) * t2 + g(HS_C3) * t3);
-            const v2l smooth = 0.6 * adel >= acurv, steep = acurv >= adel;
-            v2d tf = smooth ? tfq : tu;
-            // The bounds from the far-upstream value only where a face is neither (most are).
-            if (!Ln::all(smooth | steep)) {
-                const v2d ref = tuu + (tu - tuu) / abs2(cour);
-                const v2d vp = ref >= tu ? (td < ref ? td : ref) : td;
-                const v2d fp = (tu <= tfq) & (tfq <= vp) ? tfq : (tu + vp) / 2.0;
-                const v2d vn = ref <= tu ? (ref < td ? td : ref) : td;
-                const v2d fn = (vn <= tfq) & (tfq <= tu) ? tfq : (tfq <= 0.0 ? zero : (tu + vn) / 2.0);
-                tf = smooth ? tfq : steep ? tu : cour == 0.0 ? zero : del > 0.0 ? fp : fn;
-            }
+            const v2d acurv = abs2(c1 * t1 + c2 * t2 + c3 * t3);
+            const v2d tf = limited_values<!Many>(tu, td, tuu, tfq, del, adel, acurv, cour);
             f = d1 * t1 + d2 * t2 + d3 * t3 - u * tf;
         } else {
             f = (d1 - u * a1) * t1 + (d2 - u * a2) * t2 + (d3 - u * a3) * t3;
@@ -495,34 +529,25 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
 
     std::ptrdiff_t n = kt - 1;
     auto set_of = [&](std::ptrdiff_t m) { return set + pick[2 * m + (u0[m] >= 0.0f ? 0 : 1)] * 2 * HSET_STRIDE; };
-    auto two = [&](std::ptrdiff_t m) __attribute__((always_inline)) {
-        const double *p0 = set_of(m), *p1 = set_of(m + 1);
-        if (p0 != p1)
-            face.template operator()<2, false, 0>(m, p0, p1);
+    // V faces from n: one set (so one direction) read as pairs, or a set per face.
+    auto faces = [&]<int V, bool Tail>(std::ptrdiff_t m) __attribute__((always_inline)) {
+        const double* ps[V];
+        bool one = true;
+        for (int l = 0; l < V; ++l) ps[l] = set_of(Tail ? m : m + l), one = one && ps[l] == ps[0];
+        if (!one)
+            face.template operator()<V, Tail, 0>(m, ps);
         else if (u0[m] >= 0.0f)
-            face.template operator()<2, false, 1>(m, p0, p1);
+            face.template operator()<V, Tail, 1>(m, ps);
         else
-            face.template operator()<2, false, -1>(m, p0, p1);
+            face.template operator()<V, Tail, -1>(m, ps);
     };
-    // Four faces of one set at a time, where the lanes allow.
-    if constexpr (W == 4)
-        for (; n + 3 <= kb - 1; n += 4) {
-            const double* p0 = set_of(n);
-            if (p0 != set_of(n + 1) || p0 != set_of(n + 2) || p0 != set_of(n + 3))
-                two(n), two(n + 2);
-            else if (u0[n] >= 0.0f)
-                face.template operator()<4, false, 1>(n, p0, p0);
-            else
-                face.template operator()<4, false, -1>(n, p0, p0);
-        }
-    for (; n + 1 <= kb - 1; n += 2) two(n);
-    if (n == kb - 1) {
-        const double* p0 = set_of(n);
-        if (u0[n] >= 0.0f)
-            face.template operator()<2, true, 1>(n, p0, p0);
-        else
-            face.template operator()<2, true, -1>(n, p0, p0);
+    if constexpr (W == 4) {
+        for (; n + 3 <= kb - 1; n += 4) faces.template operator()<4, false>(n);
+        // The last faces as the last four of the column: those formed twice get the same bits.
+        if (n <= kb - 1 && kb - kt >= 3) faces.template operator()<4, false>(kb - 4), n = kb;
     }
+    for (; n + 1 <= kb - 1; n += 2) faces.template operator()<2, false>(n);
+    if (n == kb - 1) faces.template operator()<2, true>(n);
 }
 
 template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
@@ -659,8 +684,8 @@ namespace {
 }
 
 // vertical_limited_value W lanes at a time (FaceLanes<W>: 2 with SSE2, 4 with AVX), every
-// operation element-wise the same.
-template <int W>
+// operation element-wise the same; Test as for limited_values.
+template <int W, bool Test>
 [[gnu::always_inline]] inline typename FaceLanes<W>::D vertical_limited_values(
     const typename FaceLanes<W>::D& t1, const typename FaceLanes<W>::D& t2, const typename FaceLanes<W>::D& t3,
     const typename FaceLanes<W>::D& r, const typename FaceLanes<W>::D& rinv, const typename FaceLanes<W>::D& c1,
@@ -668,8 +693,6 @@ template <int W>
     const typename FaceLanes<W>::L& positive, const typename FaceLanes<W>::D& tfq) {
     using Ln = FaceLanes<W>;
     using D = typename Ln::D;
-    using L = typename Ln::L;
-    const D zero{};
     const D tu = t2;
     const D td = positive ? t3 : t1, tuu = positive ? t1 : t3;
     const D sgn = positive ? D{} + 1.0 : D{} - 1.0;
@@ -679,19 +702,7 @@ template <int W>
     const D del = sgn * (r * t3 + (rinv - r) * t2 - t1r);
     const D adel = Ln::abs(del);
     const D acurv = Ln::abs(c1 * t1 + c2 * t2 + c3 * t3);
-    // Where every lane keeps the QUICKEST value or the upwind value, the bound is not needed.
-    const L quick = acurv <= 0.6 * adel;
-    const L upwind = adel <= acurv;
-    if (simd::all_of(simd::either(quick, upwind))) return simd::select(quick, tfq, tu);
-    const D ref = tuu + (tu - tuu) / Ln::abs(cour);
-    const D vp = ref >= tu ? (td < ref ? td : ref) : td;
-    const D up = ((tu <= tfq) & (tfq <= vp)) ? tfq : (tu + vp) / 2.0;
-    const D vn = ref <= tu ? (ref < td ? td : ref) : td;
-    const D un = ((vn <= tfq) & (tfq <= tu)) ? tfq : (tfq <= zero ? zero : (tu + vn) / 2.0);
-    D v = del > zero ? up : un;
-    v = cour == zero ? zero : v;
-    v = acurv >= adel ? tu : v;
-    return 0.6 * adel >= acurv ? tfq : v;
+    return limited_values<Test>(tu, td, tuu, tfq, del, adel, acurv, cour);
 }
 
 // The padded columns of nq quantities (vertical_column), pad_stride apart, and the columns their
@@ -744,8 +755,12 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
     if constexpr (Ultimate)
         rat = get(&Row::rat), rinv = get(&Row::rinv), crv1 = get(&Row::crv1), crv2 = get(&Row::crv2),
         crv3 = get(&Row::crv3);
-    for (int q = 0; q < (Many ? qs.nq : 1); ++q) {
-        const float* t0 = qs.pads + q * qs.pad_stride;
+    // The columns as locals: a store of a flux could be their memory for all the compiler knows.
+    const int nq = Many ? qs.nq : 1;
+    const float* t0 = qs.pads;
+    const std::ptrdiff_t stride = qs.pad_stride;
+    double* const* fluxes = qs.fluxes;
+    for (int q = 0; q < nq; ++q, t0 += stride) {
         // The values t0[n-1..n+W+1].
         D windows[4];
         simd::load_widened_windows<W>(t0 + n - 1, windows);
@@ -756,16 +771,16 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
         const D tfq = a1 * t1 + a2 * t2 + a3 * t3;
         D tf;
         if constexpr (Ultimate) {
-            tf = vertical_limited_values<W>(t1, t2, t3, rat, rinv, crv1, crv2, crv3, cour, positive, tfq);
+            tf = vertical_limited_values<W, !Many>(t1, t2, t3, rat, rinv, crv1, crv2, crv3, cour, positive, tfq);
         } else {
             tf = tfq;
         }
-        store(qs.fluxes[q] + n, -w * tf);
+        store(fluxes[q] + n, -w * tf);
     }
 }
 
-// The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1;
-// returns the first interface not done.
+// The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1, and
+// the last ones with the last four when there are four; returns the first interface not done.
 template <bool Ultimate, bool Form, bool Keep, bool Many>
 [[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
     const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
@@ -774,6 +789,11 @@ template <bool Ultimate, bool Form, bool Keep, bool Many>
     std::ptrdiff_t n = n0;
     for (; n + 3 <= n1; n += 4)
         vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
+    // The last interfaces as the last four: those formed twice get the same bits.
+    if (n <= n1 && n1 - n0 >= 3) {
+        vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n1 - 3, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
+        n = n1 + 1;
+    }
     return n;
 }
 

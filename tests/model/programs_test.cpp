@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/simd/path.hpp"
 #include "support/test_support.hpp"
 #include "tests/model/basin_case.hpp"
 #include "tests/model/channel_cases.hpp"
@@ -166,6 +169,64 @@ TEST(Programs, VectorPathCapTheProcessorCannotFollowWarnsInTheWarningFile) {
     ASSERT_TRUE(fs::exists(dir.path() / "y4.wrn"));
     EXPECT_NE(testing_support::read_file(dir.path() / "y4.wrn").find("TAVRIN_Y4_SIMD = neon is not one of sse2, avx, avx512"),
               std::string::npos);
+}
+
+// A wind-driven basin with an internal weir (in no example or fixture) ends with the same
+// outputs on every vector path the processor has: the face kernel of a weir's columns, written
+// once for every width, gives each face the same bits four faces at a time (flows of both
+// directions among them, so a set per face), two at a time and alone.
+TEST(Programs, InternalWeirEndsTheSameOnEveryVectorPath) {
+    const fs::path basin = fs::path(TAVRIN_FIXTURES) / "wind_basin";
+    std::vector<std::string> paths{"sse2"};
+    if (y4::simd::widest_path() >= y4::simd::Path::avx) paths.push_back("avx");
+    if (y4::simd::widest_path() >= y4::simd::Path::avx512) paths.push_back("avx512");
+    if (paths.size() == 1) GTEST_SKIP() << "one vector path only";
+    // The run's files, less the lines that tell the wall clock.
+    auto outputs = [&](const std::string& path) {
+        TempDir dir;
+        testing_support::copy_dir(basin, dir.path());
+        // One weir at segment 6 over layers 2..7 (KTWR - 1 .. KBWR): NIW 1 and the data lines of
+        // its three cards, each the blank line after the card's header; snapshots every 0.02
+        // days and a restart file at day 100.05.
+        const fs::path con = dir.path() / "y4_con.npt";
+        std::string text = testing_support::read_file(con);
+        auto put = [&](const std::string& after, const std::string& from, const std::string& to) {
+            const auto at = text.find(after);
+            EXPECT_NE(at, std::string::npos) << after;
+            const auto p = text.find(from, at);
+            EXPECT_NE(p, std::string::npos) << after;
+            if (at != std::string::npos && p != std::string::npos) text.replace(p, from.size(), to);
+        };
+        put("IN/OUTFL", "\n               0       0       0", "\n               0       0       1");
+        put("WEIR SEG", "IWR\n\n", "IWR\n               6\n");
+        put("WEIR TOP", "KTWR\n\n", "KTWR\n               3\n");
+        put("WEIR BOT", "KBWR\n\n", "KBWR\n               7\n");
+        put("SNP PRIN", "WB 1         OFF", "WB 1          ON");
+        put("SNP FREQ", "WB 1         1.0", "WB 1        0.02");
+        put("RESTART ", "             OFF", "              ON");
+        put("RSO DATE", "           100.0", "          100.05");
+        testing_support::write_file(con, text);
+        const Ran r = run(TAVRIN_MODEL_PROGRAM, dir.path(), "", "TAVRIN_Y4_SIMD=" + path);
+        EXPECT_EQ(r.status, 0) << path << ": " << r.err;
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            std::string kept, line;
+            std::istringstream in(testing_support::read_file(e.path()));
+            while (std::getline(in, line))
+                if (line.find("Model run at") == std::string::npos && line.find("Normal termination at") == std::string::npos &&
+                    line.find("Total cpu runtime") == std::string::npos)
+                    kept += line + "\n";
+            files[e.path().filename().string()] = kept;
+        }
+        return files;
+    };
+    const auto widest = outputs(paths.back());
+    ASSERT_TRUE(widest.count("snp.opt") && widest.count("rso100.opt"));
+    for (std::size_t p = 0; p + 1 < paths.size(); ++p) {
+        const auto narrower = outputs(paths[p]);
+        ASSERT_EQ(narrower.size(), widest.size()) << paths[p];
+        for (const auto& [name, text] : widest) EXPECT_TRUE(narrower.at(name) == text) << paths[p] << ": " << name;
+    }
 }
 
 }  // namespace
