@@ -98,6 +98,7 @@ TransportScheme::TransportScheme(const State& s) {
 
 void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
     const int imx = s.IMX, kmx = s.KMX;
+    weirs_of_column_.clear();  // the weirs are read afresh
     // Horizontal: the centre distances; the faces' other multipliers are their sets.
     for (s.I = 2; s.I <= imx - 1; ++s.I)
         for (int k = 2; k <= kmx - 1; ++k) HDXC(k, s.I) = (s.DLX(s.I) + s.DLX(s.I + 1)) / 2.0f;
@@ -563,10 +564,15 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
 
 TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) const {
     // An internal weir in the column's faces or beside them.
-    const int kt = s.KT;
-    const std::size_t faces = static_cast<std::size_t>(std::max(s.KB(i) - kt + 1, 0));
-    auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
-    const bool weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
+    const int kt = s.KT, kb = s.KB(i);
+    if (weirs_of_column_.size() <= static_cast<std::size_t>(i)) weirs_of_column_.resize(static_cast<std::size_t>(i) + 1);
+    WeirsOfColumn& known = weirs_of_column_[static_cast<std::size_t>(i)];
+    if (known.kt != kt || known.kb != kb) {
+        const std::size_t faces = static_cast<std::size_t>(std::max(kb - kt + 1, 0));
+        auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
+        known = {kt, kb, faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1))};
+    }
+    const bool weirs = known.weirs;
     // Both directions' limiter ratios 1 (equal cells): no division by them.
     const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
     const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;

@@ -141,6 +141,14 @@ private:
         bool weirs;
     };
     FaceKind face_kind(const State& s, int i) const;
+    // Whether an internal weir is in or beside the faces of column i, as found for the surface
+    // layer kt and the bottom layer kb it was last asked with (the weirs are fixed by the input;
+    // the layers change as the surface moves and segments are added or taken away).
+    struct WeirsOfColumn {
+        int kt = -1, kb = -1;
+        bool weirs = false;
+    };
+    mutable std::vector<WeirsOfColumn> weirs_of_column_;
     template <bool Reuse, bool Store, bool Many>
     void horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes, double* const* adx);
     // The interfaces of segment i for nq quantities at once (Many; planes and fluxes as for
