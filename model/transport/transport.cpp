@@ -712,17 +712,24 @@ template <int W, bool Test>
 }
 
 // The padded columns of nq quantities (vertical_column), pad_stride apart, and the columns their
-// interface fluxes go to.
+// interface fluxes go to; or, where planes is set, the quantities' own columns planes[q] + offset,
+// read in place with the pads' values put into the end lanes instead.
 struct PaddedColumns {
     int nq;
     const float* pads;
     std::ptrdiff_t pad_stride;
     double* const* fluxes;
+    const float* const* planes = nullptr;
+    std::ptrdiff_t offset = 0;
 };
 
 // The fluxes of the W interfaces n..n+W-1 of vertical_interior_fluxes side by side, each with
-// the operations of one interface at a time; the weights once for all quantities.
-template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
+// the operations of one interface at a time; the weights once for all quantities. Ends 0 reads
+// the padded columns; otherwise the columns in place (IN_PLACE), with TOP_END the surface
+// interface's upper point and with BOTTOM_END the bottom interface's lower point taken from the
+// cell beside it, as the pads hold them.
+enum : int { PADDED = 0, IN_PLACE = 1, TOP_END = 2, BOTTOM_END = 4 };
+template <int W, bool Ultimate, bool Form, bool Keep, bool Many, int Ends = PADDED>
 [[gnu::always_inline]] inline void vertical_interfaces(const TransportScheme::VerticalRow* __restrict rows,
                                                        std::ptrdiff_t n, double dlt, const PaddedColumns& qs,
                                                        const float* __restrict w0, const float* __restrict dzq,
@@ -766,10 +773,21 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many>
     const float* t0 = qs.pads;
     const std::ptrdiff_t stride = qs.pad_stride;
     double* const* fluxes = qs.fluxes;
+    const float* const* planes = qs.planes;
+    const std::ptrdiff_t offset = qs.offset;
     for (int q = 0; q < nq; ++q, t0 += stride) {
+        if constexpr (Ends != PADDED) t0 = planes[q] + offset;
         // The values t0[n-1..n+W+1].
         D windows[4];
         simd::load_widened_windows<W>(t0 + n - 1, windows);
+        if constexpr ((Ends & TOP_END) != 0)
+            windows[0] = simd::lanes<W, std::int64_t>([](int l) { return -static_cast<std::int64_t>(l == 0); })
+                             ? windows[1]
+                             : windows[0];
+        if constexpr ((Ends & BOTTOM_END) != 0)
+            windows[3] = simd::lanes<W, std::int64_t>([](int l) { return -static_cast<std::int64_t>(l == W - 1); })
+                             ? windows[2]
+                             : windows[3];
         const D tm = windows[0], tk = windows[1], tp = windows[2], tpp = windows[3];
         const D t1 = positive ? tm : tk;
         const D t2 = positive ? tk : tp;
@@ -793,6 +811,22 @@ template <bool Ultimate, bool Form, bool Keep, bool Many>
     const PaddedColumns& qs, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
     double* __restrict adv1, double* __restrict adv2, double* __restrict adv3) {
     std::ptrdiff_t n = n0;
+    if (qs.planes) {
+        // In place (four interfaces or more): the first four with the surface's end, the last
+        // four with the bottom's.
+        auto four = [&]<int Ends>(std::ptrdiff_t m) __attribute__((always_inline)) {
+            vertical_interfaces<4, Ultimate, Form, Keep, Many, Ends>(rows, m, dlt, qs, w0, dzq, vcour, adv1, adv2,
+                                                                     adv3);
+        };
+        if (n1 - n0 == 3) {
+            four.template operator()<IN_PLACE | TOP_END | BOTTOM_END>(n0);
+            return n1 + 1;
+        }
+        four.template operator()<IN_PLACE | TOP_END>(n0);
+        for (n = n0 + 4; n + 3 < n1; n += 4) four.template operator()<IN_PLACE>(n);
+        four.template operator()<IN_PLACE | BOTTOM_END>(n1 - 3);
+        return n1 + 1;
+    }
     for (; n + 3 <= n1; n += 4)
         vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     // The last interfaces as the last four: those formed twice get the same bits.
@@ -891,8 +925,10 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate, int nq, co
         if (kt + 1 <= kb - 1 && w0[kt] >= 0.0f) rewrite(kt + 1, 1, s.H(kt + 1, jw), s.H(kt + 2, jw), s.HKT(i));
     }
     const std::ptrdiff_t stride = std::max(s.KMX, 0);
-    tpad_.resize(static_cast<std::size_t>(nq * stride));
-    for (int q = 0; q < nq; ++q) {
+    // With AVX and four interfaces or more the kernel reads the columns in place.
+    const bool in_place = simd::path() >= simd::Path::avx && kb - kt >= 4;
+    if (!in_place) tpad_.resize(static_cast<std::size_t>(nq * stride));
+    for (int q = 0; q < (in_place ? 0 : nq); ++q) {
         const float* t0 = planes[q] + (i - 1) * lt;  // T(k, i) = t0[k - 1]
         float* __restrict tt = tpad_.data() + q * stride;
         for (int n = kt - 1; n <= kb - 1; ++n) tt[n] = t0[n];
@@ -942,7 +978,8 @@ void TransportScheme::vertical_column(State& s, int i, bool ultimate, int nq, co
         }
     }
     const float* dzq = &s.DZQ(1, i);
-    const PaddedColumns qs{nq, tpad_.data(), stride, fluxes};
+    const PaddedColumns qs = in_place ? PaddedColumns{nq, nullptr, 0, fluxes, planes, (i - 1) * lt}
+                                      : PaddedColumns{nq, tpad_.data(), stride, fluxes};
     if (ultimate)
         vertical_interior_fluxes<true, !Reuse, Store, Many>(vrows_.data(), kt - 1, kb - 2, s.DLT, qs, w0, dzq, vcour,
                                                             adv1, adv2, adv3);
