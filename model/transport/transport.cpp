@@ -98,7 +98,6 @@ TransportScheme::TransportScheme(const State& s) {
 
 void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
     const int imx = s.IMX, kmx = s.KMX;
-    weirs_of_column_.clear();  // the weirs are read afresh
     // Horizontal: the centre distances; the faces' other multipliers are their sets.
     for (s.I = 2; s.I <= imx - 1; ++s.I)
         for (int k = 2; k <= kmx - 1; ++k) HDXC(k, s.I) = (s.DLX(s.I) + s.DLX(s.I + 1)) / 2.0f;
@@ -149,6 +148,7 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
 void TransportScheme::build_face_sets(const State& s, bool stencils) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0);
     hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * 2 * HSET_STRIDE, 0.0);
+    known_faces_.clear();  // the weirs and sets are read afresh
     hpick_.assign(static_cast<std::size_t>(imx) * kmx * 2, 0);
     for (int i = 1; i <= imx; ++i) {
         double sets[6 * HSET_STRIDE] = {};
@@ -565,17 +565,21 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
 TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) const {
     // An internal weir in the column's faces or beside them.
     const int kt = s.KT, kb = s.KB(i);
-    if (weirs_of_column_.size() <= static_cast<std::size_t>(i)) weirs_of_column_.resize(static_cast<std::size_t>(i) + 1);
-    WeirsOfColumn& known = weirs_of_column_[static_cast<std::size_t>(i)];
+    if (known_faces_.size() <= static_cast<std::size_t>(i)) known_faces_.resize(static_cast<std::size_t>(i) + 1);
+    KnownFaces& known = known_faces_[static_cast<std::size_t>(i)];
     if (known.kt != kt || known.kb != kb) {
         const std::size_t faces = static_cast<std::size_t>(std::max(kb - kt + 1, 0));
         auto weir_in = [&](int j) { return std::memchr(&s.INTERNAL_WEIR(kt, j), true, faces) != nullptr; };
-        known = {kt, kb, faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1))};
+        known.kt = kt, known.kb = kb;
+        known.weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
     }
     const bool weirs = known.weirs;
     // Both directions' limiter ratios 1 (equal cells): no division by them.
-    const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
-    const bool unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
+    if (known.unit < 0) {
+        const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
+        known.unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
+    }
+    const bool unit = known.unit > 0;
     const int limiter = !s.ULTIMATE(s.JW) ? QUICKEST_FACES : unit ? ULTIMATE_UNIT_RATIOS : ULTIMATE_FACES;
     return {limiter, weirs};
 }

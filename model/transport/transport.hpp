@@ -141,14 +141,16 @@ private:
         bool weirs;
     };
     FaceKind face_kind(const State& s, int i) const;
-    // Whether an internal weir is in or beside the faces of column i, as found for the surface
-    // layer kt and the bottom layer kb it was last asked with (the weirs are fixed by the input;
-    // the layers change as the surface moves and segments are added or taken away).
-    struct WeirsOfColumn {
+    // What face_kind found for column i: whether an internal weir is in or beside its faces, for
+    // the surface layer kt and the bottom layer kb it was last asked with (the weirs are fixed by
+    // the input; the layers change as the surface moves and segments are added or taken away),
+    // and whether both directions' limiter ratios are 1 (-1: not yet asked; fixed with the sets).
+    struct KnownFaces {
         int kt = -1, kb = -1;
         bool weirs = false;
+        signed char unit = -1;
     };
-    mutable std::vector<WeirsOfColumn> weirs_of_column_;
+    mutable std::vector<KnownFaces> known_faces_;
     template <bool Reuse, bool Store, bool Many>
     void horizontal_faces(State& s, int i, FaceKind kind, int nq, const float* const* planes, double* const* adx);
     // The interfaces of segment i for nq quantities at once (Many; planes and fluxes as for
