@@ -1121,12 +1121,39 @@ void horizontal_transport_column(State& s, int i, const float* t, const float* s
     if (n == last) layers.template operator()<true>(n);
 }
 
+// Segments ahead whose sources and rates the new values fetch.
+constexpr int FETCH_AHEAD = 2;
+
 // The shared terms of a segment's new values: those of its surface cell and of every layer.
 struct NewValueTerms {
     const float *bh, *bhr, *bhr_m, *bb;
     double dlt, dlx, explicit_share, bhktold, bhrkt1, bhrkt1_m, bb_kt, bhkt;
     bool kinetics;
+    // Elements from a column of the sources and rates to the same column of a segment ahead, and
+    // the range of elements fetched there (none when ahead is 0).
+    std::ptrdiff_t ahead, fetch_from, fetch_to;
+    // The same for the old values of the segment the faces of the next segment first read.
+    std::ptrdiff_t ahead_t, fetch_t_from, fetch_t_to;
 };
+
+// Elements from .. to - 1 of the column at p fetched into the cache, a line at a time.
+[[gnu::always_inline]] inline void fetch_lines(const float* p, std::ptrdiff_t from, std::ptrdiff_t to) {
+    const auto end = reinterpret_cast<std::uintptr_t>(p + to);
+    for (auto a = reinterpret_cast<std::uintptr_t>(p + from) & ~std::uintptr_t{63}; a < end; a += 64)
+        __builtin_prefetch(reinterpret_cast<const void*>(a));
+}
+
+// The sources and rates of a constituent's column in the segment ahead, and its old values
+// three segments on, fetched while this segment's values are formed: the planes are too many for
+// the processor to follow each by itself, and fetches spread among the divisions, a constituent
+// at a time, do not wait on one another as a burst of them at the segment's start does.
+[[gnu::always_inline]] inline void fetch_ahead(const NewValueColumns& col, const NewValueTerms& v) {
+    if (v.ahead != 0) {
+        fetch_lines(col.src + v.ahead, v.fetch_from, v.fetch_to);
+        fetch_lines(col.rate + v.ahead, v.fetch_from, v.fetch_to);
+    }
+    if (v.ahead_t != 0) fetch_lines(col.t + v.ahead_t, v.fetch_t_from, v.fetch_t_to);
+}
 
 // The new values of elements n of the columns cs[0 .. nq-1] (n = t0 the surface cell, else the
 // layers below from n to last), W constituents to a vector (the last repeated in lanes past nq),
@@ -1189,6 +1216,7 @@ template <int W>
     std::ptrdiff_t m = n;
     for (int c = 0; c < nq; ++c) {
         const NewValueColumns& col = cs[c];
+        fetch_ahead(col, v);
         m = horizontal_layers<4>(n, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx, col.adx_m,
                                  col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
     }
@@ -1198,14 +1226,9 @@ template <int W>
 // The new values of segment i for the columns cs[0 .. nq-1] of nq constituents, each as
 // horizontal_transport_column gives it: the layers below the surface four (eight) at a time
 // constituent by constituent, the surface cell and the layers left over four constituents at a
-// time. Without AVX, horizontal_transport_column for each.
+// time. Without AVX, horizontal_transport_column for each. Each constituent's columns ahead are
+// fetched before its values (fetch_ahead).
 void horizontal_transport_constituents(State& s, int i, int nq, const NewValueColumns* cs) {
-    if (simd::path() < simd::Path::avx) {
-        for (int c = 0; c < nq; ++c)
-            horizontal_transport_column(s, i, cs[c].t, cs[c].src, cs[c].rate, cs[c].out, cs[c].adx, cs[c].adx_m,
-                                        cs[c].vflux);
-        return;
-    }
     const int jw = s.JW, kt = s.KT;
     NewValueTerms v;
     v.bh = &s.BH(1, i), v.bhr = &s.BHR(1, i), v.bhr_m = &s.BHR(1, i - 1), v.bb = &s.BB(1, i);
@@ -1213,6 +1236,18 @@ void horizontal_transport_constituents(State& s, int i, int nq, const NewValueCo
     v.bhktold = s.BHKTOLD(i), v.bhrkt1 = s.BHRKT1(i), v.bhrkt1_m = s.BHRKT1(i - 1), v.bb_kt = s.BB(kt, i);
     v.bhkt = s.BHKT(i);
     v.kinetics = s.CONSTITUENTS;
+    v.ahead = 0, v.fetch_from = kt - 1, v.fetch_to = 0;
+    if (i + FETCH_AHEAD <= s.ID) v.ahead = FETCH_AHEAD * s.CSRC.extent1(), v.fetch_to = s.KB(i + FETCH_AHEAD);
+    v.ahead_t = i + 3 <= s.IMX ? 3 * s.C1.extent1() : 0;
+    v.fetch_t_from = std::max(kt - 2, 0), v.fetch_t_to = s.C1.extent1();
+    if (simd::path() < simd::Path::avx) {
+        for (int c = 0; c < nq; ++c) {
+            fetch_ahead(cs[c], v);
+            horizontal_transport_column(s, i, cs[c].t, cs[c].src, cs[c].rate, cs[c].out, cs[c].adx, cs[c].adx_m,
+                                        cs[c].vflux);
+        }
+        return;
+    }
     const bool avx512 = simd::path() >= simd::Path::avx512;
     const std::ptrdiff_t t0 = kt - 1, last = s.KB(i) - 1;
     if (!avx512) {
@@ -1222,6 +1257,7 @@ void horizontal_transport_constituents(State& s, int i, int nq, const NewValueCo
     std::ptrdiff_t n = kt;
     for (int c = 0; c < nq; ++c) {
         const NewValueColumns& col = cs[c];
+        fetch_ahead(col, v);
         const std::ptrdiff_t m =
             horizontal_layers_avx512(kt, last, col.src, col.t, col.rate, v.bh, v.bhr, v.bhr_m, v.bb, col.adx,
                                      col.adx_m, col.vflux, col.out, v.kinetics, v.dlt, v.dlx, v.explicit_share);
@@ -1671,16 +1707,8 @@ void TransportScheme::transport_constituents(State& s) {
     column_new_values_.resize(static_cast<std::size_t>(nac));
     column_out_.resize(static_cast<std::size_t>(nac));
     for (int c = 0; c < nac; ++c) column_planes_[static_cast<std::size_t>(c)] = s.C1.plane(s.CN(c + 1)).data();
-    // The constituents' columns of C1 the next segment's faces first read, fetched ahead: the
-    // planes are too many for the processor to follow each by itself.
-    const std::ptrdiff_t lt = s.C1.extent1();
     for (int i = iu; i <= id; ++i) {
         const int kb = s.KB(i);
-        if (i + 3 <= s.IMX)
-            for (int c = 0; c < nac; ++c) {
-                const float* column = &s.C1(1, i + 3, s.CN(c + 1));
-                for (std::ptrdiff_t n = std::max(kt - 2, 0); n < lt; n += 16) __builtin_prefetch(column + n);
-            }
         if (i <= id - 1) {
             for (int c = 0; c < nac; ++c) column_out_[static_cast<std::size_t>(c)] = adx_of(c, i);
             horizontal_faces<true, false, true>(s, i, face_kind(s, i), nac, column_planes_.data(), column_out_.data());
