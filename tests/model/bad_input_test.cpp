@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -359,6 +360,21 @@ TEST(BadInput, GridRefusalNamesTheCardLine) {
 
 namespace {
 
+// An example copied to a scratch directory and started up, held in memory for a test to spoil.
+struct StartedCase {
+    TempDir dir;
+    const rt::FixedClock clock;
+    rt::Screen screen;
+    std::unique_ptr<y4::State> s;
+    explicit StartedCase(const fs::path& example) {
+        testing_support::copy_dir(example, dir.path());
+        s = std::make_unique<y4::State>(dir.path());
+        s->clock = &clock;
+        s->screen = &screen;
+        y4::start_up(*s);
+    }
+};
+
 // The guard after every step looks at what the snapshot prints: a balance that is no longer a
 // number, and a surface that has left the grid, end the run naming where and when.
 TEST(BadInput, StepGuardCoversBalancesAndTheGridTop) {
@@ -378,14 +394,8 @@ TEST(BadInput, StepGuardCoversBalancesAndTheGridTop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        testing_support::copy_dir(EXAMPLE, dir.path());
-        y4::State s(dir.path());
-        const rt::FixedClock clock;
-        rt::Screen screen;
-        s.clock = &clock;
-        s.screen = &screen;
-        y4::start_up(s);
+        StartedCase run(EXAMPLE);
+        y4::State& s = *run.s;
         ASSERT_NO_THROW(y4::check_values_finite(s));  // the start is sound
         c.spoil(s);
         try {
@@ -393,7 +403,7 @@ TEST(BadInput, StepGuardCoversBalancesAndTheGridTop) {
             ADD_FAILURE() << "no end";
         } catch (const rt::Stop& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
-            EXPECT_NE(read_file(dir / "y4.err").find(c.message), std::string::npos);
+            EXPECT_NE(read_file(run.dir / "y4.err").find(c.message), std::string::npos);
         }
     }
 }
@@ -402,14 +412,8 @@ TEST(BadInput, StepGuardCoversBalancesAndTheGridTop) {
 // the guard need not read them again: a concentration that is no longer a number still ends the
 // run, named with its cell.
 TEST(BadInput, StepGuardFindsAConcentrationThatIsNoNumber) {
-    TempDir dir;
-    testing_support::copy_dir(fs::path(TAVRIN_EXAMPLES) / "constituents", dir.path());
-    y4::State s(dir.path());
-    const rt::FixedClock clock;
-    rt::Screen screen;
-    s.clock = &clock;
-    s.screen = &screen;
-    y4::start_up(s);
+    StartedCase run(fs::path(TAVRIN_EXAMPLES) / "constituents");
+    y4::State& s = *run.s;
     y4::end_of_step_update(s);
     ASSERT_NO_THROW(y4::check_values_finite(s));  // the start is sound
     ASSERT_GE(s.NAC, 1);
