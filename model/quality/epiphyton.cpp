@@ -18,17 +18,17 @@ namespace {
 using kinetic_sources::at, kinetic_sources::put;
 
 // A Monod factor c / (half + c), or 1 when the half-saturation is 0 (no limitation); one layer
-// or four.
+// or a vector of them.
 template <class T>
-T monod(float half, T c, T one) {
+Y4_SIMD_INLINE T monod(float half, T c, T one) {
     return half == 0.0f ? one : c / (half + c);
 }
 
-// Light extinction of cell (k,i) (or of the four from k), per metre. When the waterbody's
+// Light extinction of cell (k,i) (or of the four or eight from k), per metre. When the waterbody's
 // extinction is read from a file, EXH2O holds it for the step with the solids and algae
 // included, as for the algae.
 template <class T>
-T extinction(const State& s, int k, int i, T zero) {
+Y4_SIMD_INLINE T extinction(const State& s, int k, int i, T zero) {
     const int jw = s.JW;
     const T om = s.EXOM(jw) * (at<T>(&s.LPOM(k, i)) + at<T>(&s.RPOM(k, i)));
     if (s.READ_EXTINCTION(jw)) return s.EXH2O(jw) + om;
@@ -39,9 +39,8 @@ T extinction(const State& s, int k, int i, T zero) {
     return s.EXH2O(jw) + s.EXSS(jw) * solids + om + algae;
 }
 
-}  // namespace
-
-void EPIPHYTON_GROUP(State& s, int JE) {
+template <int W>
+Y4_SIMD_INLINE void epiphyton_group(State& s, int JE) {
     const int jw = s.JW, kt = s.KT, je = JE;
     const Kinetics& kin = *s.kinetics;
     const float dlt = s.DLT;
@@ -62,11 +61,12 @@ void EPIPHYTON_GROUP(State& s, int JE) {
         const float top = esat != 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / esat : 0.0f;
         // The depth average of the light curve over each layer; a layer that takes out no light
         // has the curve's value at its top.
-        kinetic_sources::down_column(kt, s.KB(i), [&](int k, auto zero) { put(ext + (k - kt), extinction(s, k, i, zero)); });
+        kinetic_sources::down_column<W>(kt, s.KB(i), [&](int k, auto zero) Y4_SIMD_LAMBDA { put(ext + (k - kt), extinction(s, k, i, zero)); });
         for (int k = kt; k <= s.KB(i); ++k) depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : s.H(k, jw);
         column_light_limits(top, ext, depth, depth, s.KB(i) - kt + 1, light_limits, work);
-        // The surface cell, then the cells below four at a time, each lane the one-layer arithmetic.
-        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+        // The surface cell, then the cells below eight or four at a time, each lane the one-layer
+        // arithmetic.
+        kinetic_sources::surface_then_down<W>(s, i, [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             const T one = kinetic_sources::all_lanes<T>(1.0f);
             const T llim = at<T>(light_limits + (k - kt));
@@ -87,7 +87,7 @@ void EPIPHYTON_GROUP(State& s, int JE) {
             // the bed the cell exposes; the whole surface width in a one-layer segment). Burial
             // acts through the bottom of the surface cell, or over a layer's thickness below.
             const T area = kinetic_sources::surface_or_below<T>(
-                s, k, [&] { return s.BHKTOLD(i); }, [&] { return at<T>(&s.BH(k, i)); });
+                s, k, [&] { return s.BHKTOLD(i); }, [&]() Y4_SIMD_LAMBDA { return at<T>(&s.BH(k, i)); });
             const T perimeter = kinetic_sources::surface_or_below<T>(
                 s, k,
                 [&] {
@@ -95,10 +95,10 @@ void EPIPHYTON_GROUP(State& s, int JE) {
                     if (!s.ONE_LAYER(i)) p -= s.B(kt + 1, i);
                     return p;
                 },
-                [&] { return 2.0f * at<T>(&s.H(k, jw)) + at<T>(&s.B(k, i)) - at<T>(&s.B(k + 1, i)); });
+                [&]() Y4_SIMD_LAMBDA { return 2.0f * at<T>(&s.H(k, jw)) + at<T>(&s.B(k, i)) - at<T>(&s.B(k + 1, i)); });
             const T burial = kinetic_sources::surface_or_below<T>(
                 s, k, [&] { return kinetic_sources::through_surface(s, i, es); },
-                [&] { return es / at<T>(&s.H(k, jw)); });
+                [&]() Y4_SIMD_LAMBDA { return es / at<T>(&s.H(k, jw)); });
             float* const epc_at = &s.EPC(k, i, je);
             const T epc = at<T>(epc_at);
             const T epibio = epc * area / perimeter;
@@ -126,6 +126,13 @@ void EPIPHYTON_GROUP(State& s, int JE) {
             put(epc_at, simd::max_of(epc + (growth - respiration - mortality - excretion - burial) * epc * dlt, zero));
         });
     }
+}
+
+}  // namespace
+
+// Eight layers at a time on the AVX path (kinetic_sources::at_widest), else four.
+void EPIPHYTON_GROUP(State& s, int JE) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { epiphyton_group<decltype(width)::value>(s, JE); });
 }
 
 }  // namespace y4

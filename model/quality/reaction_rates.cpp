@@ -52,17 +52,17 @@ void oxygen_switches(State& s) {
     }
 }
 
-// 1 where the difference is zero or positive, else 0: in one layer, or in each of four.
+// 1 where the difference is zero or positive, else 0: in one layer, or in each of a vector's.
 template <class T>
-T at_or_above_zero(T difference) {
+Y4_SIMD_INLINE T at_or_above_zero(T difference) {
     if constexpr (std::is_same_v<T, float>) return at_or_above(difference);
-    else return simd::select(difference >= v4f{}, splat4(1.0f), v4f{});
+    else return simd::select(difference >= T{}, kinetic_sources::all_lanes<T>(1.0f), T{});
 }
 
-// The oxygen switches and the first-order decay fluxes of cell (k,i), or of the four from k
-// (T = v4f, each lane the one-layer arithmetic).
+// The oxygen switches and the first-order decay fluxes of cell (k,i), or of the four or eight
+// from k (T = v4f or v8f, each lane the one-layer arithmetic).
 template <class T>
-void switches_and_decay(State& s, const Kinetics& kn, int k, int i) {
+Y4_SIMD_INLINE void switches_and_decay(State& s, const Kinetics& kn, int k, int i) {
     using kinetic_sources::all_lanes, kinetic_sources::at, kinetic_sources::put;
     const int jw = s.JW;
     auto plane = [&](int f) { return &s.KIN_FLUX(k, i, f); };
@@ -85,12 +85,13 @@ void switches_and_decay(State& s, const Kinetics& kn, int k, int i) {
     put(plane(flux::LPOM_DECAY_TO_RPOM), om * s.LRPDK(jw) * lpom * present);
 }
 
-void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
+template <int W>
+Y4_SIMD_INLINE void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
     const int kt = s.KT;
     auto& KF = s.KIN_FLUX;
     for (int i = s.IU; i <= s.ID; ++i) {
         const int kb = s.KB(i);
-        kinetic_sources::down_column(kt, kb, [&](int k, auto zero) {
+        kinetic_sources::down_column<W>(kt, kb, [&](int k, auto zero) Y4_SIMD_LAMBDA {
             switches_and_decay<decltype(zero)>(s, kn, k, i);
         });
         // The flux of CBOD decay is mass per volume and time, like every other decay flux: each
@@ -108,7 +109,8 @@ void oxygen_switches_and_decay(State& s, const Kinetics& kn) {
 
 // Each layer takes the demand of the bed it exposes per unit length (the step in width down to
 // the next layer, the whole width at the bottom) over its cross-section area.
-void sediment_oxygen_demand(State& s, const Kinetics& kn) {
+template <int W>
+Y4_SIMD_INLINE void sediment_oxygen_demand(State& s, const Kinetics& kn) {
     const int kt = s.KT;
     auto& KF = s.KIN_FLUX;
     for (int i = s.IU; i <= s.ID; ++i) {
@@ -120,7 +122,7 @@ void sediment_oxygen_demand(State& s, const Kinetics& kn) {
             continue;
         }
         KF(kt, i, flux::SOD_DECAY) = sod / s.BHKTOLD(i) * kn.SOD_TMULT(kt, i) * (top - s.B(kt + 1, i));
-        kinetic_sources::down_column(kt + 1, kb - 1, [&](int k, auto zero) {
+        kinetic_sources::down_column<W>(kt + 1, kb - 1, [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             using kinetic_sources::at;
             kinetic_sources::put(&KF(k, i, flux::SOD_DECAY), kinetic_sources::all_lanes<T>(sod) / at<T>(&s.BH(k, i)) *
@@ -145,11 +147,11 @@ void inorganic_solids(State& s) {
         for (int k = s.KT; k <= s.KB(i); ++k) s.TISS(k, i) = inorganic_solids(s, k, i);
 }
 
-// The phosphorus sorbed on solids and iron in cell (k,i), or in the four from k below the top
-// (T = v4f, each lane the one-layer arithmetic), and its settling: out of the cell per unit of
-// its volume, and into it from the cell above (whose settling out is kept by then).
+// The phosphorus sorbed on solids and iron in cell (k,i), or in the four or eight from k below
+// the top (T = v4f or v8f, each lane the one-layer arithmetic), and its settling: out of the cell
+// per unit of its volume, and into it from the cell above (whose settling out is kept by then).
 template <class T>
-void sorption(State& s, int k, int i) {
+Y4_SIMD_INLINE void sorption(State& s, int k, int i) {
     using kinetic_sources::all_lanes, kinetic_sources::at, kinetic_sources::put;
     const int jw = s.JW, kt = s.KT;
     const float partp = s.PARTP(jw);
@@ -187,17 +189,19 @@ void sorption(State& s, int k, int i) {
     put(&s.FRAC_P_SOLIDS(k, i), f * tiss);
 }
 
-void phosphorus_sorption(State& s) {
+template <int W>
+Y4_SIMD_INLINE void phosphorus_sorption(State& s) {
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) { sorption<decltype(zero)>(s, k, i); });
+        kinetic_sources::surface_then_down<W>(
+            s, i, [&](int k, auto zero) Y4_SIMD_LAMBDA { sorption<decltype(zero)>(s, k, i); });
     }
 }
 
-// Light extinction of cell (k,i), or of the four from k (T = v4f), per metre; the solids and
-// algae are part of a waterbody's extinction read from a file.
+// Light extinction of cell (k,i), or of the four or eight from k (T = v4f or v8f), per metre;
+// the solids and algae are part of a waterbody's extinction read from a file.
 template <class T>
-T extinction_of(const State& s, int k, int i) {
+Y4_SIMD_INLINE T extinction_of(const State& s, int k, int i) {
     using kinetic_sources::all_lanes, kinetic_sources::at;
     const int jw = s.JW;
     T ext = all_lanes<T>(s.EXH2O(jw)) + s.EXOM(jw) * (at<T>(&s.LPOM(k, i)) + at<T>(&s.RPOM(k, i)));
@@ -210,14 +214,18 @@ T extinction_of(const State& s, int k, int i) {
     return ext + alg;
 }
 
-// The limit of saturation_limit, four cells at a time.
-inline v4f saturation_limit(v4f c, float half) { return half == 0.0f ? splat4(1.0f) : c / (splat4(half) + c); }
-
-// The rates of group ja in cell (k,i), or in the four from k (T = v4f, each with a layer above
-// and one below it; each lane the one-layer arithmetic). llim_of[k - KT] is the light limit of
-// layer k. std::min of a list keeps the first smallest, as min_of(next, smallest) does.
+// The limit of saturation_limit, four or eight cells at a time.
 template <class T>
-void algal_cell(State& s, const Kinetics& kn, int ja, int k, int i, const float* llim_of) {
+Y4_SIMD_INLINE T saturation_limit(T c, float half) {
+    return half == 0.0f ? kinetic_sources::all_lanes<T>(1.0f) : c / (kinetic_sources::all_lanes<T>(half) + c);
+}
+
+// The rates of group ja in cell (k,i), or in the four or eight from k (T = v4f or v8f, each with
+// a layer above and one below it; each lane the one-layer arithmetic). llim_of[k - KT] is the
+// light limit of layer k. std::min of a list keeps the first smallest, as min_of(next, smallest)
+// does.
+template <class T>
+Y4_SIMD_INLINE void algal_cell(State& s, const Kinetics& kn, int ja, int k, int i, const float* llim_of) {
     using kinetic_sources::at, kinetic_sources::put;
     const int jw = s.JW, kt = s.KT, kb = s.KB(i);
     const float dlt = s.DLT, v = s.AS(ja);
@@ -260,7 +268,8 @@ void algal_cell(State& s, const Kinetics& kn, int ja, int k, int i, const float*
 }
 
 // The rates of every algal group, or (all false) of the active ones only.
-void algal_rates(State& s, const Kinetics& kn, bool all) {
+template <int W>
+Y4_SIMD_INLINE void algal_rates(State& s, const Kinetics& kn, bool all) {
     const int jw = s.JW, kt = s.KT;
     // A column's extinctions, attenuating depths, layer thicknesses and light limits, and the
     // work of the light limits.
@@ -278,7 +287,7 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
             // A saturating intensity of 0 leaves no light to grow on; the surface layer's light
             // passes its depth below the surface, its limit averages over its thickness.
             const float light = asat > 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / asat : 0.0f;
-            kinetic_sources::down_column(kt, kb, [&](int k, auto zero) {
+            kinetic_sources::down_column<W>(kt, kb, [&](int k, auto zero) Y4_SIMD_LAMBDA {
                 kinetic_sources::put(ext + (k - kt), extinction_of<decltype(zero)>(s, k, i));
             });
             for (int k = kt; k <= kb; ++k) {
@@ -286,10 +295,10 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
                 depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : thickness[k - kt];
             }
             column_light_limits(light, ext, depth, thickness, kb - kt + 1, light_limits, work);
-            // The top layer, the layers between it and the bottom four at a time, the bottom.
+            // The top layer, the layers between it and the bottom W or four at a time, the bottom.
             if (kb < kt) continue;
             algal_cell<float>(s, kn, ja, kt, i, light_limits);
-            kinetic_sources::down_column(kt + 1, kb - 1, [&](int k, auto zero) {
+            kinetic_sources::down_column<W>(kt + 1, kb - 1, [&](int k, auto zero) Y4_SIMD_LAMBDA {
                 algal_cell<decltype(zero)>(s, kn, ja, k, i, light_limits);
             });
             if (kb > kt) algal_cell<float>(s, kn, ja, kb, i, light_limits);
@@ -303,20 +312,24 @@ void algal_rates(State& s, const Kinetics& kn, bool all) {
 // (they sum the production of every algal group). Otherwise only what the step reads: the
 // oxygen switches, the rates of the active CBOD and algal groups, the sorption their growth and
 // the epiphyton read, and the inorganic solids of the density.
+// Eight layers at a time on the AVX path (kinetic_sources::at_widest), else four.
 void REACTION_RATES(State& s) {
     const Kinetics& kn = *s.kinetics;
     const Kinetics::Needs& need = kn.needs_of(s.JW);
-    if (need.all_rates || kn.derived_due) {
-        oxygen_switches_and_decay(s, kn);
-        sediment_oxygen_demand(s, kn);
-        phosphorus_sorption(s);
-        algal_rates(s, kn, true);
-    } else {
-        oxygen_switches(s);
-        if (need.sorption) phosphorus_sorption(s);
-        else inorganic_solids(s);
-        algal_rates(s, kn, false);
-    }
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA {
+        constexpr int W = decltype(width)::value;
+        if (need.all_rates || kn.derived_due) {
+            oxygen_switches_and_decay<W>(s, kn);
+            sediment_oxygen_demand<W>(s, kn);
+            phosphorus_sorption<W>(s);
+            algal_rates<W>(s, kn, true);
+        } else {
+            oxygen_switches(s);
+            if (need.sorption) phosphorus_sorption<W>(s);
+            else inorganic_solids(s);
+            algal_rates<W>(s, kn, false);
+        }
+    });
     s.I = s.ID + 1;
 }
 
