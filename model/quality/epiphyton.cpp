@@ -61,7 +61,9 @@ Y4_SIMD_INLINE void epiphyton_group(State& s, int JE) {
         const float top = esat != 0.0f ? (1.0f - s.BETA(jw)) * s.SRON(jw) * s.SHADE(i) / esat : 0.0f;
         // The depth average of the light curve over each layer; a layer that takes out no light
         // has the curve's value at its top.
-        kinetic_sources::down_column<W>(kt, s.KB(i), [&](int k, auto zero) Y4_SIMD_LAMBDA { put(ext + (k - kt), extinction(s, k, i, zero)); });
+        kinetic_sources::down_column<W>(kt, s.KB(i), [&](int k, auto zero) Y4_SIMD_LAMBDA {
+            put(ext + (k - kt), extinction(s, k, i, zero));
+        });
         for (int k = kt; k <= s.KB(i); ++k) depth[k - kt] = k == kt ? s.DEPTHB(kt, i) : s.H(k, jw);
         column_light_limits(top, ext, depth, depth, s.KB(i) - kt + 1, light_limits, work);
         // The surface cell, then the cells below eight or four at a time, each lane the one-layer

@@ -150,80 +150,79 @@ void Kinetics::TEMPERATURE_FACTORS(State& s) {
         }
 
     float* const work = exponentials_.data();
-    for (s.I = s.IU; s.I <= s.ID; ++s.I) {
-        const int i = s.I, kb = s.KB(i), n = kb - kt + 1;
-        if (n <= 0) continue;
-        const float* const t2 = &s.T2(kt, i);
-        // The n layers of a column four at a time, the last ones that do not fill four alone.
-        auto by_four = [n](auto&& cell) {
-            int j = 0;
-            for (; j + 4 <= n; j += 4) cell(j, v4f{});
-            for (; j < n; ++j) cell(j, 0.0f);
-        };
-        auto column = [&](const LimbColumn& c) { return c.plane ? &(*c.plane)(kt, i) : &(*c.planes)(kt, i, c.group); };
-        // The exponents of every curve of the column, then their exponentials in one call, then
-        // each limb's multipliers.
-        int m = 0;
-        for (int l = 0; l < limbs; ++l) {
-            LimbColumn& c = limb_columns_[static_cast<std::size_t>(l)];
-            if (c.same_as >= 0 || !c.limb->curve()) continue;
-            float* const e = work + m;
-            by_four([&](int j, auto zero) {
-                using T = decltype(zero);
-                kinetic_sources::put(e + j, c.limb->exponent(kinetic_sources::at<T>(t2 + j)));
-            });
-            c.offset = m;
-            m += n;
-        }
-        simd::exp_of(work, work, m);
-
-        for (int l = 0; l < limbs; ++l) {
-            const LimbColumn& c = limb_columns_[static_cast<std::size_t>(l)];
-            float* const out = column(c);
-            if (c.same_as >= 0) {
-                const float* const same = column(limb_columns_[static_cast<std::size_t>(c.same_as)]);
-                for (int j = 0; j < n; ++j) out[j] = same[j];
-            } else if (c.limb->curve()) {
-                const float* const e = work + c.offset;
-                by_four([&](int j, auto zero) {
+    // Eight layers at a time on the AVX path (kinetic_sources::at_widest), else four.
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA {
+        constexpr int W = decltype(width)::value;
+        for (s.I = s.IU; s.I <= s.ID; ++s.I) {
+            const int i = s.I, kb = s.KB(i), n = kb - kt + 1;
+            if (n <= 0) continue;
+            const float* const t2 = &s.T2(kt, i);
+            // The n layers of a column W and four at a time, the last ones that do not fill four
+            // alone.
+            auto by_width = [n](auto&& cell) Y4_SIMD_LAMBDA { kinetic_sources::down_column<W>(0, n - 1, cell); };
+            auto column = [&](const LimbColumn& c) { return c.plane ? &(*c.plane)(kt, i) : &(*c.planes)(kt, i, c.group); };
+            // The exponents of every curve of the column, then their exponentials in one call, then
+            // each limb's multipliers.
+            int m = 0;
+            for (int l = 0; l < limbs; ++l) {
+                LimbColumn& c = limb_columns_[static_cast<std::size_t>(l)];
+                if (c.same_as >= 0 || !c.limb->curve()) continue;
+                float* const e = work + m;
+                by_width([&](int j, auto zero) Y4_SIMD_LAMBDA {
                     using T = decltype(zero);
-                    kinetic_sources::put(out + j, c.limb->of_exponential(kinetic_sources::at<T>(e + j)));
+                    kinetic_sources::put(e + j, c.limb->exponent(kinetic_sources::at<T>(t2 + j)));
                 });
-            } else {
-                for (int j = 0; j < n; ++j) out[j] = (*c.limb)(t2[j]);
+                c.offset = m;
+                m += n;
             }
+            simd::exp_of(work, work, m);
+
+            for (int l = 0; l < limbs; ++l) {
+                const LimbColumn& c = limb_columns_[static_cast<std::size_t>(l)];
+                float* const out = column(c);
+                if (c.same_as >= 0) {
+                    const float* const same = column(limb_columns_[static_cast<std::size_t>(c.same_as)]);
+                    for (int j = 0; j < n; ++j) out[j] = same[j];
+                } else if (c.limb->curve()) {
+                    const float* const e = work + c.offset;
+                    by_width([&](int j, auto zero) Y4_SIMD_LAMBDA {
+                        using T = decltype(zero);
+                        kinetic_sources::put(out + j, c.limb->of_exponential(kinetic_sources::at<T>(e + j)));
+                    });
+                } else {
+                    for (int j = 0; j < n; ++j) out[j] = (*c.limb)(t2[j]);
+                }
+            }
+            // Each group's product of its rising and falling limbs.
+            auto product = [&](const float* r, const float* f, float* p) Y4_SIMD_LAMBDA {
+                by_width([&](int j, auto zero) Y4_SIMD_LAMBDA {
+                    using T = decltype(zero);
+                    using kinetic_sources::at;
+                    kinetic_sources::put(p + j, at<T>(r + j) * at<T>(f + j));
+                });
+            };
+            for (int ja = 1; ja <= nal; ++ja)
+                if (alg_made_[ja - 1]) product(&ALG_TRISE(kt, i, ja), &ALG_TFALL(kt, i, ja), &ALG_TMULT(kt, i, ja));
+            for (int je = 1; je <= nep; ++je)
+                if (epi_made_[je - 1]) product(&EPI_TRISE(kt, i, je), &EPI_TFALL(kt, i, je), &EPI_TMULT(kt, i, je));
         }
-        // Each group's product of its rising and falling limbs.
-        auto product = [&](const float* r, const float* f, float* p) {
-            by_four([&](int j, auto zero) {
-                using T = decltype(zero);
-                using kinetic_sources::at;
-                kinetic_sources::put(p + j, at<T>(r + j) * at<T>(f + j));
-            });
-        };
-        for (int ja = 1; ja <= nal; ++ja)
-            if (alg_made_[ja - 1]) product(&ALG_TRISE(kt, i, ja), &ALG_TFALL(kt, i, ja), &ALG_TMULT(kt, i, ja));
-        for (int je = 1; je <= nep; ++je)
-            if (epi_made_[je - 1]) product(&EPI_TRISE(kt, i, je), &EPI_TFALL(kt, i, je), &EPI_TMULT(kt, i, je));
-    }
+    });
 }
 
-void column_light_limits(float top, const float* ext, const float* depth, const float* thickness, int n,
-                         float* limit, float* work) {
-    if (n <= 0) return;
+namespace {
+
+template <int W>
+Y4_SIMD_INLINE void light_limits(float top, const float* ext, const float* depth, const float* thickness, int n,
+                                 float* limit, float* work) {
     using kinetic_sources::at, kinetic_sources::put;
-    // Four layers at a time, the last ones that do not fill four alone.
-    auto by_four = [](int count, auto&& cell) {
-        int j = 0;
-        for (; j + 4 <= count; j += 4) cell(j, v4f{});
-        for (; j < count; ++j) cell(j, 0.0f);
-    };
+    // W and four layers at a time, the last ones that do not fill four alone.
+    auto by_width = [](int count, auto&& cell) Y4_SIMD_LAMBDA { kinetic_sources::down_column<W>(0, count - 1, cell); };
     // Attenuation of each layer; the light at each layer's top and at the last one's bottom; the
     // light curve's exponentials there.
     float* const attenuation = work;
     float* const light = work + n;
     float* const curve = work + 2 * n + 1;
-    by_four(n, [&](int j, auto zero) {
+    by_width(n, [&](int j, auto zero) Y4_SIMD_LAMBDA {
         using T = decltype(zero);
         put(attenuation + j, -at<T>(ext + j) * at<T>(depth + j));
     });
@@ -238,11 +237,22 @@ void column_light_limits(float top, const float* ext, const float* depth, const 
         curve[j + 1] = -l;
     }
     simd::exp_of(curve, curve, n + 1);
-    by_four(n, [&](int j, auto zero) {
+    by_width(n, [&](int j, auto zero) Y4_SIMD_LAMBDA {
         using T = decltype(zero);
         const T eh = at<T>(ext + j) * at<T>(thickness + j);
         const T c = at<T>(curve + j);
         put(limit + j, eh == 0.0f ? 2.718282f * at<T>(light + j) * c : 2.718282f * (at<T>(curve + j + 1) - c) / eh);
+    });
+}
+
+}  // namespace
+
+// Eight layers at a time on the AVX path (kinetic_sources::at_widest), else four.
+void column_light_limits(float top, const float* ext, const float* depth, const float* thickness, int n,
+                         float* limit, float* work) {
+    if (n <= 0) return;
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA {
+        light_limits<decltype(width)::value>(top, ext, depth, thickness, n, limit, work);
     });
 }
 

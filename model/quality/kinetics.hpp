@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/simd/vec.hpp"
 #include "runtime/array.hpp"
 
 namespace y4 {
@@ -44,11 +45,11 @@ public:
     // floats (model/simd) whose every lane takes the float's arithmetic.
     bool curve() const { return kind_ == Kind::Curve; }
     template <class T>
-    T exponent(T tt) const {
+    Y4_SIMD_INLINE T exponent(T tt) const {
         return rate_ * (tt - t_);
     }
     template <class T>
-    T of_exponential(T e) const {
+    Y4_SIMD_INLINE T of_exponential(T e) const {
         const T f = k_ * e;
         // Far past a steep limb the exponential overflows; the multiplier is then 1.
         if constexpr (std::is_same_v<T, float>) {
