@@ -13,14 +13,15 @@ namespace {
 using namespace flux;
 }  // namespace
 
-void LDOM_SOURCES(State& s) {
+template <int W>
+Y4_SIMD_INLINE void ldom_sources_lanes(State& s) {
     using kinetic_sources::at, kinetic_sources::put;
     auto& F = s.KIN_FLUX;
     kinetic_sources::zero_sum_planes(s, {LDOM_ALGAL_MORTALITY, LDOM_EPIPHYTON_MORTALITY});
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        kinetic_sources::down_column(s.KT, s.KB(i), [&](int k, auto zero) {
+        kinetic_sources::down_column<W>(s.KT, s.KB(i), [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             T algal = zero, epiphyton = zero;
             for (int ja = 1; ja <= s.NAL; ++ja)
@@ -37,19 +38,21 @@ void LDOM_SOURCES(State& s) {
     }
 }
 
-void RDOM_SOURCES(State& s) {
+template <int W>
+Y4_SIMD_INLINE void rdom_sources_lanes(State& s) {
     using kinetic_sources::at, kinetic_sources::put;
     auto& F = s.KIN_FLUX;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        kinetic_sources::down_column(s.KT, s.KB(i), [&](int k, auto zero) {
+        kinetic_sources::down_column<W>(s.KT, s.KB(i), [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             put(&s.RDOMSRC(k, i), at<T>(&F(k, i, LDOM_DECAY_TO_RDOM)) - at<T>(&F(k, i, RDOM_DECAY)));
         });
     }
 }
 
-void LPOM_SOURCES(State& s) {
+template <int W>
+Y4_SIMD_INLINE void lpom_sources_lanes(State& s) {
     using kinetic_sources::at, kinetic_sources::put;
     const float poms = s.POMS(s.JW);
     auto& F = s.KIN_FLUX;
@@ -57,7 +60,7 @@ void LPOM_SOURCES(State& s) {
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+        kinetic_sources::surface_then_down<W>(s, i, [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             T production = zero;
             for (int ja = 1; ja <= s.NAL; ++ja)
@@ -71,19 +74,34 @@ void LPOM_SOURCES(State& s) {
     }
 }
 
-void RPOM_SOURCES(State& s) {
+template <int W>
+Y4_SIMD_INLINE void rpom_sources_lanes(State& s) {
     using kinetic_sources::at, kinetic_sources::put;
     const float poms = s.POMS(s.JW);
     auto& F = s.KIN_FLUX;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+        kinetic_sources::surface_then_down<W>(s, i, [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             const T settling = kinetic_sources::settling<T>(s, k, i, poms, s.RPOM);
             put(&F(k, i, RPOM_NET_SETTLING), settling);
             put(&s.RPOMSRC(k, i), at<T>(&F(k, i, LPOM_DECAY_TO_RPOM)) + settling - at<T>(&F(k, i, RPOM_DECAY)));
         });
     }
+}
+
+// Eight layers at a time on the AVX path (kinetic_sources::at_widest), else four.
+void LDOM_SOURCES(State& s) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { ldom_sources_lanes<decltype(width)::value>(s); });
+}
+void RDOM_SOURCES(State& s) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { rdom_sources_lanes<decltype(width)::value>(s); });
+}
+void LPOM_SOURCES(State& s) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { lpom_sources_lanes<decltype(width)::value>(s); });
+}
+void RPOM_SOURCES(State& s) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { rpom_sources_lanes<decltype(width)::value>(s); });
 }
 
 }  // namespace y4

@@ -15,7 +15,8 @@ using namespace flux;
 using kinetic_sources::at, kinetic_sources::put;
 }  // namespace
 
-void SEDIMENT_COMPARTMENT(State& s) {
+template <int W>
+Y4_SIMD_INLINE void sediment_compartment(State& s) {
     const int jw = s.JW, kt = s.KT;
     const float poms = s.POMS(jw);
     auto& F = s.KIN_FLUX;
@@ -41,10 +42,10 @@ void SEDIMENT_COMPARTMENT(State& s) {
         // in the cell below, per unit of that cell's volume.
         auto area = [&](int k) { return k == kt ? s.BHKTOLD(i) : s.BH(k, i); };
 
-        // The rates into the sediment of cell k (or of the four from k), given the bed exposed
+        // The rates into the sediment of cell k (or of the four or eight from k), given the bed exposed
         // per unit of its volume f, with the epiphyton's production of LPOM; returns the sum of
         // the gains, before the slide and the decay.
-        auto gains = [&](int k, auto f) {
+        auto gains = [&](int k, auto f) Y4_SIMD_LAMBDA {
             using T = decltype(f);
             T algal = T{}, epiphyton = T{};
             for (int ja = 1; ja <= s.NAL; ++ja) algal += s.AS(ja) * at<T>(&s.ALG(k, i, ja)) * f;
@@ -56,9 +57,9 @@ void SEDIMENT_COMPARTMENT(State& s) {
             put(&F(k, i, SEDIMENT_LPOM_SETTLING), lpom);
             return epiphyton + algal + lpom;
         };
-        // The sediment of cell k (or of the four from k) after the step, from its gains and its
+        // The sediment of cell k (or of the four or eight from k) after the step, from its gains and its
         // net slide.
-        auto advance = [&](int k, auto gained, auto net) {
+        auto advance = [&](int k, auto gained, auto net) Y4_SIMD_LAMBDA {
             using T = decltype(net);
             put(&F(k, i, SEDIMENT_NET_SETTLING), net);
             const T sed = at<T>(&s.SED(k, i));
@@ -73,20 +74,35 @@ void SEDIMENT_COMPARTMENT(State& s) {
         };
         int k = kt;
         if (k <= kb) one_cell(k++);
-        // The layers between the surface and the bottom four at a time: each lane's slide in is
-        // the slide out of the lane above, the first lane's that of the cell before the four.
-        if (!s.ONE_LAYER(i))
-            for (; k + 3 <= kb - 1; k += 4) {
-                const v4f bh = load4(&s.BH(k, i)), b = load4(&s.B(k, i)), b_below = load4(&s.B(k + 1, i));
-                const v4f f = (b - b_below) / bh;
-                const v4f x = poms * load4(&s.SED(k, i)) * b_below / bh;
-                const v4f passed = x * (bh / load4(&s.BH(k + 1, i)));
-                const v4f in = __builtin_shufflevector(passed, splat4(slide_in), 4, 0, 1, 2);
-                advance(k, gains(k, f), in - x);
-                slide_in = passed[3];
-            }
+        // The layers between the surface and the bottom eight (on the AVX path) or four at a
+        // time: each lane's slide in is the slide out of the lane above, the first lane's that of
+        // the cell before them.
+        auto lanes = [&](auto zero) Y4_SIMD_LAMBDA {
+            using T = decltype(zero);
+            constexpr int L = kinetic_sources::layers_of<T>;
+            const T bh = at<T>(&s.BH(k, i)), b = at<T>(&s.B(k, i)), b_below = at<T>(&s.B(k + 1, i));
+            const T f = (b - b_below) / bh;
+            const T x = poms * at<T>(&s.SED(k, i)) * b_below / bh;
+            const T passed = x * (bh / at<T>(&s.BH(k + 1, i)));
+            T in;
+            if constexpr (L == 8) in = __builtin_shufflevector(passed, passed, 0, 0, 1, 2, 3, 4, 5, 6);
+            else in = __builtin_shufflevector(passed, passed, 0, 0, 1, 2);
+            in[0] = slide_in;
+            advance(k, gains(k, f), in - x);
+            slide_in = passed[L - 1];
+        };
+        if (!s.ONE_LAYER(i)) {
+            if constexpr (W >= 8)
+                for (; k + 7 <= kb - 1; k += 8) lanes(v8f{});
+            for (; k + 3 <= kb - 1; k += 4) lanes(v4f{});
+        }
         for (; k <= kb; ++k) one_cell(k);
     }
+}
+
+// Eight layers at a time on the AVX path (kinetic_sources::at_widest), else four.
+void SEDIMENT_COMPARTMENT(State& s) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { sediment_compartment<decltype(width)::value>(s); });
 }
 
 }  // namespace y4

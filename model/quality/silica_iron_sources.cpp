@@ -14,7 +14,8 @@ using namespace flux;
 
 }  // namespace
 
-void DSI_SOURCES(State& s) {
+template <int W>
+Y4_SIMD_INLINE void dsi_sources_lanes(State& s) {
     using kinetic_sources::at, kinetic_sources::put;
     const int jw = s.JW;
     auto& F = s.KIN_FLUX;
@@ -24,7 +25,7 @@ void DSI_SOURCES(State& s) {
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
         auto f = [&](int k, int plane) { return &F(k, i, plane); };
-        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+        kinetic_sources::surface_then_down<W>(s, i, [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             T ag = zero, eg = zero;
             for (int ja = 1; ja <= s.NAL; ++ja) ag += at<T>(&s.AGR(k, i, ja)) * at<T>(&s.ALG(k, i, ja)) * s.ALGSI(ja);
@@ -44,7 +45,8 @@ void DSI_SOURCES(State& s) {
     }
 }
 
-void PSI_SOURCES(State& s) {
+template <int W>
+Y4_SIMD_INLINE void psi_sources_lanes(State& s) {
     using kinetic_sources::at, kinetic_sources::put;
     const int jw = s.JW;
     auto& F = s.KIN_FLUX;
@@ -53,7 +55,7 @@ void PSI_SOURCES(State& s) {
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+        kinetic_sources::surface_then_down<W>(s, i, [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             T mortality = zero;
             for (int ja = 1; ja <= s.NAL; ++ja)
@@ -69,7 +71,8 @@ void PSI_SOURCES(State& s) {
     }
 }
 
-void FE_SOURCES(State& s) {
+template <int W>
+Y4_SIMD_INLINE void fe_sources_lanes(State& s) {
     using kinetic_sources::at, kinetic_sources::put;
     const int jw = s.JW;
     auto& F = s.KIN_FLUX;
@@ -77,7 +80,7 @@ void FE_SOURCES(State& s) {
 
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
         const int i = s.I;
-        kinetic_sources::surface_then_down(s, i, [&](int k, auto zero) {
+        kinetic_sources::surface_then_down<W>(s, i, [&](int k, auto zero) Y4_SIMD_LAMBDA {
             using T = decltype(zero);
             // Carried only by aerobic cells.
             const T settling = kinetic_sources::settling<T>(s, k, i, fes, s.FE, s.DO_AEROBIC);
@@ -87,6 +90,17 @@ void FE_SOURCES(State& s) {
             put(&s.FESRC(k, i), release + settling);
         });
     }
+}
+
+// Eight layers at a time on the AVX path (kinetic_sources::at_widest), else four.
+void DSI_SOURCES(State& s) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { dsi_sources_lanes<decltype(width)::value>(s); });
+}
+void PSI_SOURCES(State& s) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { psi_sources_lanes<decltype(width)::value>(s); });
+}
+void FE_SOURCES(State& s) {
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA { fe_sources_lanes<decltype(width)::value>(s); });
 }
 
 }  // namespace y4
