@@ -116,10 +116,10 @@ Y4_SIMD_INLINE float last(T x) {
     return x[layers_of<T> - 1];
 }
 
-// Settling at velocity w of concentration plane c in cell (k,i) (or the four from k, below the
-// surface), each cell passing on the share weight(k,i) of its concentration: the surface cell
-// loses through its bottom, a cell below gains from the cell above and loses to the cell below
-// (the bottom cell to the bed, which receives nothing).
+// Settling at velocity w of concentration plane c in cell (k,i) (or the four or eight from k,
+// below the surface), each cell passing on the share weight(k,i) of its concentration: the
+// surface cell loses through its bottom, a cell below gains from the cell above and loses to the
+// cell below (the bottom cell to the bed, which receives nothing).
 template <class T>
 Y4_SIMD_INLINE T settling(const State& s, int k, int i, float w, const rt::View2<float>& c,
                           const rt::Array2<float>& weight) {

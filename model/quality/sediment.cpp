@@ -42,9 +42,9 @@ Y4_SIMD_INLINE void sediment_compartment(State& s) {
         // in the cell below, per unit of that cell's volume.
         auto area = [&](int k) { return k == kt ? s.BHKTOLD(i) : s.BH(k, i); };
 
-        // The rates into the sediment of cell k (or of the four or eight from k), given the bed exposed
-        // per unit of its volume f, with the epiphyton's production of LPOM; returns the sum of
-        // the gains, before the slide and the decay.
+        // The rates into the sediment of cell k (or of the four or eight from k), given the bed
+        // exposed per unit of its volume f, with the epiphyton's production of LPOM; returns the
+        // sum of the gains, before the slide and the decay.
         auto gains = [&](int k, auto f) Y4_SIMD_LAMBDA {
             using T = decltype(f);
             T algal = T{}, epiphyton = T{};
@@ -57,8 +57,8 @@ Y4_SIMD_INLINE void sediment_compartment(State& s) {
             put(&F(k, i, SEDIMENT_LPOM_SETTLING), lpom);
             return epiphyton + algal + lpom;
         };
-        // The sediment of cell k (or of the four or eight from k) after the step, from its gains and its
-        // net slide.
+        // The sediment of cell k (or of the four or eight from k) after the step, from its gains
+        // and its net slide.
         auto advance = [&](int k, auto gained, auto net) Y4_SIMD_LAMBDA {
             using T = decltype(net);
             put(&F(k, i, SEDIMENT_NET_SETTLING), net);
