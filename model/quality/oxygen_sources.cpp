@@ -202,18 +202,16 @@ void DO_SOURCES(State& s) {
             // layer was added, or an ice-covered surface, carries none from an earlier step.
             put(f(k, DO_REAERATION), zero);
             // The sinks of the cells below the surface are limited here, the surface cell's once
-            // its reaeration is in; of four cells, only those that would draw past zero go to the
-            // limit.
+            // its reaeration is in; four cells go to the limit only when one of them would draw
+            // past zero.
             if constexpr (std::is_same_v<T, float>) {
                 if (k != kt) limit_oxygen_sinks(s, k, i);
             } else {
                 const T loss = ar + er + om + nitrification + sod + sediment;
                 const T there = at<T>(&s.DO(k, i)) / s.DLT + (ap + ep + zero);
-                // The lanes of the cells limit_oxygen_sinks would cut (its own test, lane by lane).
-                for (unsigned m = simd::bits((loss > there) & (loss > 0.0f)); m != 0; m &= m - 1) {
-                    const int l = __builtin_ctz(m);
-                    if (k + l != kt) limit_oxygen_sinks(s, k + l, i);
-                }
+                if (simd::any_of((loss > there) & (loss > 0.0f)))
+                    for (int l = 0; l < 4; ++l)
+                        if (k + l != kt) limit_oxygen_sinks(s, k + l, i);
             }
         });
 
