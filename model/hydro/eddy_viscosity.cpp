@@ -219,17 +219,6 @@ Y4_SIMD_INLINE void y4_face_lanes(State& s, int jw, int i, float e_cap, Y4Work& 
             simd::store(dz + j, dzv);
         }
     };
-    // The correctly rounded square roots, four lanes at a time.
-    auto root = []<class V>(V v) Y4_SIMD_LAMBDA {
-        if constexpr (simd::width<V> == 4) {
-            return simd::sqrt_of(v);
-        } else {
-            const auto half = std::make_index_sequence<4>{};
-            const F4 lo = simd::sqrt_of(simd::detail::low_half(v, half));
-            const F4 hi = simd::sqrt_of(simd::detail::high_half(v, half));
-            return V(__builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7));
-        }
-    };
     int n_log = 0, n_exp = 0, n_groups = 0;
     // Interfaces j .. j+n-1, L of them to a vector V (n < L only when L is 4).
     auto group = [&]<class V>(int j, int n) Y4_SIMD_LAMBDA {
@@ -251,7 +240,12 @@ Y4_SIMD_INLINE void y4_face_lanes(State& s, int jw, int i, float e_cap, Y4Work& 
         const V drho = (ld(rho0 + j + 1) - ld(rho0 + j)) + (ld(rho1 + j + 1) - ld(rho1 + j));
         const V nn = drho / (c(2.0f) * hk);
         const V lateral = (c(wshy) * ld(decay + j) + ld(lat + j)) / (ld(az + j) + c(1.0e-20f));
-        const V a0 = c(c_a0) * root(lateral * lateral + sh) + c(AZ_FLOOR);
+        V root;
+        if constexpr (L == 4)
+            root = simd::sqrt_of(lateral * lateral + sh);
+        else
+            root = simd::sqrt_of_avx(lateral * lateral + sh);
+        const V a0 = c(c_a0) * root + c(AZ_FLOOR);
         const V ri = c(State::G) * nn / (c(1000.0f) * sh + c(1.0e-20f));
         const V zero{};
         const int unbounded =
