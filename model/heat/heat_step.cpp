@@ -81,9 +81,9 @@ BranchHeatWork& branch_heat_work() {
 }
 
 
-// The light extinction coefficients of layers k0..k1 of segment i into gamma[k-1], as extinction
-// gives them, four layers at a time.
-void column_extinction(const State& s, int k0, int k1, int i, float* gamma) {
+// The attenuation exponents -gamma*H of layers k0..k1 of segment i into x[k-1], gamma as
+// extinction gives it and h[k-1] = H(k), four layers at a time.
+void column_exponents(const State& s, int k0, int k1, int i, const float* h, float* x) {
     const int jw = s.JW;
     const float* lpom = &s.LPOM(1, i);
     const float* rpom = &s.RPOM(1, i);
@@ -98,9 +98,30 @@ void column_extinction(const State& s, int k0, int k1, int i, float* gamma) {
             for (int js = 1; js <= s.NSS; ++js) ss += load4(&s.SS(1, i, js) + k - 1);
             g += exss * ss;
         }
-        store4(gamma + k - 1, g);
+        store4(x + k - 1, -g * load4(h + k - 1));
     }
-    for (; k <= k1; ++k) gamma[k - 1] = extinction(s, k, i);
+    for (; k <= k1; ++k) x[k - 1] = -extinction(s, k, i) * h[k - 1];
+}
+
+// Layers k0..k1 of eight columns into the lane layout: to[(k-1)*LANES + j] = from[j][k-1]. Four
+// layers of four columns at a time by a 4x4 transpose, the layers left one by one.
+void to_lanes(const float* const* from, int k0, int k1, float* to) {
+    int k = k0;
+    for (; k + 3 <= k1; k += 4) {
+        for (int j = 0; j < LANES; j += 4) {
+            const v4f r0 = load4(from[j] + k - 1), r1 = load4(from[j + 1] + k - 1);
+            const v4f r2 = load4(from[j + 2] + k - 1), r3 = load4(from[j + 3] + k - 1);
+            const v4f t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+            const v4f t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+            float* row = to + (k - 1) * LANES + j;
+            store4(row, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
+            store4(row + LANES, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
+            store4(row + 2 * LANES, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
+            store4(row + 3 * LANES, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+        }
+    }
+    for (; k <= k1; ++k)
+        for (int j = 0; j < LANES; ++j) to[(k - 1) * LANES + j] = from[j][k - 1];
 }
 
 // Short wave down the layers k0..kb of one segment from `in` entering layer k0: layer[(k-1)*LANES]
@@ -183,10 +204,9 @@ void branch_segment_heat(State& s) {
         for (std::size_t d = 0; d < ndeep; ++d) {
             const int i = w.deep[d];
             float* att = &w.att[d * kmx];
-            column_extinction(s, kt + 1, s.KB(i), i, att);
+            column_exponents(s, kt + 1, s.KB(i), i, &s.H(1, jw), att);
             // Each cell's own exponential (the extinction differs from cell to cell), a column
             // at once.
-            for (int k = kt + 1; k <= s.KB(i); ++k) att[k - 1] = -att[k - 1] * s.H(k, jw);
             if (s.KB(i) > kt) simd::exp_of(att + kt, att + kt, s.KB(i) - kt);
         }
     }
@@ -210,12 +230,12 @@ void branch_segment_heat(State& s) {
         const int* g = &w.deep[d];
         int kbmin = s.KB(g[0]);
         for (int j = 1; j < LANES; ++j) kbmin = std::min(kbmin, s.KB(g[j]));
-        for (int j = 0; j < LANES; ++j) {
-            const float* b = &s.B(1, g[j]);
-            for (int k = kt + 1; k <= kbmin; ++k) width[(k - 1) * LANES + j] = b[k - 1];
-            if (!by_cell) continue;
-            const float* a = att_of(d + static_cast<std::size_t>(j));
-            for (int k = kt + 1; k <= kbmin; ++k) gatt[(k - 1) * LANES + j] = a[k - 1];
+        const float* columns[LANES];
+        for (int j = 0; j < LANES; ++j) columns[j] = &s.B(1, g[j]);
+        to_lanes(columns, kt + 1, kbmin, width);
+        if (by_cell) {
+            for (int j = 0; j < LANES; ++j) columns[j] = att_of(d + static_cast<std::size_t>(j));
+            to_lanes(columns, kt + 1, kbmin, gatt);
         }
         float* q = layer_of(d);
         const v4f one = {1.0f, 1.0f, 1.0f, 1.0f};

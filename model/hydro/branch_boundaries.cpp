@@ -171,20 +171,14 @@ void downstream_head_boundary(State& s, int jw, int jb, int id) {
     }
 }
 
-// Densities, hydrostatic pressure at the bottom of every layer (the surface layer counted with
-// its full height) and the pressure-gradient term of every face of iut..idt. The pressure runs
-// down four columns side by side, each column's sum in its own order.
-void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
-    const int kt = s.KT;
-    const float g = State::G, cosa = s.COSA(jb);
-    const bool with_ds = s.TDS_DENSITY(jw) || s.SALT_DENSITY(jw), with_ss = s.SUSP_SOLIDS;
-    const float* h = &s.H(1, jw);
-    for (int i = iut; i <= idt; ++i) {
-        s.I = i;
-        column_density(s, &s.T1(1, i), with_ds ? &s.CONC_KIN(1, i, 1) : nullptr, with_ss ? &s.TISS(1, i) : nullptr,
-                       kt, s.KB(i), &s.RHO(1, i));
-    }
+}  // namespace
 
+void hydrostatic_pressure(State& s, int iut, int idt, float cosa, bool surface_now) {
+    const int kt = s.KT;
+    const float g = State::G;
+    const float* h = &s.H(1, s.JW);
+    // The thickness of the surface layer: its present one, or the full layer's.
+    auto top = [&](int i) { return surface_now ? s.HKT(i) : h[kt - 1]; };
     auto down = [&](int i, int k0) {
         const float* rho = &s.RHO(1, i);
         float* p = &s.PHYD(1, i);
@@ -194,11 +188,10 @@ void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
     for (; i + 3 <= idt; i += 4) {
         const float *r0 = &s.RHO(1, i), *r1 = &s.RHO(1, i + 1), *r2 = &s.RHO(1, i + 2), *r3 = &s.RHO(1, i + 3);
         float *p0 = &s.PHYD(1, i), *p1 = &s.PHYD(1, i + 1), *p2 = &s.PHYD(1, i + 2), *p3 = &s.PHYD(1, i + 3);
-        const float hc = h[kt - 1];
-        float a0 = p0[kt - 1] = g * r0[kt - 1] * hc * cosa;
-        float a1 = p1[kt - 1] = g * r1[kt - 1] * hc * cosa;
-        float a2 = p2[kt - 1] = g * r2[kt - 1] * hc * cosa;
-        float a3 = p3[kt - 1] = g * r3[kt - 1] * hc * cosa;
+        float a0 = p0[kt - 1] = g * r0[kt - 1] * top(i) * cosa;
+        float a1 = p1[kt - 1] = g * r1[kt - 1] * top(i + 1) * cosa;
+        float a2 = p2[kt - 1] = g * r2[kt - 1] * top(i + 2) * cosa;
+        float a3 = p3[kt - 1] = g * r3[kt - 1] * top(i + 3) * cosa;
         const int kb = std::min(std::min(s.KB(i), s.KB(i + 1)), std::min(s.KB(i + 2), s.KB(i + 3)));
         int k = kt + 1;
         // Four layers of the four columns at a time: the 4x4 block of densities is transposed so
@@ -234,9 +227,27 @@ void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
         for (int j = 0; j < 4; ++j) down(i + j, k);
     }
     for (; i <= idt; ++i) {
-        s.PHYD(kt, i) = g * s.RHO(kt, i) * h[kt - 1] * cosa;
+        s.PHYD(kt, i) = g * s.RHO(kt, i) * top(i) * cosa;
         down(i, kt + 1);
     }
+}
+
+namespace {
+
+// Densities, hydrostatic pressure at the bottom of every layer (the surface layer counted with
+// its full height) and the pressure-gradient term of every face of iut..idt.
+void densities_and_pressure(State& s, int jw, int jb, int iut, int idt) {
+    const int kt = s.KT;
+    const float cosa = s.COSA(jb);
+    const bool with_ds = s.TDS_DENSITY(jw) || s.SALT_DENSITY(jw), with_ss = s.SUSP_SOLIDS;
+    const float* h = &s.H(1, jw);
+    for (int i = iut; i <= idt; ++i) {
+        s.I = i;
+        column_density(s, &s.T1(1, i), with_ds ? &s.CONC_KIN(1, i, 1) : nullptr, with_ss ? &s.TISS(1, i) : nullptr,
+                       kt, s.KB(i), &s.RHO(1, i));
+    }
+
+    hydrostatic_pressure(s, iut, idt, cosa, false);
 
     for (int f = iut; f <= idt - 1; ++f) {
         const float* pa = &s.PHYD(1, f);

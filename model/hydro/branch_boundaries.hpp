@@ -19,4 +19,9 @@ void BRANCH_BOUNDARIES(State& s);
 int branch_first_column(const State& s, int jb, int iu);
 int branch_last_column(const State& s, int jb, int id);
 
+// PHYD of columns iut..idt, layers KT..KB(i): the pressure at the bottom of every layer from the
+// densities RHO, the surface layer with its present thickness HKT when surface_now, else with the
+// full layer's H(KT). Four columns run down side by side, each column's sum in its own order.
+void hydrostatic_pressure(State& s, int iut, int idt, float cosa, bool surface_now);
+
 }  // namespace y4

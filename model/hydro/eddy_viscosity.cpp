@@ -12,6 +12,8 @@
 #include "model/hydro/branch_boundaries.hpp"
 #include "model/simd/expf.hpp"
 #include "model/simd/lanes.hpp"
+#include "model/simd/path.hpp"
+#include "model/simd/vec.hpp"
 #include "model/state/state.hpp"
 
 namespace y4 {
@@ -175,9 +177,11 @@ struct Y4Work {
 // lane by lane. Where Ri >= 10, the bounds leave it at the cap whatever the log, and E is e_cap.
 // Where Ri >= 0 and A0 <= AZMAX, log(A0/AZMAX)/1.5 <= 0 <= Ri, so the lower bound leaves Ri as it
 // is and its log is not taken; there, where Ri is zero (no density step), E is exp(-0) = 1 exactly.
-// Four interfaces at a time, A0, Ri and the E that is known; a group with an E left waits while
-// those are found one by one, then takes its AZ and DZ.
-void y4_face_viscosity(State& s, int jw, int i, float e_cap, Y4Work& w) {
+// W interfaces at a time (4, or 8 with AVX, while eight are left; then four), A0, Ri and the E
+// that is known; a group with an E left waits while those are found one by one, then takes its
+// AZ and DZ four at a time.
+template <int W>
+Y4_SIMD_INLINE void y4_face_lanes(State& s, int jw, int i, float e_cap, Y4Work& w) {
     const int kt = s.KT, km = s.KBMIN(i);
     const int nk = std::max(km - 1, kt) - kt + 1;
     const float azmax = s.AZMAX(jw);
@@ -198,56 +202,82 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap, Y4Work& w) {
     int* __restrict exp_only = w.exp_only.data();
     int* __restrict groups = w.groups.data();
     const float hkt = s.AVHKT(i), den_kt = 0.5f * (s.AVHKT(i) + s.AVHKT(i + 1));
-
-    const F4 wshy = splat4(s.WSHY(i)), c_a0 = splat4(0.4f * s.HMAX2), g = splat4(State::G);
-    const F4 one = splat4(1.0f), two = splat4(2.0f), zero{};
-    const F4 tiny = splat4(1.0e-20f), thousand = splat4(1000.0f), ten = splat4(10.0f);
-    const F4 az_floor = splat4(AZ_FLOOR), dz_floor = splat4(DZ_FLOOR), c_dz = splat4(0.14f);
-    const F4 vazmax = splat4(azmax), ve_cap = splat4(e_cap);
+    const float wshy = s.WSHY(i), c_a0 = 0.4f * s.HMAX2;
 
     // AZ and DZ of interfaces j .. j+n-1 from their A0 and E.
-    auto store_viscosity = [&](int j, int n, F4 a0, F4 e) __attribute__((always_inline)) {
-        const F4 a0e = a0 * e, rest = one - e;
-        store4(az + j, max4(az_floor * rest + a0e, az_floor), n);
-        store4(dz + j, max4(c_dz * (dz_floor * rest + a0e), dz_floor), n);
+    auto store_viscosity = [&]<class V>(int j, int n, V a0, V e) Y4_SIMD_LAMBDA {
+        constexpr int L = simd::width<V>;
+        const V one = simd::splat<L>(1.0f), az_floor = simd::splat<L>(AZ_FLOOR), dz_floor = simd::splat<L>(DZ_FLOOR);
+        const V a0e = a0 * e, rest = one - e;
+        const V azv = simd::max_of(az_floor, az_floor * rest + a0e);
+        const V dzv = simd::max_of(dz_floor, simd::splat<L>(0.14f) * (dz_floor * rest + a0e));
+        if constexpr (L == 4) {
+            store4(az + j, azv, n);
+            store4(dz + j, dzv, n);
+        } else {
+            simd::store(az + j, azv);
+            simd::store(dz + j, dzv);
+        }
     };
     int n_log = 0, n_exp = 0, n_groups = 0;
-    for (int j = 0; j < nk; j += 4) {
-        const int n = std::min(4, nk - j);
-        F4 hk = load4(avh + j, n), den = hk;
+    // Interfaces j .. j+n-1, L of them to a vector V (n < L only when L is 4).
+    auto group = [&]<class V>(int j, int n) Y4_SIMD_LAMBDA {
+        constexpr int L = simd::width<V>;
+        auto ld = [n](const float* p) Y4_SIMD_LAMBDA {
+            if constexpr (L == 4)
+                return load4(p, n);
+            else
+                return simd::load<L>(p);
+        };
+        auto c = [](float x) Y4_SIMD_LAMBDA { return simd::splat<L>(x); };
+        V hk = ld(avh + j), den = hk;
         if (j == 0) {  // the surface interface: the layer's own thickness, the face's mean for the shear
             hk[0] = hkt;
             den[0] = den_kt;
         }
-        const F4 du = (load4(u + j + 1, n) - load4(u + j, n)) / den;
-        const F4 sh = du * du;
-        const F4 drho = (load4(rho0 + j + 1, n) - load4(rho0 + j, n)) + (load4(rho1 + j + 1, n) - load4(rho1 + j, n));
-        const F4 nn = drho / (two * hk);
-        const F4 lateral = (wshy * load4(decay + j, n) + load4(lat + j, n)) / (load4(az + j, n) + tiny);
-        const F4 a0 = c_a0 * simd::sqrt_of(lateral * lateral + sh) + az_floor;
-        const F4 ri = g * nn / (thousand * sh + tiny);
-        const int unbounded = bound_known ? static_cast<int>(simd::bits(simd::both(ri >= zero, a0 <= vazmax))) : 0;
-        const v4i at_cap = ri >= ten;
+        const V du = (ld(u + j + 1) - ld(u + j)) / den;
+        const V sh = du * du;
+        const V drho = (ld(rho0 + j + 1) - ld(rho0 + j)) + (ld(rho1 + j + 1) - ld(rho1 + j));
+        const V nn = drho / (c(2.0f) * hk);
+        const V lateral = (c(wshy) * ld(decay + j) + ld(lat + j)) / (ld(az + j) + c(1.0e-20f));
+        V root;
+        if constexpr (L == 4)
+            root = simd::sqrt_of(lateral * lateral + sh);
+        else
+            root = simd::sqrt_of_avx(lateral * lateral + sh);
+        const V a0 = c(c_a0) * root + c(AZ_FLOOR);
+        const V ri = c(State::G) * nn / (c(1000.0f) * sh + c(1.0e-20f));
+        const V zero{};
+        const int unbounded =
+            bound_known ? static_cast<int>(simd::bits(simd::both(ri >= zero, a0 <= c(azmax)))) : 0;
+        const auto at_cap = ri >= c(10.0f);
         const int known = static_cast<int>(simd::bits(at_cap) | (unbounded & simd::bits(ri == zero)));
-        store4(shear + j, sh, n);
-        const F4 e = simd::select(at_cap, ve_cap, one);
+        if constexpr (L == 4)
+            store4(shear + j, sh, n);
+        else
+            simd::store(shear + j, sh);
+        const V e = simd::select(at_cap, c(e_cap), c(1.0f));
         const int left = ((1 << n) - 1) & ~known;
         if (!left) {
             store_viscosity(j, n, a0, e);
-            continue;
+            return;
         }
         // The group waits for the E of its interfaces left, listed without branches.
-        store4(a0s + j, a0);
-        store4(ris + j, ri);
-        store4(es + j, e);
-        groups[n_groups++] = j;
-        for (int l = 0; l < 4; ++l) {
+        simd::store(a0s + j, a0);
+        simd::store(ris + j, ri);
+        simd::store(es + j, e);
+        for (int q = 0; q < L; q += 4) groups[n_groups++] = j + q;
+        for (int l = 0; l < L; ++l) {
             with_log[n_log] = j + l;
             n_log += (left & ~unbounded) >> l & 1;
             exp_only[n_exp] = j + l;
             n_exp += (left & unbounded) >> l & 1;
         }
-    }
+    };
+    int j = 0;
+    if constexpr (W > 4)
+        for (; j + W <= nk; j += W) group.template operator()<simd::Vec<float, W>>(j, W);
+    for (; j < nk; j += 4) group.template operator()<F4>(j, std::min(4, nk - j));
     // The arguments of E side by side, then their exponentials at once.
     float* __restrict args = w.args.data();
     for (int m = 0; m < n_log; ++m) {
@@ -269,6 +299,11 @@ void y4_face_viscosity(State& s, int jw, int i, float e_cap, Y4Work& w) {
         s.AZ(km, i) = AZ_FLOOR;
         s.DZ(km, i) = DZ_FLOOR;
     }
+}
+
+void y4_face_viscosity_sse2(State& s, int jw, int i, float e_cap, Y4Work& w) { y4_face_lanes<4>(s, jw, i, e_cap, w); }
+Y4_SIMD_AVX void y4_face_viscosity_avx(State& s, int jw, int i, float e_cap, Y4Work& w) {
+    y4_face_lanes<8>(s, jw, i, e_cap, w);
 }
 
 // DZ of segment i from the interfaces of its face: the mean of the two interfaces of each layer
@@ -331,6 +366,7 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
     static const float e_cap = capped_damping();
     static thread_local Y4Work work;
     if (form == EddyViscosity::Y4) work.clear_to(s.KMX);
+    const bool wide = simd::path() != simd::Path::sse2;
 
     // The last segment takes the interface values of the face above it, before they become
     // segment values.
@@ -341,8 +377,10 @@ void VERTICAL_EDDY_VISCOSITY(State& s) {
     if (idt - 1 < iut) last_segment();
     for (int i = iut; i <= idt - 1; ++i) {
         if (!s.ONE_LAYER(i)) {
-            if (form == EddyViscosity::Y4)
-                y4_face_viscosity(s, jw, i, e_cap, work);
+            if (form == EddyViscosity::Y4 && wide)
+                y4_face_viscosity_avx(s, jw, i, e_cap, work);
+            else if (form == EddyViscosity::Y4)
+                y4_face_viscosity_sse2(s, jw, i, e_cap, work);
             else
                 face_viscosity(s, form, jw, jb, i);
         }

@@ -14,6 +14,7 @@
 #include "model/hydro/branch_boundaries.hpp"
 #include "model/simd/expf.hpp"
 #include "model/simd/lanes.hpp"
+#include "model/simd/path.hpp"
 #include "model/state/state.hpp"
 #include "model/structures/waterbody.hpp"
 
@@ -79,7 +80,7 @@ void junction_momentum(State& s, int jw, int jb, int i) {
 // Column k-loops run four layers at a time on 4-float vectors (the same operations on each
 // lane as on a float, model/simd/lanes.hpp) and finish the remainder one layer at a time.
 template <class V>
-inline V load(const float* p) {
+Y4_SIMD_INLINE V load(const float* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -90,16 +91,25 @@ inline float select(bool m, float a, float b) { return m ? a : b; }
 inline v4f select(v4i m, v4f a, v4f b) { return m ? a : b; }
 inline float magnitude(float x) { return std::fabs(x); }
 inline v4f magnitude(v4f x) { return reinterpret_cast<v4f>(reinterpret_cast<v4i>(x) & 0x7fffffff); }
+// Eight layers at a time on the AVX path (inlined into its entry only).
+using v8f = simd::Vec<float, 8>;
+using v8i = simd::Mask<float, 8>;
+Y4_SIMD_INLINE void store(float* p, v8f v) { simd::store(p, v); }
+Y4_SIMD_INLINE v8f select(v8i m, v8f a, v8f b) { return m ? a : b; }
+Y4_SIMD_INLINE v8f magnitude(v8f x) { return reinterpret_cast<v8f>(reinterpret_cast<v8i>(x) & 0x7fffffff); }
 // 1 where the value is not negative, else 0.
 template <class V>
-inline V upwind(V x) {
+Y4_SIMD_INLINE V upwind(V x) {
     return select(x >= 0.0f, V{} + 1.0f, V{});
 }
 
-// f(k) for V = v4f on layers k..k+3, then V = float on each layer left, k in k0..k1.
-template <class F>
-inline void over_layers(int k0, int k1, F f) {
+// f(k) for V = v4f on layers k..k+3, then V = float on each layer left, k in k0..k1; when Wide
+// (the AVX entry), first V = v8f on layers k..k+7.
+template <bool Wide = false, class F>
+Y4_SIMD_INLINE void over_layers(int k0, int k1, F f) {
     int k = k0;
+    if constexpr (Wide)
+        for (; k + 7 <= k1; k += 8) f.template operator()<v8f>(k);
     for (; k + 3 <= k1; k += 4) f.template operator()<v4f>(k);
     for (; k <= k1; ++k) f.template operator()<float>(k);
 }
@@ -116,7 +126,7 @@ inline auto column(A& a, int j) {
 // step's size either way, so an undercut bank (a cell wider than the one above it) still wets a
 // positive perimeter; where widths narrow downward it is the plain difference.
 template <class V>
-inline V width_step(V upper, V lower) {
+Y4_SIMD_INLINE V width_step(V upper, V lower) {
     return magnitude(upper - lower);
 }
 
@@ -134,7 +144,8 @@ float manning_root(rt::View1<float> radius, rt::View1<float> root, int k, float 
 }
 
 // Shear stress at the top of each layer and friction plus shear at its bottom, face i.
-void shear_and_friction(State& s, int jw, int i) {
+template <bool Wide>
+Y4_SIMD_INLINE void shear_and_friction(State& s, int jw, int i) {
     const int kt = s.KT, km = s.KBMIN(i), kti = s.KTI(i);
     const bool one = s.ONE_LAYER(i), implicit = s.IMPLICIT_AZ(jw), manning = s.MANNING(jw);
     const float wshx = s.WSHX(i), fric = s.FRIC(i);
@@ -159,11 +170,11 @@ void shear_and_friction(State& s, int jw, int i) {
             st[kt + 1] += 0.5f * (br[kt] + br[kt + 1]) * az[kt] * (u[kt] - u[kt + 1]) /
                           (0.5f * (s.AVHKT(i) + s.AVHKT(i + 1)));
         if (implicit) {
-            over_layers(kt + 2, km, [&]<class V>(int k) {
+            over_layers<Wide>(kt + 2, km, [&]<class V>(int k) Y4_SIMD_LAMBDA {
                 store(st + k, wshx * load<V>(decay + k - 1) * load<V>(br + k));
             });
         } else {
-            over_layers(kt + 2, km, [&]<class V>(int k) {
+            over_layers<Wide>(kt + 2, km, [&]<class V>(int k) Y4_SIMD_LAMBDA {
                 const V brk = load<V>(br + k), bra = load<V>(br + k - 1);
                 V t = wshx * load<V>(decay + k - 1) * brk;
                 t += 0.5f * (bra + brk) * load<V>(az + k - 1) * (load<V>(u + k - 1) - load<V>(u + k)) /
@@ -200,15 +211,15 @@ void shear_and_friction(State& s, int jw, int i) {
         }
         if (!one && km != kt) f = g * fric * fric / manning_root(radius, root, km, bhr[km] / (2.0f * h[km] + br[km]));
     } else {
-        auto layer = [&]<class V>(int k) {
+        auto layer = [&]<class V>(int k) Y4_SIMD_LAMBDA {
             const V uk = load<V>(u + k);
             const V pk = 2.0f * load<V>(h + k) + width_step(load<V>(br + k), load<V>(br + k + 1));
             return magnitude(uk) * (chezy * pk * uk);
         };
         if (one)
-            over_layers(kt + 1, km - 1, [&]<class V>(int k) { store(sb + k, layer.template operator()<V>(k)); });
+            over_layers<Wide>(kt + 1, km - 1, [&]<class V>(int k) Y4_SIMD_LAMBDA { store(sb + k, layer.template operator()<V>(k)); });
         else
-            over_layers(kt + 1, km - 1, [&]<class V>(int k) {
+            over_layers<Wide>(kt + 1, km - 1, [&]<class V>(int k) Y4_SIMD_LAMBDA {
                 store(sb + k, layer.template operator()<V>(k) + load<V>(st + k + 1));
             });
         f = chezy;
@@ -225,13 +236,14 @@ void shear_and_friction(State& s, int jw, int i) {
 // The advective and diffusive fluxes of momentum through segment i+1, between the faces i and
 // i+1, layers KT..k_end (adv[k], diff[k]). Face i takes them as its right fluxes and face i+1 as
 // its left ones: both write them by the same operations on the same values.
-void segment_fluxes(const State& s, int i, int k_end, float* adv, float* diff) {
+template <bool Wide>
+Y4_SIMD_INLINE void segment_fluxes(const State& s, int i, int k_end, float* adv, float* diff) {
     const int kt = s.KT;
     const auto u = column(s.U, i);
     const auto un = column(s.U, i + 1);
     const auto bh = column(s.BH, i + 1);
     const float dlx = s.DLX(i + 1);
-    auto layer = [&]<class V>(int k, V area) {
+    auto layer = [&]<class V>(int k, V area) Y4_SIMD_LAMBDA {
         const V uk = load<V>(u + k), unk = load<V>(un + k);
         const V ur = (uk + unk) * 0.5f;
         const V a = upwind(ur);
@@ -239,19 +251,20 @@ void segment_fluxes(const State& s, int i, int k_end, float* adv, float* diff) {
         store(diff + k, (unk - uk) * area / dlx);
     };
     layer.template operator()<float>(kt, s.BHKTOLD(i + 1));
-    over_layers(kt + 1, k_end, [&]<class V>(int k) { layer(k, load<V>(bh + k)); });
+    over_layers<Wide>(kt + 1, k_end, [&]<class V>(int k) Y4_SIMD_LAMBDA { layer(k, load<V>(bh + k)); });
 }
 
 // Horizontal advection and diffusion of momentum at the face i from the fluxes through its two
 // segments, and vertical advection.
-void advection_and_diffusion(State& s, int jw, int i, const float* left_adv, const float* left_diff,
+template <bool Wide>
+Y4_SIMD_INLINE void advection_and_diffusion(State& s, int jw, int i, const float* left_adv, const float* left_diff,
                              const float* right_adv, const float* right_diff) {
     const int kt = s.KT, km = s.KBMIN(i);
     const auto u = column(s.U, i);
     const auto admx = column(s.ADMX, i);
     const auto dm = column(s.DM, i);
     const float dlxr = s.DLXR(i), ax = s.AX(jw);
-    over_layers(kt, km, [&]<class V>(int k) {
+    over_layers<Wide>(kt, km, [&]<class V>(int k) Y4_SIMD_LAMBDA {
         store(admx + k, (load<V>(right_adv + k) - load<V>(left_adv + k)) / dlxr);
         store(dm + k, ax * (load<V>(right_diff + k) - load<V>(left_diff + k)) / dlxr);
     });
@@ -260,7 +273,7 @@ void advection_and_diffusion(State& s, int jw, int i, const float* left_adv, con
     const auto w = column(s.W, i);
     const auto wn = column(s.W, i + 1);
     const auto admz = column(s.ADMZ, i);
-    over_layers(kt, s.KB(i) - 1, [&]<class V>(int k) {
+    over_layers<Wide>(kt, s.KB(i) - 1, [&]<class V>(int k) Y4_SIMD_LAMBDA {
         const V wk = 0.5f * (load<V>(w + k) + load<V>(wn + k));
         const V c = upwind(wk);
         store(admz + k, 0.5f * (load<V>(br + k) + load<V>(br + k + 1)) * wk *
@@ -269,12 +282,13 @@ void advection_and_diffusion(State& s, int jw, int i, const float* left_adv, con
 }
 
 // GRAV of the face i: the along-channel weight of its layers.
-void gravity(State& s, int i, float g, float sina) {
+template <bool Wide>
+Y4_SIMD_INLINE void gravity(State& s, int i, float g, float sina) {
     const int kt = s.KT;
     const auto grav = column(s.GRAV, i);
     const auto bhr = column(s.BHR, i);
     grav[kt] = 0.5f * (s.BKT(i) + s.BKT(i + 1)) * s.HRKT1(i) * g * sina;
-    over_layers(kt + 1, s.KB(i), [&]<class V>(int k) { store(grav + k, g * load<V>(bhr + k) * sina); });
+    over_layers<Wide>(kt + 1, s.KB(i), [&]<class V>(int k) Y4_SIMD_LAMBDA { store(grav + k, g * load<V>(bhr + k) * sina); });
 }
 
 // Face area of layer K at face I: the surface layer with its start-of-step area.
@@ -437,11 +451,12 @@ int block_by_pairs(FaceSums* f, int k, int end, float dlt) {
 }
 
 // BH/RHO of the column j below the surface layer, kept for the faces on either side.
-void column_quotient(State& s, int j) {
+template <bool Wide>
+Y4_SIMD_INLINE void column_quotient(State& s, int j) {
     const auto q = column(s.MOMENTUM_WORK, j);
     const auto bh = column(s.BH, j);
     const auto rho = column(s.RHO, j);
-    over_layers(s.KT + 1, s.KB(j), [&]<class V>(int k) { store(q + k, load<V>(bh + k) / load<V>(rho + k)); });
+    over_layers<Wide>(s.KT + 1, s.KB(j), [&]<class V>(int k) Y4_SIMD_LAMBDA { store(q + k, load<V>(bh + k) / load<V>(rho + k)); });
 }
 
 // BHRHO, FLOW_SUM and MOM_SUM of the interior faces i0..i1 (one or a block, with the quotients
@@ -593,44 +608,41 @@ void WIND_AND_JUNCTION_TERMS(State& s) {
         const auto h = column(s.H, jw);
         const float v = qlat[kt] / (dlx * s.HKTOLD(i));
         shear[kt] = fi * rho[kt] * (v * v);
-        over_layers(kt + 1, km, [&]<class V>(int k) {
+        over_layers(kt + 1, km, [&]<class V>(int k) Y4_SIMD_LAMBDA {
             const V vk = load<V>(qlat + k) / (dlx * load<V>(h + k));
             store(shear + k, fi * load<V>(rho + k) * (vk * vk));
         });
     }
 }
 
-void MOMENTUM_TERMS(State& s) {
-    const int jw = s.JW, jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
-    const int iut = branch_first_column(s, jb, iu), idt = branch_last_column(s, jb, id);
-    const float dlt = s.DLT, g = State::G, sina = s.SINA(jb);
+namespace {
 
-    // The terms of each face depend on its own column and read none that a neighbour's terms
-    // write, so each face is finished in one visit.
-    // The interior faces go in blocks, their sums following their terms while the columns
-    // are at hand.
-    // The fluxes through a segment serve the faces on either side: the right ones of a face are
-    // kept as the left ones of the next, down to the deeper of the two faces.
-    static thread_local std::vector<float> fluxes;  // kept from call to call: the step allocates nothing
-    fluxes.assign(4 * (static_cast<std::size_t>(s.KMX) + 1), 0.0f);
-    float *left_adv = fluxes.data(), *left_diff = left_adv + s.KMX + 1;
+// The terms of every face of the branch and the sums of its interior faces, in one walk. The
+// fluxes through a segment serve the faces on either side: the right ones of a face are kept as
+// the left ones of the next, down to the deeper of the two faces (fluxes: four columns of KMX+1).
+template <bool Wide>
+Y4_SIMD_INLINE void face_terms_and_sums(State& s, float* fluxes) {
+    const int jw = s.JW, jb = s.JB, iu = s.IU, id = s.ID;
+    const int iut = branch_first_column(s, jb, iu), idt = branch_last_column(s, jb, id);
+    const float g = State::G, sina = s.SINA(jb);
+    float *left_adv = fluxes, *left_diff = left_adv + s.KMX + 1;
     float *right_adv = left_diff + s.KMX + 1, *right_diff = right_adv + s.KMX + 1;
     int left_face = 0;
-    auto terms = [&](int i) {
-        if (iut <= i && i <= idt - 1) shear_and_friction(s, jw, i);
+    auto terms = [&](int i) Y4_SIMD_LAMBDA {
+        if (iut <= i && i <= idt - 1) shear_and_friction<Wide>(s, jw, i);
         if (iu <= i && i <= id - 1) {
-            if (left_face != i) segment_fluxes(s, i - 1, s.KBMIN(i), left_adv, left_diff);
-            segment_fluxes(s, i, std::max(s.KBMIN(i), s.KBMIN(i + 1)), right_adv, right_diff);
-            advection_and_diffusion(s, jw, i, left_adv, left_diff, right_adv, right_diff);
+            if (left_face != i) segment_fluxes<Wide>(s, i - 1, s.KBMIN(i), left_adv, left_diff);
+            segment_fluxes<Wide>(s, i, std::max(s.KBMIN(i), s.KBMIN(i + 1)), right_adv, right_diff);
+            advection_and_diffusion<Wide>(s, jw, i, left_adv, left_diff, right_adv, right_diff);
             std::swap(left_adv, right_adv);
             std::swap(left_diff, right_diff);
             left_face = i + 1;
-            column_quotient(s, i + 1);
+            column_quotient<Wide>(s, i + 1);
         }
-        gravity(s, i, g, sina);
+        gravity<Wide>(s, i, g, sina);
     };
     terms(iu - 1);
-    if (iu <= id - 1) column_quotient(s, iu);
+    if (iu <= id - 1) column_quotient<Wide>(s, iu);
     int i = iu;
     for (; i + block_faces - 1 <= id - 1; i += block_faces) {
         for (int j = i; j <= i + block_faces - 1; ++j) terms(j);
@@ -641,6 +653,27 @@ void MOMENTUM_TERMS(State& s) {
         interior_face_sums(s, i, i);
     }
     terms(id);
+}
+
+void face_terms_and_sums_sse2(State& s, float* fluxes) { face_terms_and_sums<false>(s, fluxes); }
+Y4_SIMD_AVX void face_terms_and_sums_avx(State& s, float* fluxes) { face_terms_and_sums<true>(s, fluxes); }
+
+}  // namespace
+
+void MOMENTUM_TERMS(State& s) {
+    const int jb = s.JB, kt = s.KT, iu = s.IU, id = s.ID;
+    const float dlt = s.DLT;
+
+    // The terms of each face depend on its own column and read none that a neighbour's terms
+    // write, so each face is finished in one visit.
+    // The interior faces go in blocks, their sums following their terms while the columns
+    // are at hand; the layers eight at a time with AVX.
+    static thread_local std::vector<float> fluxes;  // kept from call to call: the step allocates nothing
+    fluxes.assign(4 * (static_cast<std::size_t>(s.KMX) + 1), 0.0f);
+    if (simd::path() == simd::Path::sse2)
+        face_terms_and_sums_sse2(s, fluxes.data());
+    else
+        face_terms_and_sums_avx(s, fluxes.data());
     if (iu <= id - 1) s.I = id - 1;
 
     // Upstream end: no flow through the upstream face (the inflow or the head face is added by

@@ -119,8 +119,9 @@ void close_weir_layers(float* __restrict u, const bool* __restrict weir, int n) 
 }
 
 // Stage 16: interior face i, layers KT..KBMIN(i), from its momentum terms; the layers below the
-// surface four at a time (element-wise, the same operations as one at a time).
-void interior_face(State& s, int i) {
+// surface four (with AVX eight) at a time (element-wise, the same operations as one at a time).
+template <bool Wide>
+Y4_SIMD_INLINE void interior_face(State& s, int i) {
     const int jw = s.JW, kt = s.KT, n = s.KBMIN(i) - kt + 1;
     const float dlt = s.DLT;
     float* __restrict u = &s.U(kt, i);
@@ -138,24 +139,64 @@ void interior_face(State& s, int i) {
     u[0] = (s.BHRKTOLD(i) * u[0] + dlt * (admxj[0] / s.HKTOLD(i) + st[0] - sb[0] - admz[0] + dm[0] - admx[0] -
                                            hpg[0] + grav[0])) /
            s.BHRKT1(i);
+    auto layers = [&]<int L>(int j) Y4_SIMD_LAMBDA {
+        auto ld = [](const float* p) Y4_SIMD_LAMBDA { return simd::load<L>(p); };
+        auto f = ld(st + j) - ld(sb + j);
+        f = f - ld(admz + j);
+        f = f + ld(admz + j - 1);
+        f = f - ld(admx + j);
+        f = f + ld(dm + j);
+        f = f - ld(hpg + j);
+        f = f + ld(grav + j);
+        f = f + ld(admxj + j) / ld(h + j);
+        const auto g = dlt / ld(bhr + j);
+        simd::store(u + j, ld(u + j) + g * f);
+    };
     int j = 1;
-    for (; j + 4 <= n; j += 4) {
-        v4f f = load4(st + j) - load4(sb + j);
-        f = f - load4(admz + j);
-        f = f + load4(admz + j - 1);
-        f = f - load4(admx + j);
-        f = f + load4(dm + j);
-        f = f - load4(hpg + j);
-        f = f + load4(grav + j);
-        f = f + load4(admxj + j) / load4(h + j);
-        const v4f g = dlt / load4(bhr + j);
-        store4(u + j, load4(u + j) + g * f);
-    }
+    if constexpr (Wide)
+        for (; j + 8 <= n; j += 8) layers.template operator()<8>(j);
+    for (; j + 4 <= n; j += 4) layers.template operator()<4>(j);
     for (; j < n; ++j)
         u[j] = u[j] + dlt / bhr[j] *
                           (st[j] - sb[j] - admz[j] + admz[j - 1] - admx[j] + dm[j] - hpg[j] + grav[j] + admxj[j] / h[j]);
     close_weir_layers(u, weir, std::max(n, 1));
 }
+
+// Stage 20, first part: the horizontal inflow of every layer below the surface of columns
+// iu..id, put in W (layers four, with AVX eight, at a time).
+template <bool Wide>
+Y4_SIMD_INLINE void layer_inflows(State& s, int iu, int id) {
+    const int kt = s.KT;
+    for (int i = iu; i <= id; ++i) {
+        const int n = s.KB(i) - kt;  // rows KT..KB-1
+        float* __restrict w = &s.W(kt, i);
+        const float* __restrict bhr = &s.BHR(kt + 1, i);
+        const float* __restrict u = &s.U(kt + 1, i);
+        const float* __restrict bhrm = &s.BHR(kt + 1, i - 1);
+        const float* __restrict um = &s.U(kt + 1, i - 1);
+        const float* __restrict qss = &s.QSS(kt + 1, i);
+        const float dlx = s.DLX(i);
+        auto rows = [&]<int L>(int j) Y4_SIMD_LAMBDA {
+            auto ld = [](const float* p) Y4_SIMD_LAMBDA { return simd::load<L>(p); };
+            simd::store(w + j, (ld(bhr + j) * ld(u + j) - ld(bhrm + j) * ld(um + j) - ld(qss + j)) / dlx);
+        };
+        int j = 0;
+        if constexpr (Wide)
+            for (; j + 8 <= n; j += 8) rows.template operator()<8>(j);
+        for (; j + 4 <= n; j += 4) rows.template operator()<4>(j);
+        for (; j < n; ++j) w[j] = (bhr[j] * u[j] - bhrm[j] * um[j] - qss[j]) / dlx;
+    }
+}
+
+// Stages 16 and 20's inflows of the branch, by path.
+void interior_faces_sse2(State& s) {
+    for (int i = s.IU; i <= s.ID - 1; ++i) interior_face<false>(s, i);
+}
+Y4_SIMD_AVX void interior_faces_avx(State& s) {
+    for (int i = s.IU; i <= s.ID - 1; ++i) interior_face<true>(s, i);
+}
+void layer_inflows_sse2(State& s, int iu, int id) { layer_inflows<false>(s, iu, id); }
+Y4_SIMD_AVX void layer_inflows_avx(State& s, int iu, int id) { layer_inflows<true>(s, iu, id); }
 
 // Stage 17: the implicit vertical viscosity of the interior faces that have two layers or more,
 // each solved over KT..KBMIN(i) (its coefficients are formed as far as they are read). Sixteen faces
@@ -675,24 +716,14 @@ void continuity_correction(State& s) {
 }
 
 // Stage 20: the vertical velocities of columns iu..id by continuity, from the bottom up. First the
-// horizontal inflow of every layer below the surface is put in W (layers four at a time), then the
+// horizontal inflow of every layer below the surface is put in W (`layer_inflows`), then the
 // recurrence runs up eight columns side by side, each in its own order.
 void vertical_velocities(State& s, int iu, int id) {
     const int kt = s.KT;
-    for (int i = iu; i <= id; ++i) {
-        const int n = s.KB(i) - kt;  // rows KT..KB-1
-        float* __restrict w = &s.W(kt, i);
-        const float* __restrict bhr = &s.BHR(kt + 1, i);
-        const float* __restrict u = &s.U(kt + 1, i);
-        const float* __restrict bhrm = &s.BHR(kt + 1, i - 1);
-        const float* __restrict um = &s.U(kt + 1, i - 1);
-        const float* __restrict qss = &s.QSS(kt + 1, i);
-        const float dlx = s.DLX(i);
-        int j = 0;
-        for (; j + 4 <= n; j += 4)
-            store4(w + j, (load4(bhr + j) * load4(u + j) - load4(bhrm + j) * load4(um + j) - load4(qss + j)) / dlx);
-        for (; j < n; ++j) w[j] = (bhr[j] * u[j] - bhrm[j] * um[j] - qss[j]) / dlx;
-    }
+    if (simd::path() == simd::Path::sse2)
+        layer_inflows_sse2(s, iu, id);
+    else
+        layer_inflows_avx(s, iu, id);
     // Eight columns at a time, four to a register: each column's rows below the shared ones
     // alone, then the shared rows m-1 .. 0 of all eight together.
     constexpr int B = 8;
@@ -749,7 +780,10 @@ void VELOCITIES(State& s) {
     if (s.DN_HEAD(jb)) head_face(s, id, s.KB(id + 1));
 
     // Stage 16: interior faces.
-    for (int i = iu; i <= id - 1; ++i) interior_face(s, i);
+    if (simd::path() == simd::Path::sse2)
+        interior_faces_sse2(s);
+    else
+        interior_faces_avx(s);
     if (iu <= id - 1) s.I = id - 1;
 
     // Stage 17: implicit vertical viscosity.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "model/hydro/branch_boundaries.hpp"
 #include "model/hydro/tridiagonal.hpp"
 #include "model/simd/lanes.hpp"
 #include "model/state/branch_walk.hpp"
@@ -30,51 +31,6 @@ void surface_layer_search(State& s, int i, float cosa) {
 // without cells there (a boundary column whose bathymetry gives zero widths) has no volume to
 // spread: the ratio is 1, so the surface moves as it is.
 float width_ratio(float from, float to) { return to == 0.0f ? 1.0f : from / to; }
-
-// Stage 11: the hydrostatic pressure of columns iut..idt, layers KT..KB(i). The weight of every
-// layer is put in PHYD first (layers four at a time), then each column adds them up from the
-// surface, four columns side by side, each in its own order.
-void hydrostatic_pressure(State& s, int iut, int idt, float cosa) {
-    const int kt = s.KT, jw = s.JW;
-    const float G = State::G;
-    const float* __restrict h = &s.H(kt, jw);
-    for (int i = iut; i <= idt; ++i) {
-        float* __restrict p = &s.PHYD(kt, i);
-        const float* __restrict rho = &s.RHO(kt, i);
-        const int n = s.KB(i) - kt + 1;
-        p[0] = G * rho[0] * s.HKT(i) * cosa;
-        int j = 1;
-        for (; j + 4 <= n; j += 4)
-            store4(p + j, G * load4(rho + j) * load4(h + j) * cosa);
-        for (; j < n; ++j) p[j] = G * rho[j] * h[j] * cosa;
-    }
-    int i = iut;
-    for (; i + 3 <= idt; i += 4) {
-        float* p0 = &s.PHYD(kt, i);
-        float* p1 = &s.PHYD(kt, i + 1);
-        float* p2 = &s.PHYD(kt, i + 2);
-        float* p3 = &s.PHYD(kt, i + 3);
-        const int n0 = s.KB(i) - kt + 1, n1 = s.KB(i + 1) - kt + 1, n2 = s.KB(i + 2) - kt + 1,
-                  n3 = s.KB(i + 3) - kt + 1;
-        const int m = std::min(std::min(n0, n1), std::min(n2, n3));
-        float a0 = p0[0], a1 = p1[0], a2 = p2[0], a3 = p3[0];
-        for (int j = 1; j < m; ++j) {
-            p0[j] = a0 = a0 + p0[j];
-            p1[j] = a1 = a1 + p1[j];
-            p2[j] = a2 = a2 + p2[j];
-            p3[j] = a3 = a3 + p3[j];
-        }
-        for (int j = std::max(m, 1); j < n0; ++j) p0[j] = p0[j - 1] + p0[j];
-        for (int j = std::max(m, 1); j < n1; ++j) p1[j] = p1[j - 1] + p1[j];
-        for (int j = std::max(m, 1); j < n2; ++j) p2[j] = p2[j - 1] + p2[j];
-        for (int j = std::max(m, 1); j < n3; ++j) p3[j] = p3[j - 1] + p3[j];
-    }
-    for (; i <= idt; ++i) {
-        float* p = &s.PHYD(kt, i);
-        const int n = s.KB(i) - kt + 1;
-        for (int j = 1; j < n; ++j) p[j] = p[j - 1] + p[j];
-    }
-}
 
 // Stage 11: the pressure gradient of faces iut..idt-1 with the new surface-layer thickness; the
 // layers below the surface four at a time.
@@ -230,7 +186,7 @@ void WATER_SURFACE(State& s) {
     // Stage 11: pressure and pressure gradient with the new surface-layer thickness.
     const int iut = s.UP_HEAD(jb) ? iu - 1 : iu;
     const int idt = s.DN_HEAD(jb) ? id + 1 : id;
-    hydrostatic_pressure(s, iut, idt, cosa);
+    hydrostatic_pressure(s, iut, idt, cosa, true);
     pressure_gradient(s, iut, idt);
 }
 

@@ -224,6 +224,12 @@ Y4_SIMD_INLINE V sqrt_of(V v) {
         return v;
     }
 }
+// sqrt_of eight floats in one instruction: only in code built for AVX, where the builtin expands.
+template <class V>
+Y4_SIMD_INLINE V sqrt_of_avx(V v) {
+    static_assert(std::is_same_v<Lane<V>, float> && width<V> == 8);
+    return __builtin_ia32_sqrtps256(v);
+}
 namespace detail {
 // The lower and the upper half of a vector.
 template <class V, std::size_t... L>
