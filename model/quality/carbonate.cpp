@@ -272,8 +272,7 @@ StrengthTerms strength_terms(float S) {
     return g;
 }
 
-TemperatureTerms temperature_terms(float t) {
-    const float tk = t + 273.15f;
+TemperatureTerms temperature_terms_kelvin(float tk) {
     TemperatureTerms k;
     k.KW = pow10(102.24447f * std::log10(tk) + 13323.0f / tk - 283.971f - 0.05069842f * tk - 1119669.0f / (tk * tk));
     k.K1 = pow10(14.8435f - 3404.71f / tk - 0.032786f * tk);
@@ -375,11 +374,12 @@ void CarbonateColumn::resize(std::size_t n) {
 
 void CARBONATE_EQUILIBRIUM(State& s) {
     const int jw = s.JW, kt = s.KT;
-    // The library's results for the arguments met so far, each computed once: the temperature
-    // and the ionic strength often repeat down a column, the search's points from cell to cell.
+    // The library's results for the arguments met so far, each computed once: the absolute
+    // temperature (as a float, coarser than the temperature) and the ionic strength often repeat
+    // down a column and from step to step, the search's points from cell to cell.
     CarbonateMemos& memo = *s.kinetics->carbonate_memos;
     Pow10Memo& p10 = memo.p10;
-    auto& by_temperature = memo.by_temperature;
+    auto& by_kelvin = memo.by_kelvin;
     auto& by_strength = memo.by_strength;
     CarbonateColumn& col = memo.column;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
@@ -389,7 +389,7 @@ void CARBONATE_EQUILIBRIUM(State& s) {
         for (int m = 0; m < n; ++m) {
             const int k = kt + m;
             const float S = ionic_strength(s, jw, s.CONC_KIN(k, i, 1)), t = s.T2(k, i);
-            col.constants[m] = CarbonateConstants(by_strength(S), by_temperature(t));
+            col.constants[m] = CarbonateConstants(by_strength(S), by_kelvin(kelvin(t)));
             col.tic_molar[m] = s.TIC(k, i) / 12000.0f;
             col.alk_molar[m] = s.ALK(k, i) / 50000.0f;
             col.previous_ph[m] = s.CDER(k, i, PH);

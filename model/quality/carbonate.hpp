@@ -53,11 +53,14 @@ struct StrengthTerms {
 };
 StrengthTerms strength_terms(float S);
 // The parts that depend on the temperature t (deg C) only: the thermodynamic constants of water
-// and of the two dissociations of carbonic acid.
+// and of the two dissociations of carbonic acid. They are formed from the absolute temperature
+// tk = t + 273.15 alone, so the many t that round to one tk share its terms.
 struct TemperatureTerms {
     float KW = 0.0f, K1 = 0.0f, K2 = 0.0f;
 };
-TemperatureTerms temperature_terms(float t);
+inline float kelvin(float t) { return t + 273.15f; }
+TemperatureTerms temperature_terms_kelvin(float tk);
+inline TemperatureTerms temperature_terms(float t) { return temperature_terms_kelvin(kelvin(t)); }
 
 // The activity coefficient G1 and the equilibrium constants of water (KW) and of the two
 // dissociations of carbonic acid (K1, K2) at temperature t (deg C) and ionic strength S.
@@ -121,7 +124,7 @@ struct CarbonateColumn {
 // them, the buffers of a column.
 struct CarbonateMemos {
     Pow10Memo p10;
-    FloatMemo<TemperatureTerms, 12, temperature_terms> by_temperature;
+    FloatMemo<TemperatureTerms, 12, temperature_terms_kelvin> by_kelvin;  // keyed by tk
     FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
     CarbonateColumn column;
 };
