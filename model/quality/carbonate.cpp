@@ -119,11 +119,27 @@ Y4_SIMD_INLINE void balance_signs_lanes(const CarbonateConstants* c, const float
         M ok[GROUPS];
         for (int g = 0; g < groups; ++g) {
             const int j0 = g0 + g * W, last = std::min(W, n - j0) - 1;
-            auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, double>([&](int l) { return get(j0 + std::min(l, last)); }); };
-            const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
-            const V kw = at([&](int j) { return c[j].KW; }), g1 = at([&](int j) { return c[j].G1; });
-            const V t = at([&](int j) { return ticm[j]; }), a = at([&](int j) { return alkm[j]; });
-            const V ph = at([&](int j) { return previous_ph[j]; });
+            V k1, k2, kw, g1, t, a, ph;
+            if constexpr (W == 4) {
+                if (last == W - 1) {
+                    // A full group: its four cells' constants read as rows and turned into lanes.
+                    using F = simd::Vec<float, 4>;
+                    const float* row = reinterpret_cast<const float*>(c + j0);
+                    F r0 = simd::load<4>(row), r1 = simd::load<4>(row + 4), r2 = simd::load<4>(row + 8),
+                      r3 = simd::load<4>(row + 12);
+                    simd::transpose4(r0, r1, r2, r3);
+                    g1 = simd::widen(r0), kw = simd::widen(r1), k1 = simd::widen(r2), k2 = simd::widen(r3);
+                    t = simd::load_widened<4>(ticm + j0), a = simd::load_widened<4>(alkm + j0);
+                    ph = simd::load_widened<4>(previous_ph + j0);
+                }
+            }
+            if (W != 4 || last != W - 1) {
+                auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, double>([&](int l) { return get(j0 + std::min(l, last)); }); };
+                k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
+                kw = at([&](int j) { return c[j].KW; }), g1 = at([&](int j) { return c[j].G1; });
+                t = at([&](int j) { return ticm[j]; }), a = at([&](int j) { return alkm[j]; });
+                ph = at([&](int j) { return previous_ph[j]; });
+            }
             // The ranges of the proof (the comparisons false for NaN).
             ok[g] = (k1 >= 1e-9) & (k1 <= 1e-4) & (k2 >= 1e-13) & (k2 <= 1e-8) & (kw >= 1e-17) & (kw <= 1e-11) &
                     (g1 >= 0.1) & (g1 <= 1.5) & ((t == 0.0) | ((t >= 1e-12) & (t <= 1.0))) & (a >= -1e3) & (a <= 1e3);

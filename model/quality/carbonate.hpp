@@ -73,6 +73,8 @@ struct CarbonateConstants {
     float charge_balance(float h, float tic_molar, float alk_molar) const;
     float G1 = 0.0f, KW = 0.0f, K1 = 0.0f, K2 = 0.0f;
 };
+// Four floats in this order: the side-by-side kernels read a column's constants as rows.
+static_assert(sizeof(CarbonateConstants) == 4 * sizeof(float));
 
 // The ionic strength of a cell of waterbody jw whose plane 1 holds c1: from dissolved solids, or
 // from salinity; 0 for a waterbody that carries neither.
