@@ -232,13 +232,38 @@ Y4_SIMD_INLINE void species_lanes(const CarbonateConstants* c, const float* tic,
     using V = simd::Vec<float, W>;
     for (int j0 = 0; j0 < n; j0 += W) {
         const int last = std::min(W, n - j0) - 1;
-        auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, float>([&](int l) { return get(j0 + std::min(l, last)); }); };
-        const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
-        const V t = at([&](int j) { return tic[j]; }), a = at([&](int j) { return h[j]; });
+        V k1, k2, t, a;
+        const bool full = last == W - 1;
+        if (full) {
+            // The constants of four cells at a time read as rows and turned into lanes.
+            using F = simd::Vec<float, 4>;
+            F k1s[W / 4], k2s[W / 4];
+            for (int q = 0; q < W / 4; ++q) {
+                const float* row = reinterpret_cast<const float*>(c + j0 + 4 * q);
+                F r0 = simd::load<4>(row), r1 = simd::load<4>(row + 4);
+                k1s[q] = simd::load<4>(row + 8), k2s[q] = simd::load<4>(row + 12);
+                simd::transpose4(r0, r1, k1s[q], k2s[q]);
+            }
+            if constexpr (W == 8) {
+                k1 = __builtin_shufflevector(k1s[0], k1s[1], 0, 1, 2, 3, 4, 5, 6, 7);
+                k2 = __builtin_shufflevector(k2s[0], k2s[1], 0, 1, 2, 3, 4, 5, 6, 7);
+            } else {
+                k1 = k1s[0], k2 = k2s[0];
+            }
+            t = simd::load<W>(tic + j0), a = simd::load<W>(h + j0);
+        } else {
+            auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, float>([&](int l) { return get(j0 + std::min(l, last)); }); };
+            k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
+            t = at([&](int j) { return tic[j]; }), a = at([&](int j) { return h[j]; });
+        }
         const V c2 = t / (1.0f + k1 / a + k1 * k2 / (a * a));
         const V c3 = t / (1.0f + a / k1 + k2 / a);
         const V c4 = t / (1.0f + a / k2 + a * a / (k1 * k2));
-        for (int l = 0; l <= last; ++l) co2[j0 + l] = c2[l], hco3[j0 + l] = c3[l], co3[j0 + l] = c4[l];
+        if (full) {
+            simd::store(co2 + j0, c2), simd::store(hco3 + j0, c3), simd::store(co3 + j0, c4);
+        } else {
+            for (int l = 0; l <= last; ++l) co2[j0 + l] = c2[l], hco3[j0 + l] = c3[l], co3[j0 + l] = c4[l];
+        }
     }
 }
 
