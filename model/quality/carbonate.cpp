@@ -197,12 +197,33 @@ Y4_SIMD_INLINE void log_h_lanes(const CarbonateConstants* c, const float* ticm, 
     for (int j0 = 0; j0 < n; j0 += W) {
         const int last = std::min(W, n - j0) - 1;
         auto cell = [&](int l) { return j0 + std::min(l, last); };
-        const V ph = simd::lanes<W, float>([&](int l) { return previous_ph[cell(l)]; });
-        const V negative = simd::lanes<W, float>([&](int l) { return known[cell(l)].negative; });
+        const bool full = last == W - 1;
+        V ph, negative, positive;
+        if (full) {
+            // The signs' pairs of a full group read whole and parted.
+            using F = simd::Vec<float, 4>;
+            const float* pairs = reinterpret_cast<const float*>(known + j0);
+            if constexpr (W == 8) {
+                const F a = simd::load<4>(pairs), b = simd::load<4>(pairs + 4), c2 = simd::load<4>(pairs + 8),
+                        d = simd::load<4>(pairs + 12);
+                const V ab = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+                const V cd = __builtin_shufflevector(c2, d, 0, 1, 2, 3, 4, 5, 6, 7);
+                positive = __builtin_shufflevector(ab, cd, 0, 2, 4, 6, 8, 10, 12, 14);
+                negative = __builtin_shufflevector(ab, cd, 1, 3, 5, 7, 9, 11, 13, 15);
+            } else {
+                const F a = simd::load<4>(pairs), b = simd::load<4>(pairs + 4);
+                positive = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+                negative = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+            }
+            ph = simd::load<W>(previous_ph + j0);
+        } else {
+            ph = simd::lanes<W, float>([&](int l) { return previous_ph[cell(l)]; });
+            negative = simd::lanes<W, float>([&](int l) { return known[cell(l)].negative; });
+            positive = simd::lanes<W, float>([&](int l) { return known[cell(l)].positive; });
+        }
         V x = simd::select(ph > 0.0f, -ph - 2.1f, simd::splat<W>(-14.0f));
         // Every point lies above the start.
-        const V positive = simd::select(x >= LOWEST_X, simd::lanes<W, float>([&](int l) { return known[cell(l)].positive; }),
-                                        simd::splat<W>(-HUGE_VALF));
+        positive = simd::select(x >= LOWEST_X, positive, simd::splat<W>(-HUGE_VALF));
         for (const float step : {1.0f, 0.1f, 0.01f}) {
             M active = simd::splat<W>(std::int32_t{-1});
             for (int m = 1; m <= 12; ++m) {
@@ -220,7 +241,10 @@ Y4_SIMD_INLINE void log_h_lanes(const CarbonateConstants* c, const float* ticm, 
             }
             x = x - step;
         }
-        for (int l = 0; l <= last; ++l) xs[j0 + l] = x[l];
+        if (full)
+            simd::store(xs + j0, x);
+        else
+            for (int l = 0; l <= last; ++l) xs[j0 + l] = x[l];
     }
 }
 

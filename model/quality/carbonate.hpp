@@ -90,6 +90,7 @@ inline constexpr double POW10_ERROR = 0x1p-20;
 struct BalanceSigns {
     float positive = -16.0f, negative = -2.0f;
 };
+static_assert(sizeof(BalanceSigns) == 2 * sizeof(float));  // read whole by the searches
 
 // The signs of the charge balance of n cells, each from its constants c, TIC and alkalinity in
 // mol/l and eq/l and last pH (the root's first guess), found in double on either side of the
