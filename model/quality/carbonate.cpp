@@ -62,13 +62,19 @@ template <class V>
 struct BalanceParts {
     V positive, negative, d_positive, d_negative;
 };
+// The products of the constants that do not depend on h are formed once: their rounding (a few
+// units of 2^-53) is far inside the proof's tolerance.
 template <class V>
 struct Balance {
-    V t, a_pos, a_neg, k1, k2, kw, g1;
+    Balance() = default;
+    Y4_SIMD_INLINE Balance(V t, V a_pos, V a_neg, V k1, V k2, V kw, V g1)
+        : k1(k1), k1k2(k1 * k2), two_k2(2.0 * k2), carbon(g1 * t * k1), water(g1 * kw), base(g1 * a_neg),
+          acid(a_pos * g1) {}
+    V k1, k1k2, two_k2, carbon, water, base, acid;
     Y4_SIMD_INLINE BalanceParts<V> at(V h) const {
-        const V d = h * h + k1 * h + k1 * k2, dd = 2.0 * h + k1, n = h + a_pos * g1;
-        return {g1 * (t * k1 * (h * h + 2.0 * k2 * h) + kw * d + a_neg * h * d), h * d * n,
-                g1 * (t * k1 * (2.0 * h + 2.0 * k2) + kw * dd + a_neg * (d + h * dd)), (d + h * dd) * n + h * d};
+        const V hh = h * h, d = hh + k1 * h + k1k2, dd = 2.0 * h + k1, n = h + acid, hd = h * d, e = d + h * dd;
+        return {carbon * (hh + two_k2 * h) + water * d + base * hd, hd * n,
+                carbon * (2.0 * h + two_k2) + water * dd + base * e, e * n + hd};
     }
 };
 
@@ -144,7 +150,7 @@ Y4_SIMD_INLINE void balance_signs_lanes(const CarbonateConstants* c, const float
             ok[g] = (k1 >= 1e-9) & (k1 <= 1e-4) & (k2 >= 1e-13) & (k2 <= 1e-8) & (kw >= 1e-17) & (kw <= 1e-11) &
                     (g1 >= 0.1) & (g1 <= 1.5) & ((t == 0.0) | ((t >= 1e-12) & (t <= 1.0))) & (a >= -1e3) & (a <= 1e3);
             const V zero = simd::splat<W>(0.0);
-            f[g] = {t, simd::max_of(a, zero), simd::max_of(-a, zero), k1, k2, kw, g1};
+            f[g] = Balance<V>(t, simd::max_of(a, zero), simd::max_of(-a, zero), k1, k2, kw, g1);
             // The first guess: the activity of the last pH, where there is one.
             h[g] = simd::select((ph > 3.0) & (ph < 15.0), rough_exp2(-3.321928094887362 * ph), simd::splat<W>(1.0e-8));
         }
