@@ -383,6 +383,14 @@ void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const 
         log_h_avx(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
 }
 
+void carbonate_species(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3,
+                       float* co3, int n) {
+    if (simd::path() == simd::Path::sse2)
+        species_sse2(c, tic, h, co2, hco3, co3, n);
+    else
+        species_avx(c, tic, h, co2, hco3, co3, n);
+}
+
 void TIC_SOURCES(State& s) {
     const int jw = s.JW, kt = s.KT;
     auto& F = s.KIN_FLUX;
@@ -473,12 +481,8 @@ void CARBONATE_EQUILIBRIUM(State& s) {
             col.tic[m] = s.TIC(kt + m, i);
             col.h[m] = p10(col.log_h[m]);
         }
-        if (simd::path() == simd::Path::sse2)
-            species_sse2(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
-                         col.co3.data(), n);
-        else
-            species_avx(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
-                        col.co3.data(), n);
+        carbonate_species(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
+                          col.co3.data(), n);
         for (int m = 0; m < n; ++m) {
             const int k = kt + m;
             s.CDER(k, i, PH) = -col.log_h[m];

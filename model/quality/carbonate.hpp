@@ -111,6 +111,12 @@ float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float p
 void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
                      const float* previous_ph, const BalanceSigns* known, float* log_h, int n, Pow10Memo& p10);
 
+// The carbonate species of n cells (g/m3) from their constants, TIC (g/m3) and hydrogen-ion
+// activity h: CO2 = TIC / (1 + K1 / h + K1 K2 / h^2), HCO3 = TIC / (1 + h / K1 + K2 / h) and
+// CO3 = TIC / (1 + h / K2 + h^2 / (K1 K2)), each cell's by these float operations in this order.
+void carbonate_species(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3,
+                       float* co3, int n);
+
 // A column's cells as the equilibrium takes them: constants, TIC and alkalinity in mol/l and
 // eq/l, last pH, the signs of the balance found from them, the search's results, and TIC, the
 // activity and the species.
