@@ -108,6 +108,17 @@ Y4_SIMD_INLINE V log10_of(V h) {
     return ed * 0.30102999566398120 + atanh * (2.0 / 2.302585092994046);
 }
 
+// The constants of the four cells from c, read as rows and turned into lanes.
+struct ConstantLanes {
+    simd::Vec<float, 4> G1, KW, K1, K2;
+};
+Y4_SIMD_INLINE ConstantLanes constant_lanes(const CarbonateConstants* c) {
+    const float* row = reinterpret_cast<const float*>(c);
+    ConstantLanes q{simd::load<4>(row), simd::load<4>(row + 4), simd::load<4>(row + 8), simd::load<4>(row + 12)};
+    simd::transpose4(q.G1, q.KW, q.K1, q.K2);
+    return q;
+}
+
 // balance_signs over n cells, W at a time (a last partial group repeats its last cell), each
 // stage over every group before the next, so that the groups' chains overlap. Three steps of
 // Newton's method from the last pH settle the root well within MARGIN; where they do not, the
@@ -128,13 +139,8 @@ Y4_SIMD_INLINE void balance_signs_lanes(const CarbonateConstants* c, const float
             V k1, k2, kw, g1, t, a, ph;
             if constexpr (W == 4) {
                 if (last == W - 1) {
-                    // A full group: its four cells' constants read as rows and turned into lanes.
-                    using F = simd::Vec<float, 4>;
-                    const float* row = reinterpret_cast<const float*>(c + j0);
-                    F r0 = simd::load<4>(row), r1 = simd::load<4>(row + 4), r2 = simd::load<4>(row + 8),
-                      r3 = simd::load<4>(row + 12);
-                    simd::transpose4(r0, r1, r2, r3);
-                    g1 = simd::widen(r0), kw = simd::widen(r1), k1 = simd::widen(r2), k2 = simd::widen(r3);
+                    const ConstantLanes q = constant_lanes(c + j0);
+                    g1 = simd::widen(q.G1), kw = simd::widen(q.KW), k1 = simd::widen(q.K1), k2 = simd::widen(q.K2);
                     t = simd::load_widened<4>(ticm + j0), a = simd::load_widened<4>(alkm + j0);
                     ph = simd::load_widened<4>(previous_ph + j0);
                 }
@@ -265,20 +271,13 @@ Y4_SIMD_INLINE void species_lanes(const CarbonateConstants* c, const float* tic,
         V k1, k2, t, a;
         const bool full = last == W - 1;
         if (full) {
-            // The constants of four cells at a time read as rows and turned into lanes.
-            using F = simd::Vec<float, 4>;
-            F k1s[W / 4], k2s[W / 4];
-            for (int q = 0; q < W / 4; ++q) {
-                const float* row = reinterpret_cast<const float*>(c + j0 + 4 * q);
-                F r0 = simd::load<4>(row), r1 = simd::load<4>(row + 4);
-                k1s[q] = simd::load<4>(row + 8), k2s[q] = simd::load<4>(row + 12);
-                simd::transpose4(r0, r1, k1s[q], k2s[q]);
-            }
+            const ConstantLanes q = constant_lanes(c + j0);
             if constexpr (W == 8) {
-                k1 = __builtin_shufflevector(k1s[0], k1s[1], 0, 1, 2, 3, 4, 5, 6, 7);
-                k2 = __builtin_shufflevector(k2s[0], k2s[1], 0, 1, 2, 3, 4, 5, 6, 7);
+                const ConstantLanes r = constant_lanes(c + j0 + 4);
+                k1 = __builtin_shufflevector(q.K1, r.K1, 0, 1, 2, 3, 4, 5, 6, 7);
+                k2 = __builtin_shufflevector(q.K2, r.K2, 0, 1, 2, 3, 4, 5, 6, 7);
             } else {
-                k1 = k1s[0], k2 = k2s[0];
+                k1 = q.K1, k2 = q.K2;
             }
             t = simd::load<W>(tic + j0), a = simd::load<W>(h + j0);
         } else {
