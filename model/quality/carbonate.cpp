@@ -62,13 +62,19 @@ template <class V>
 struct BalanceParts {
     V positive, negative, d_positive, d_negative;
 };
+// The products of the constants that do not depend on h are formed once: their rounding (a few
+// units of 2^-53) is far inside the proof's tolerance.
 template <class V>
 struct Balance {
-    V t, a_pos, a_neg, k1, k2, kw, g1;
+    Balance() = default;
+    Y4_SIMD_INLINE Balance(V t, V a_pos, V a_neg, V k1, V k2, V kw, V g1)
+        : k1(k1), k1k2(k1 * k2), two_k2(2.0 * k2), carbon(g1 * t * k1), water(g1 * kw), base(g1 * a_neg),
+          acid(a_pos * g1) {}
+    V k1, k1k2, two_k2, carbon, water, base, acid;
     Y4_SIMD_INLINE BalanceParts<V> at(V h) const {
-        const V d = h * h + k1 * h + k1 * k2, dd = 2.0 * h + k1, n = h + a_pos * g1;
-        return {g1 * (t * k1 * (h * h + 2.0 * k2 * h) + kw * d + a_neg * h * d), h * d * n,
-                g1 * (t * k1 * (2.0 * h + 2.0 * k2) + kw * dd + a_neg * (d + h * dd)), (d + h * dd) * n + h * d};
+        const V hh = h * h, d = hh + k1 * h + k1k2, dd = 2.0 * h + k1, n = h + acid, hd = h * d, e = d + h * dd;
+        return {carbon * (hh + two_k2 * h) + water * d + base * hd, hd * n,
+                carbon * (2.0 * h + two_k2) + water * dd + base * e, e * n + hd};
     }
 };
 
@@ -102,6 +108,17 @@ Y4_SIMD_INLINE V log10_of(V h) {
     return ed * 0.30102999566398120 + atanh * (2.0 / 2.302585092994046);
 }
 
+// The constants of the four cells from c, read as rows and turned into lanes.
+struct ConstantLanes {
+    simd::Vec<float, 4> G1, KW, K1, K2;
+};
+Y4_SIMD_INLINE ConstantLanes constant_lanes(const CarbonateConstants* c) {
+    const float* row = reinterpret_cast<const float*>(c);
+    ConstantLanes q{simd::load<4>(row), simd::load<4>(row + 4), simd::load<4>(row + 8), simd::load<4>(row + 12)};
+    simd::transpose4(q.G1, q.KW, q.K1, q.K2);
+    return q;
+}
+
 // balance_signs over n cells, W at a time (a last partial group repeats its last cell), each
 // stage over every group before the next, so that the groups' chains overlap. Three steps of
 // Newton's method from the last pH settle the root well within MARGIN; where they do not, the
@@ -119,16 +136,27 @@ Y4_SIMD_INLINE void balance_signs_lanes(const CarbonateConstants* c, const float
         M ok[GROUPS];
         for (int g = 0; g < groups; ++g) {
             const int j0 = g0 + g * W, last = std::min(W, n - j0) - 1;
-            auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, double>([&](int l) { return get(j0 + std::min(l, last)); }); };
-            const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
-            const V kw = at([&](int j) { return c[j].KW; }), g1 = at([&](int j) { return c[j].G1; });
-            const V t = at([&](int j) { return ticm[j]; }), a = at([&](int j) { return alkm[j]; });
-            const V ph = at([&](int j) { return previous_ph[j]; });
+            V k1, k2, kw, g1, t, a, ph;
+            if constexpr (W == 4) {
+                if (last == W - 1) {
+                    const ConstantLanes q = constant_lanes(c + j0);
+                    g1 = simd::widen(q.G1), kw = simd::widen(q.KW), k1 = simd::widen(q.K1), k2 = simd::widen(q.K2);
+                    t = simd::load_widened<4>(ticm + j0), a = simd::load_widened<4>(alkm + j0);
+                    ph = simd::load_widened<4>(previous_ph + j0);
+                }
+            }
+            if (W != 4 || last != W - 1) {
+                auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, double>([&](int l) { return get(j0 + std::min(l, last)); }); };
+                k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
+                kw = at([&](int j) { return c[j].KW; }), g1 = at([&](int j) { return c[j].G1; });
+                t = at([&](int j) { return ticm[j]; }), a = at([&](int j) { return alkm[j]; });
+                ph = at([&](int j) { return previous_ph[j]; });
+            }
             // The ranges of the proof (the comparisons false for NaN).
             ok[g] = (k1 >= 1e-9) & (k1 <= 1e-4) & (k2 >= 1e-13) & (k2 <= 1e-8) & (kw >= 1e-17) & (kw <= 1e-11) &
                     (g1 >= 0.1) & (g1 <= 1.5) & ((t == 0.0) | ((t >= 1e-12) & (t <= 1.0))) & (a >= -1e3) & (a <= 1e3);
             const V zero = simd::splat<W>(0.0);
-            f[g] = {t, simd::max_of(a, zero), simd::max_of(-a, zero), k1, k2, kw, g1};
+            f[g] = Balance<V>(t, simd::max_of(a, zero), simd::max_of(-a, zero), k1, k2, kw, g1);
             // The first guess: the activity of the last pH, where there is one.
             h[g] = simd::select((ph > 3.0) & (ph < 15.0), rough_exp2(-3.321928094887362 * ph), simd::splat<W>(1.0e-8));
         }
@@ -181,12 +209,33 @@ Y4_SIMD_INLINE void log_h_lanes(const CarbonateConstants* c, const float* ticm, 
     for (int j0 = 0; j0 < n; j0 += W) {
         const int last = std::min(W, n - j0) - 1;
         auto cell = [&](int l) { return j0 + std::min(l, last); };
-        const V ph = simd::lanes<W, float>([&](int l) { return previous_ph[cell(l)]; });
-        const V negative = simd::lanes<W, float>([&](int l) { return known[cell(l)].negative; });
+        const bool full = last == W - 1;
+        V ph, negative, positive;
+        if (full) {
+            // The signs' pairs of a full group read whole and parted.
+            using F = simd::Vec<float, 4>;
+            const float* pairs = reinterpret_cast<const float*>(known + j0);
+            if constexpr (W == 8) {
+                const F a = simd::load<4>(pairs), b = simd::load<4>(pairs + 4), c2 = simd::load<4>(pairs + 8),
+                        d = simd::load<4>(pairs + 12);
+                const V ab = __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+                const V cd = __builtin_shufflevector(c2, d, 0, 1, 2, 3, 4, 5, 6, 7);
+                positive = __builtin_shufflevector(ab, cd, 0, 2, 4, 6, 8, 10, 12, 14);
+                negative = __builtin_shufflevector(ab, cd, 1, 3, 5, 7, 9, 11, 13, 15);
+            } else {
+                const F a = simd::load<4>(pairs), b = simd::load<4>(pairs + 4);
+                positive = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+                negative = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+            }
+            ph = simd::load<W>(previous_ph + j0);
+        } else {
+            ph = simd::lanes<W, float>([&](int l) { return previous_ph[cell(l)]; });
+            negative = simd::lanes<W, float>([&](int l) { return known[cell(l)].negative; });
+            positive = simd::lanes<W, float>([&](int l) { return known[cell(l)].positive; });
+        }
         V x = simd::select(ph > 0.0f, -ph - 2.1f, simd::splat<W>(-14.0f));
         // Every point lies above the start.
-        const V positive = simd::select(x >= LOWEST_X, simd::lanes<W, float>([&](int l) { return known[cell(l)].positive; }),
-                                        simd::splat<W>(-HUGE_VALF));
+        positive = simd::select(x >= LOWEST_X, positive, simd::splat<W>(-HUGE_VALF));
         for (const float step : {1.0f, 0.1f, 0.01f}) {
             M active = simd::splat<W>(std::int32_t{-1});
             for (int m = 1; m <= 12; ++m) {
@@ -204,7 +253,10 @@ Y4_SIMD_INLINE void log_h_lanes(const CarbonateConstants* c, const float* ticm, 
             }
             x = x - step;
         }
-        for (int l = 0; l <= last; ++l) xs[j0 + l] = x[l];
+        if (full)
+            simd::store(xs + j0, x);
+        else
+            for (int l = 0; l <= last; ++l) xs[j0 + l] = x[l];
     }
 }
 
@@ -216,13 +268,31 @@ Y4_SIMD_INLINE void species_lanes(const CarbonateConstants* c, const float* tic,
     using V = simd::Vec<float, W>;
     for (int j0 = 0; j0 < n; j0 += W) {
         const int last = std::min(W, n - j0) - 1;
-        auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, float>([&](int l) { return get(j0 + std::min(l, last)); }); };
-        const V k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
-        const V t = at([&](int j) { return tic[j]; }), a = at([&](int j) { return h[j]; });
+        V k1, k2, t, a;
+        const bool full = last == W - 1;
+        if (full) {
+            const ConstantLanes q = constant_lanes(c + j0);
+            if constexpr (W == 8) {
+                const ConstantLanes r = constant_lanes(c + j0 + 4);
+                k1 = __builtin_shufflevector(q.K1, r.K1, 0, 1, 2, 3, 4, 5, 6, 7);
+                k2 = __builtin_shufflevector(q.K2, r.K2, 0, 1, 2, 3, 4, 5, 6, 7);
+            } else {
+                k1 = q.K1, k2 = q.K2;
+            }
+            t = simd::load<W>(tic + j0), a = simd::load<W>(h + j0);
+        } else {
+            auto at = [&](auto get) Y4_SIMD_LAMBDA { return simd::lanes<W, float>([&](int l) { return get(j0 + std::min(l, last)); }); };
+            k1 = at([&](int j) { return c[j].K1; }), k2 = at([&](int j) { return c[j].K2; });
+            t = at([&](int j) { return tic[j]; }), a = at([&](int j) { return h[j]; });
+        }
         const V c2 = t / (1.0f + k1 / a + k1 * k2 / (a * a));
         const V c3 = t / (1.0f + a / k1 + k2 / a);
         const V c4 = t / (1.0f + a / k2 + a * a / (k1 * k2));
-        for (int l = 0; l <= last; ++l) co2[j0 + l] = c2[l], hco3[j0 + l] = c3[l], co3[j0 + l] = c4[l];
+        if (full) {
+            simd::store(co2 + j0, c2), simd::store(hco3 + j0, c3), simd::store(co3 + j0, c4);
+        } else {
+            for (int l = 0; l <= last; ++l) co2[j0 + l] = c2[l], hco3[j0 + l] = c3[l], co3[j0 + l] = c4[l];
+        }
     }
 }
 
@@ -272,8 +342,7 @@ StrengthTerms strength_terms(float S) {
     return g;
 }
 
-TemperatureTerms temperature_terms(float t) {
-    const float tk = t + 273.15f;
+TemperatureTerms temperature_terms_kelvin(float tk) {
     TemperatureTerms k;
     k.KW = pow10(102.24447f * std::log10(tk) + 13323.0f / tk - 283.971f - 0.05069842f * tk - 1119669.0f / (tk * tk));
     k.K1 = pow10(14.8435f - 3404.71f / tk - 0.032786f * tk);
@@ -311,6 +380,14 @@ void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const 
         log_h_sse2(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
     else
         log_h_avx(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
+}
+
+void carbonate_species(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3,
+                       float* co3, int n) {
+    if (simd::path() == simd::Path::sse2)
+        species_sse2(c, tic, h, co2, hco3, co3, n);
+    else
+        species_avx(c, tic, h, co2, hco3, co3, n);
 }
 
 void TIC_SOURCES(State& s) {
@@ -375,11 +452,12 @@ void CarbonateColumn::resize(std::size_t n) {
 
 void CARBONATE_EQUILIBRIUM(State& s) {
     const int jw = s.JW, kt = s.KT;
-    // The library's results for the arguments met so far, each computed once: the temperature
-    // and the ionic strength often repeat down a column, the search's points from cell to cell.
+    // The library's results for the arguments met so far, each computed once: the absolute
+    // temperature (as a float, coarser than the temperature) and the ionic strength often repeat
+    // down a column and from step to step, the search's points from cell to cell.
     CarbonateMemos& memo = *s.kinetics->carbonate_memos;
     Pow10Memo& p10 = memo.p10;
-    auto& by_temperature = memo.by_temperature;
+    auto& by_kelvin = memo.by_kelvin;
     auto& by_strength = memo.by_strength;
     CarbonateColumn& col = memo.column;
     for (s.I = s.IU; s.I <= s.ID; ++s.I) {
@@ -389,7 +467,7 @@ void CARBONATE_EQUILIBRIUM(State& s) {
         for (int m = 0; m < n; ++m) {
             const int k = kt + m;
             const float S = ionic_strength(s, jw, s.CONC_KIN(k, i, 1)), t = s.T2(k, i);
-            col.constants[m] = CarbonateConstants(by_strength(S), by_temperature(t));
+            col.constants[m] = CarbonateConstants(by_strength(S), by_kelvin(kelvin(t)));
             col.tic_molar[m] = s.TIC(k, i) / 12000.0f;
             col.alk_molar[m] = s.ALK(k, i) / 50000.0f;
             col.previous_ph[m] = s.CDER(k, i, PH);
@@ -402,12 +480,8 @@ void CARBONATE_EQUILIBRIUM(State& s) {
             col.tic[m] = s.TIC(kt + m, i);
             col.h[m] = p10(col.log_h[m]);
         }
-        if (simd::path() == simd::Path::sse2)
-            species_sse2(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
-                         col.co3.data(), n);
-        else
-            species_avx(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
-                        col.co3.data(), n);
+        carbonate_species(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
+                          col.co3.data(), n);
         for (int m = 0; m < n; ++m) {
             const int k = kt + m;
             s.CDER(k, i, PH) = -col.log_h[m];

@@ -53,11 +53,14 @@ struct StrengthTerms {
 };
 StrengthTerms strength_terms(float S);
 // The parts that depend on the temperature t (deg C) only: the thermodynamic constants of water
-// and of the two dissociations of carbonic acid.
+// and of the two dissociations of carbonic acid. They are formed from the absolute temperature
+// tk = t + 273.15 alone, so the many t that round to one tk share its terms.
 struct TemperatureTerms {
     float KW = 0.0f, K1 = 0.0f, K2 = 0.0f;
 };
-TemperatureTerms temperature_terms(float t);
+inline float kelvin(float t) { return t + 273.15f; }
+TemperatureTerms temperature_terms_kelvin(float tk);
+inline TemperatureTerms temperature_terms(float t) { return temperature_terms_kelvin(kelvin(t)); }
 
 // The activity coefficient G1 and the equilibrium constants of water (KW) and of the two
 // dissociations of carbonic acid (K1, K2) at temperature t (deg C) and ionic strength S.
@@ -70,6 +73,8 @@ struct CarbonateConstants {
     float charge_balance(float h, float tic_molar, float alk_molar) const;
     float G1 = 0.0f, KW = 0.0f, K1 = 0.0f, K2 = 0.0f;
 };
+// Four floats in this order: the side-by-side kernels read a column's constants as rows.
+static_assert(sizeof(CarbonateConstants) == 4 * sizeof(float));
 
 // The ionic strength of a cell of waterbody jw whose plane 1 holds c1: from dissolved solids, or
 // from salinity; 0 for a waterbody that carries neither.
@@ -85,6 +90,7 @@ inline constexpr double POW10_ERROR = 0x1p-20;
 struct BalanceSigns {
     float positive = -16.0f, negative = -2.0f;
 };
+static_assert(sizeof(BalanceSigns) == 2 * sizeof(float));  // read whole by the searches
 
 // The signs of the charge balance of n cells, each from its constants c, TIC and alkalinity in
 // mol/l and eq/l and last pH (the root's first guess), found in double on either side of the
@@ -105,6 +111,12 @@ float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float p
 void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
                      const float* previous_ph, const BalanceSigns* known, float* log_h, int n, Pow10Memo& p10);
 
+// The carbonate species of n cells (g/m3) from their constants, TIC (g/m3) and hydrogen-ion
+// activity h: CO2 = TIC / (1 + K1 / h + K1 K2 / h^2), HCO3 = TIC / (1 + h / K1 + K2 / h) and
+// CO3 = TIC / (1 + h / K2 + h^2 / (K1 K2)), each cell's by these float operations in this order.
+void carbonate_species(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3,
+                       float* co3, int n);
+
 // A column's cells as the equilibrium takes them: constants, TIC and alkalinity in mol/l and
 // eq/l, last pH, the signs of the balance found from them, the search's results, and TIC, the
 // activity and the species.
@@ -121,7 +133,7 @@ struct CarbonateColumn {
 // them, the buffers of a column.
 struct CarbonateMemos {
     Pow10Memo p10;
-    FloatMemo<TemperatureTerms, 12, temperature_terms> by_temperature;
+    FloatMemo<TemperatureTerms, 12, temperature_terms_kelvin> by_kelvin;  // keyed by tk
     FloatMemo<StrengthTerms, 6, strength_terms> by_strength;
     CarbonateColumn column;
 };

@@ -3,8 +3,8 @@
 // balance (the stepped search ends within its 0.01 step), the species summing to TIC, the search
 // reaching no more than 2.1 above the stored pH, the ionic strength of fresh and salt water, the
 // memo of pow10 and the search through it to the library's bits, the signs of the balance proven
-// about its root and the searches of a column side by side to the same bits; and the TIC source
-// with its carbon dioxide exchange at ice-free surfaces.
+// about its root, the searches and the species of a column side by side to the same bits; and the
+// TIC source with its carbon dioxide exchange at ice-free surfaces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -261,6 +261,27 @@ TEST(CarbonateEquilibrium, SearchesSideBySideAreTheSearch) {
             const float alone = y4::carbonate_log_h(c[j], w.tic, w.alk, w.previous_ph);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(x[j]), std::bit_cast<std::uint32_t>(alone));
         }
+    }
+}
+
+TEST(CarbonateEquilibrium, SpeciesSideBySideAreEachCellsOwn) {
+    // Cells of different constants, TIC and activity, in full groups and a partial one.
+    const int n = 21;
+    std::vector<y4::CarbonateConstants> c;
+    std::vector<float> tic, h, co2(n), hco3(n), co3(n);
+    for (int j = 0; j < n; ++j) {
+        c.emplace_back(2.0f + 1.5f * j, 0.002f * j);
+        tic.push_back(0.5f + 3.0f * j);
+        h.push_back(std::pow(10.0f, -6.0f - 0.2f * j));
+    }
+    y4::carbonate_species(c.data(), tic.data(), h.data(), co2.data(), hco3.data(), co3.data(), n);
+    auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    for (int j = 0; j < n; ++j) {
+        SCOPED_TRACE(j);
+        const float k1 = c[j].K1, k2 = c[j].K2, a = h[j];
+        EXPECT_EQ(bits(co2[j]), bits(tic[j] / (1.0f + k1 / a + k1 * k2 / (a * a))));
+        EXPECT_EQ(bits(hco3[j]), bits(tic[j] / (1.0f + a / k1 + k2 / a)));
+        EXPECT_EQ(bits(co3[j]), bits(tic[j] / (1.0f + a / k2 + a * a / (k1 * k2))));
     }
 }
 
