@@ -512,9 +512,17 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
             t2 = by_dir(ti, t_down);
             t3 = by_dir(t_down, t_far);
         } else {
-            t1 = simd::select(own1, ti, load2(tm + n));
+            // With one direction the point the flow does not bring is not read: own1 is set in
+            // every lane where the flow is toward I, next3 where it is toward I+1.
+            if constexpr (Dir == -1)
+                t1 = ti;
+            else
+                t1 = simd::select(own1, ti, load2(tm + n));
             t2 = by_dir(ti, tip);
-            t3 = simd::select(next3, tip, load2(tpp + n));
+            if constexpr (Dir == 1)
+                t3 = tip;
+            else
+                t3 = simd::select(next3, tip, load2(tpp + n));
         }
 
         v2d f;
