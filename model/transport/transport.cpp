@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -330,25 +331,33 @@ struct FaceLanes {
 // difference del (adel = |del|), the curvature's size acurv and the Courant number cour: every
 // candidate is formed and the one its tests pick is selected, in the same order of tests (the
 // division by a zero Courant number is formed and not selected; a test of the lanes would be a
-// branch the data decide). The bound of either sign of del is selected before it is tested, so
-// that one test and one mean serve both. With Test the lanes are tested first and the bound left
-// out where each keeps the QUICKEST or the upwind value: for the faces of one quantity, where
-// the test mostly goes one way, that is cheaper; for many quantities at once it is not.
+// branch the data decide). With Test the lanes are tested first and the bound left out where each
+// keeps the QUICKEST or the upwind value: for the faces of one quantity, where the test mostly
+// goes one way, that is cheaper; for many quantities at once it is not.
+//
+// The bound of either sign of del is found by one set of tests: where del <= 0 the values tested
+// are negated (their sign bits flipped), which turns each test of that sign into the test of the
+// other sign with the same outcome, NaN and zeros of either sign included (ref <= tu is
+// -ref >= -tu, ref < td is -td < -ref, v <= tfq <= tu is -tu <= -tfq <= -v). The values selected
+// are never negated ones, so the bits are those of the rule.
 template <bool Test, class D>
 Y4_SIMD_INLINE D limited_values(const D& tu, const D& td, const D& tuu, const D& tfq, const D& del, const D& adel,
                                 const D& acurv, const D& cour) {
+    using M = simd::MaskOf<D>;
     if constexpr (Test) {
         const auto quick = 0.6 * adel >= acurv, upwind = acurv >= adel;
         if (simd::all_of(simd::either(quick, upwind))) return quick ? tfq : tu;
     }
     const D zero{};
     const D ref = tuu + (tu - tuu) / simd::abs_of(cour);
-    const auto rising = del > zero;
-    const D vp = ref >= tu ? (td < ref ? td : ref) : td;
-    const D vn = ref <= tu ? (ref < td ? td : ref) : td;
-    const D v = rising ? vp : vn;
-    const D lo = rising ? tu : v, hi = rising ? v : tu;
-    D b = ((lo <= tfq) & (tfq <= hi)) ? tfq : ((~rising & (tfq <= zero)) ? zero : (tu + v) / 2.0);
+    const M rising = del > zero;
+    const M flip = ~rising & (M{} + std::numeric_limits<std::int64_t>::min());
+    auto signed_ = [&](const D& x) Y4_SIMD_LAMBDA { return reinterpret_cast<D>(reinterpret_cast<M>(x) ^ flip); };
+    const D ref_s = signed_(ref), tu_s = signed_(tu), tfq_s = signed_(tfq);
+    // Rising: td where ref < tu or td < ref, else ref; falling the same mirrored.
+    const D v = ((ref_s >= tu_s) & ~(signed_(td) < ref_s)) ? ref : td;
+    const D v_s = signed_(v);
+    D b = ((tu_s <= tfq_s) & (tfq_s <= v_s)) ? tfq : ((~rising & (tfq <= zero)) ? zero : (tu + v) / 2.0);
     b = cour == zero ? zero : b;
     b = acurv >= adel ? tu : b;
     return 0.6 * adel >= acurv ? tfq : b;
@@ -503,9 +512,17 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many, int W>
             t2 = by_dir(ti, t_down);
             t3 = by_dir(t_down, t_far);
         } else {
-            t1 = simd::select(own1, ti, load2(tm + n));
+            // With one direction the point the flow does not bring is not read: own1 is set in
+            // every lane where the flow is toward I, next3 where it is toward I+1.
+            if constexpr (Dir == -1)
+                t1 = ti;
+            else
+                t1 = simd::select(own1, ti, load2(tm + n));
             t2 = by_dir(ti, tip);
-            t3 = simd::select(next3, tip, load2(tpp + n));
+            if constexpr (Dir == 1)
+                t3 = tip;
+            else
+                t3 = simd::select(next3, tip, load2(tpp + n));
         }
 
         v2d f;
@@ -694,8 +711,9 @@ namespace {
 }
 
 // vertical_limited_value W lanes at a time (FaceLanes<W>: 2 with SSE2, 4 with AVX), every
-// operation element-wise the same; Test as for limited_values.
-template <int W, bool Test>
+// operation element-wise the same; Test as for limited_values. Dir 1 or -1: every lane's flow
+// upward-positive or downward (positive all set or none), so nothing is selected by it.
+template <int W, bool Test, int Dir = 0>
 [[gnu::always_inline]] inline typename FaceLanes<W>::D vertical_limited_values(
     const typename FaceLanes<W>::D& t1, const typename FaceLanes<W>::D& t2, const typename FaceLanes<W>::D& t3,
     const typename FaceLanes<W>::D& r, const typename FaceLanes<W>::D& rinv, const typename FaceLanes<W>::D& c1,
@@ -703,9 +721,14 @@ template <int W, bool Test>
     const typename FaceLanes<W>::L& positive, const typename FaceLanes<W>::D& tfq) {
     using Ln = FaceLanes<W>;
     using D = typename Ln::D;
+    auto by_dir = [&](const D& a, const D& b) Y4_SIMD_LAMBDA {
+        if constexpr (Dir == 1) return a;
+        if constexpr (Dir == -1) return b;
+        return positive ? a : b;
+    };
     const D tu = t2;
-    const D td = positive ? t3 : t1, tuu = positive ? t1 : t3;
-    const D sgn = positive ? D{} + 1.0 : D{} - 1.0;
+    const D td = by_dir(t3, t1), tuu = by_dir(t1, t3);
+    const D sgn = by_dir(D{} + 1.0, D{} - 1.0);
     // t1 / 1.0 is t1 (t1 holds no signalling NaN: it was a float), so lanes of unit ratios
     // (layers of equal thickness) skip the division.
     const D t1r = simd::all_of(r == D{} + 1.0) ? t1 : t1 / r;
@@ -779,6 +802,13 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many, int Ends = PADD
     double* const* fluxes = qs.fluxes;
     const float* const* planes = qs.planes;
     const std::ptrdiff_t offset = qs.offset;
+    // Dir as for vertical_limited_values.
+    auto quantities = [&]<int Dir>() Y4_SIMD_LAMBDA {
+    auto by_dir = [&](const D& a, const D& b) Y4_SIMD_LAMBDA {
+        if constexpr (Dir == 1) return a;
+        if constexpr (Dir == -1) return b;
+        return positive ? a : b;
+    };
     for (int q = 0; q < nq; ++q, t0 += stride) {
         if constexpr (Ends != PADDED) t0 = planes[q] + offset;
         // The values t0[n-1..n+W+1].
@@ -793,17 +823,31 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many, int Ends = PADD
                              ? windows[2]
                              : windows[3];
         const D tm = windows[0], tk = windows[1], tp = windows[2], tpp = windows[3];
-        const D t1 = positive ? tm : tk;
-        const D t2 = positive ? tk : tp;
-        const D t3 = positive ? tp : tpp;
+        const D t1 = by_dir(tm, tk);
+        const D t2 = by_dir(tk, tp);
+        const D t3 = by_dir(tp, tpp);
         const D tfq = a1 * t1 + a2 * t2 + a3 * t3;
         D tf;
         if constexpr (Ultimate) {
-            tf = vertical_limited_values<W, !Many>(t1, t2, t3, rat, rinv, crv1, crv2, crv3, cour, positive, tfq);
+            tf = vertical_limited_values<W, !Many, Dir>(t1, t2, t3, rat, rinv, crv1, crv2, crv3, cour, positive, tfq);
         } else {
             tf = tfq;
         }
         store(fluxes[q] + n, -w * tf);
+    }
+    };
+    // For many quantities the flow's direction tested once for all of them: the selects by it are
+    // left out where it is the same in every lane.
+    if constexpr (Many && Ultimate) {
+        const unsigned up = simd::bits(positive);
+        if (up == (1u << W) - 1u)
+            quantities.template operator()<1>();
+        else if (up == 0u)
+            quantities.template operator()<-1>();
+        else
+            quantities.template operator()<0>();
+    } else {
+        quantities.template operator()<0>();
     }
 }
 

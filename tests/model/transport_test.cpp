@@ -144,6 +144,15 @@ struct Channel {
 float varied_width(int k, int i) { return 20.0f + 3.0f * static_cast<float>((k * 7 + i * 3) % 5); }
 float even_width(int, int) { return 30.0f; }
 double swirl(int k, int i) { return 0.08 * std::sin(1.3 * i + 2.1 * k) + 0.03 * std::cos(0.7 * i * k); }
+// One overturning cell a column, turning the other way from one column to the next: the
+// vertical velocities keep one sign down each column, upward in some, downward in others.
+double overturn(int k, int i) { return 0.06 * std::sin(0.9 * i) * std::cos(0.3 * k); }
+// Constituent jc's values: a rough field, and a smooth one with a ripple, whose faces and
+// interfaces take every outcome of the limiter (the QUICKEST value, the upwind value, the bound).
+float rough(int k, int i, int jc) { return static_cast<float>(1 + ((k * 5 + i * 3 + jc * 7) % 11)) / static_cast<float>(jc); }
+float rippled(int k, int i, int jc) {
+    return static_cast<float>(2.0 + std::sin(0.8 * k + 0.5 * i + jc) + 0.3 * std::cos(2.3 * k * i + jc));
+}
 
 const std::vector<float> kUneven = {900.0f, 900.0f, 1200.0f, 700.0f, 1000.0f, 1500.0f, 800.0f, 800.0f};
 const std::vector<float> kUnevenH = {1.0f, 1.5f, 1.0f, 2.0f, 1.2f, 0.8f, 0.8f};
@@ -343,20 +352,26 @@ TEST(Transport, ConstituentPassReusesTheTemperaturePassOfItsStepOnly) {
 // cells (limiter ratios other than 1), bottoms deeper and shallower than the neighbours', a
 // column of one layer and an internal weir, with three constituents; and on a deeper grid whose
 // runs of equal bottoms fill the batches of the solve (eight, three and one segments, rows beyond
-// blocks of four), with seven constituents (more than one group of the solve, and a part group).
+// blocks of four), with seven constituents (more than one group of the solve, and a part group),
+// once with a swirl (the flow's direction changing within most groups of faces and interfaces)
+// and once with overturning columns (whole groups flowing one way, up or down).
 TEST(Transport, ConstituentsTogetherMatchThePassesOneByOne) {
     struct Layout {
         std::vector<float> dlx, h;
         int nac;
         // KB of segment i as kmx less the entry (one layer where it gives 2).
         std::vector<int> above_bottom;
+        double (*u)(int k, int i);
+        const char* flow;
+        float (*c1)(int k, int i, int jc);
     };
     const std::vector<float> deep_dlx = {900.0f,  950.0f,  1000.0f, 1100.0f, 900.0f, 1200.0f, 800.0f,
                                          1000.0f, 1300.0f, 900.0f,  700.0f,  1000.0f, 950.0f, 1000.0f};
     const std::vector<float> deep_h = {1.0f, 1.5f, 1.0f, 2.0f, 1.2f, 0.8f, 0.8f, 1.1f, 1.4f, 0.9f, 1.0f, 1.0f};
     const Layout layouts[] = {
-        {kUneven, kUnevenH, 3, {0, 1, 1, 3, 5, 2, 1, 3, 1}},
-        {deep_dlx, deep_h, 7, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 4, 1}},
+        {kUneven, kUnevenH, 3, {0, 1, 1, 3, 5, 2, 1, 3, 1}, swirl, "swirl", rough},
+        {deep_dlx, deep_h, 7, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 4, 1}, swirl, "swirl", rough},
+        {deep_dlx, deep_h, 7, {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 4, 1}, overturn, "overturning columns", rippled},
     };
     for (const Layout& layout : layouts) {
         for (Scheme sc : {Scheme::Quickest, Scheme::Ultimate}) {
@@ -373,7 +388,7 @@ TEST(Transport, ConstituentsTogetherMatchThePassesOneByOne) {
             s.INTERNAL_WEIR(3, 6) = true;
             y4::INTERPOLATION_MULTIPLIERS(s);
             s.JW = s.JB = 1, s.KT = 2, s.IU = 2, s.ID = s.IMX - 1;
-            c.set_velocities(swirl);
+            c.set_velocities(layout.u);
             c.set_diffusivities(5.0f, 1.0e-3f);
             y4::VERTICAL_TRANSPORT(s);
             s.CONSTITUENTS = true;
@@ -383,8 +398,7 @@ TEST(Transport, ConstituentsTogetherMatchThePassesOneByOne) {
                 for (int k = 1; k <= kmx; ++k) {
                     s.T1(k, i) = static_cast<float>(5 + 3 * ((k + 2 * i) % 4) + i);
                     for (int jc = 1; jc <= nac; ++jc) {
-                        s.C1(k, i, jc) =
-                            static_cast<float>(1 + ((k * 5 + i * 3 + jc * 7) % 11)) / static_cast<float>(jc);
+                        s.C1(k, i, jc) = layout.c1(k, i, jc);
                         s.CSRCE(k, i, jc) = 0.01f * static_cast<float>((k + i + jc) % 3);
                         s.CSRC(k, i, jc) = 1.0e-5f * static_cast<float>((k * i + jc) % 4);
                     }
@@ -425,13 +439,13 @@ TEST(Transport, ConstituentsTogetherMatchThePassesOneByOne) {
             y4::transport_constituents(s);
             const Result together = result();
             EXPECT_EQ(std::memcmp(together.c2.data(), one_by_one.c2.data(), together.c2.size() * sizeof(float)), 0)
-                << name(sc) << ", " << nac << " constituents";
+                << name(sc) << ", " << layout.flow << ", " << nac << " constituents";
             EXPECT_EQ(std::memcmp(together.adx.data(), one_by_one.adx.data(), together.adx.size() * sizeof(double)),
                       0)
-                << name(sc) << ", " << nac << " constituents";
+                << name(sc) << ", " << layout.flow << ", " << nac << " constituents";
             EXPECT_EQ(
                 std::memcmp(together.vflux.data(), one_by_one.vflux.data(), together.vflux.size() * sizeof(double)), 0)
-                << name(sc) << ", " << nac << " constituents";
+                << name(sc) << ", " << layout.flow << ", " << nac << " constituents";
             EXPECT_EQ(together.old, one_by_one.old);
             EXPECT_EQ(together.out, one_by_one.out);
             EXPECT_EQ(together.i, one_by_one.i);
@@ -439,7 +453,7 @@ TEST(Transport, ConstituentsTogetherMatchThePassesOneByOne) {
             for (int i = s.IU; i <= s.ID; ++i)
                 for (int k = s.KT; k <= s.KB(i); ++k)
                     lo = std::min(lo, s.C2(k, i, 1)), hi = std::max(hi, s.C2(k, i, 1));
-            EXPECT_LT(lo, hi) << name(sc) << ", " << nac << " constituents: the constituents were transported";
+            EXPECT_LT(lo, hi) << name(sc) << ", " << layout.flow << ", " << nac << " constituents: the constituents were transported";
         }
     }
 }
