@@ -109,12 +109,6 @@ Y4_SIMD_INLINE T all_lanes(float x) {
     if constexpr (std::is_same_v<T, float>) return x;
     else return simd::splat<layers_of<T>>(x);
 }
-// The last layer of one or of a vector.
-Y4_SIMD_INLINE float last(float x) { return x; }
-template <class T>
-Y4_SIMD_INLINE float last(T x) {
-    return x[layers_of<T> - 1];
-}
 
 // Settling at velocity w of concentration plane c in cell (k,i) (or the four or eight from k,
 // below the surface), each cell passing on the share weight(k,i) of its concentration: the
