@@ -440,13 +440,8 @@ void CarbonateColumn::resize(std::size_t n) {
     constants.resize(n);
     tic_molar.resize(n);
     alk_molar.resize(n);
-    previous_ph.resize(n);
     log_h.resize(n);
-    tic.resize(n);
     h.resize(n);
-    co2.resize(n);
-    hco3.resize(n);
-    co3.resize(n);
     known.resize(n);
 }
 
@@ -464,31 +459,26 @@ void CARBONATE_EQUILIBRIUM(State& s) {
         const int i = s.I, n = s.KB(i) - kt + 1;
         if (n <= 0) continue;
         col.resize(static_cast<std::size_t>(n));
+        // The column's last pH, TIC and species are read and written in place (k runs along a
+        // column's cells); the pH only once every search has read it.
+        float* const previous_ph = &s.CDER(kt, i, PH);
         for (int m = 0; m < n; ++m) {
             const int k = kt + m;
             const float S = ionic_strength(s, jw, s.CONC_KIN(k, i, 1)), t = s.T2(k, i);
             col.constants[m] = CarbonateConstants(by_strength(S), by_kelvin(kelvin(t)));
             col.tic_molar[m] = s.TIC(k, i) / 12000.0f;
             col.alk_molar[m] = s.ALK(k, i) / 50000.0f;
-            col.previous_ph[m] = s.CDER(k, i, PH);
         }
-        balance_signs(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
-                      col.known.data(), n);
-        carbonate_log_h(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), col.previous_ph.data(),
+        balance_signs(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), previous_ph, col.known.data(),
+                      n);
+        carbonate_log_h(col.constants.data(), col.tic_molar.data(), col.alk_molar.data(), previous_ph,
                         col.known.data(), col.log_h.data(), n, p10);
         for (int m = 0; m < n; ++m) {
-            col.tic[m] = s.TIC(kt + m, i);
             col.h[m] = p10(col.log_h[m]);
+            previous_ph[m] = -col.log_h[m];
         }
-        carbonate_species(col.constants.data(), col.tic.data(), col.h.data(), col.co2.data(), col.hco3.data(),
-                          col.co3.data(), n);
-        for (int m = 0; m < n; ++m) {
-            const int k = kt + m;
-            s.CDER(k, i, PH) = -col.log_h[m];
-            s.CDER(k, i, CO2) = col.co2[m];
-            s.CDER(k, i, HCO3) = col.hco3[m];
-            s.CDER(k, i, CO3) = col.co3[m];
-        }
+        carbonate_species(col.constants.data(), &s.TIC(kt, i), col.h.data(), &s.CDER(kt, i, CO2),
+                          &s.CDER(kt, i, HCO3), &s.CDER(kt, i, CO3), n);
     }
 }
 

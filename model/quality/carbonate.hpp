@@ -118,13 +118,12 @@ void carbonate_species(const CarbonateConstants* c, const float* tic, const floa
                        float* co3, int n);
 
 // A column's cells as the equilibrium takes them: constants, TIC and alkalinity in mol/l and
-// eq/l, last pH, the signs of the balance found from them, the search's results, and TIC, the
-// activity and the species.
+// eq/l, the signs of the balance found from them, the search's results and the activity.
 struct CarbonateColumn {
     std::vector<CarbonateConstants> constants;
-    std::vector<float> tic_molar, alk_molar, previous_ph;
+    std::vector<float> tic_molar, alk_molar;
     std::vector<BalanceSigns> known;
-    std::vector<float> log_h, tic, h, co2, hco3, co3;
+    std::vector<float> log_h, h;
     void resize(std::size_t n);
 };
 
