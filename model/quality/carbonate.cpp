@@ -11,7 +11,6 @@
 #include "model/quality/kinetic_source_support.hpp"
 #include "model/quality/kinetic_sources.hpp"
 #include "model/quality/kinetics.hpp"
-#include "model/simd/path.hpp"
 #include "model/simd/vec.hpp"
 
 namespace y4 {
@@ -296,41 +295,15 @@ Y4_SIMD_INLINE void species_lanes(const CarbonateConstants* c, const float* tic,
     }
 }
 
-void species_sse2(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3, float* co3,
-                  int n) {
-    species_lanes<4>(c, tic, h, co2, hco3, co3, n);
-}
-Y4_SIMD_AVX void species_avx(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3,
-                             float* co3, int n) {
-    species_lanes<8>(c, tic, h, co2, hco3, co3, n);
-}
-
-void log_h_sse2(const CarbonateConstants* c, const float* ticm, const float* alkm, const float* previous_ph,
-                const BalanceSigns* known, float* xs, int n, Pow10Memo& p10) {
-    log_h_lanes<4>(c, ticm, alkm, previous_ph, known, xs, n, p10);
-}
-Y4_SIMD_AVX void log_h_avx(const CarbonateConstants* c, const float* ticm, const float* alkm,
-                           const float* previous_ph, const BalanceSigns* known, float* xs, int n, Pow10Memo& p10) {
-    log_h_lanes<8>(c, ticm, alkm, previous_ph, known, xs, n, p10);
-}
-
-void balance_signs_sse2(const CarbonateConstants* c, const float* ticm, const float* alkm, const float* previous_ph,
-                        BalanceSigns* known, int n) {
-    balance_signs_lanes<2>(c, ticm, alkm, previous_ph, known, n);
-}
-Y4_SIMD_AVX void balance_signs_avx(const CarbonateConstants* c, const float* ticm, const float* alkm,
-                                   const float* previous_ph, BalanceSigns* known, int n) {
-    balance_signs_lanes<4>(c, ticm, alkm, previous_ph, known, n);
-}
-
 }  // namespace
 
+// balance_signs, carbonate_log_h and carbonate_species run their cells eight floats (four
+// doubles) side by side on the AVX path (kinetic_sources::at_widest), else four (two).
 void balance_signs(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
                    const float* previous_ph, BalanceSigns* known, int n) {
-    if (simd::path() == simd::Path::sse2)
-        balance_signs_sse2(c, tic_molar, alk_molar, previous_ph, known, n);
-    else
-        balance_signs_avx(c, tic_molar, alk_molar, previous_ph, known, n);
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA {
+        balance_signs_lanes<decltype(width)::value / 2>(c, tic_molar, alk_molar, previous_ph, known, n);
+    });
 }
 
 StrengthTerms strength_terms(float S) {
@@ -376,18 +349,16 @@ float carbonate_log_h(const CarbonateConstants& c, float tic, float alk, float p
 
 void carbonate_log_h(const CarbonateConstants* c, const float* tic_molar, const float* alk_molar,
                      const float* previous_ph, const BalanceSigns* known, float* log_h, int n, Pow10Memo& p10) {
-    if (simd::path() == simd::Path::sse2)
-        log_h_sse2(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
-    else
-        log_h_avx(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA {
+        log_h_lanes<decltype(width)::value>(c, tic_molar, alk_molar, previous_ph, known, log_h, n, p10);
+    });
 }
 
 void carbonate_species(const CarbonateConstants* c, const float* tic, const float* h, float* co2, float* hco3,
                        float* co3, int n) {
-    if (simd::path() == simd::Path::sse2)
-        species_sse2(c, tic, h, co2, hco3, co3, n);
-    else
-        species_avx(c, tic, h, co2, hco3, co3, n);
+    kinetic_sources::at_widest([&](auto width) Y4_SIMD_LAMBDA {
+        species_lanes<decltype(width)::value>(c, tic, h, co2, hco3, co3, n);
+    });
 }
 
 void TIC_SOURCES(State& s) {
