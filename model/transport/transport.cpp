@@ -149,7 +149,7 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
 void TransportScheme::build_face_sets(const State& s, bool stencils) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0);
     hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * 2 * HSET_STRIDE, 0.0);
-    known_faces_.clear();  // the weirs and sets are read afresh
+    known_faces_.assign(static_cast<std::size_t>(imx + 1), KnownFaces{});  // the weirs are read afresh
     hpick_.assign(static_cast<std::size_t>(imx) * kmx * 2, 0);
     for (int i = 1; i <= imx; ++i) {
         double sets[6 * HSET_STRIDE] = {};
@@ -194,6 +194,8 @@ void TransportScheme::build_face_sets(const State& s, bool stencils) {
         // Each value twice, so that two faces of one set read it as a pair.
         double* kept = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
         for (int j = 0; j < 6 * HSET_STRIDE; ++j) kept[2 * j] = kept[2 * j + 1] = sets[j];
+        // Both directions' limiter ratios 1 (equal cells): no division by them.
+        known_faces_[static_cast<std::size_t>(i)].unit = sets[HS_R] == 1.0 && sets[3 * HSET_STRIDE + HS_R] == 1.0;
     }
 }
 
@@ -582,7 +584,6 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
 TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) const {
     // An internal weir in the column's faces or beside them.
     const int kt = s.KT, kb = s.KB(i);
-    if (known_faces_.size() <= static_cast<std::size_t>(i)) known_faces_.resize(static_cast<std::size_t>(i) + 1);
     KnownFaces& known = known_faces_[static_cast<std::size_t>(i)];
     if (known.kt != kt || known.kb != kb) {
         const std::size_t faces = static_cast<std::size_t>(std::max(kb - kt + 1, 0));
@@ -590,15 +591,8 @@ TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) cons
         known.kt = kt, known.kb = kb;
         known.weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
     }
-    const bool weirs = known.weirs;
-    // Both directions' limiter ratios 1 (equal cells): no division by them.
-    if (known.unit < 0) {
-        const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
-        known.unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
-    }
-    const bool unit = known.unit > 0;
-    const int limiter = !s.ULTIMATE(s.JW) ? QUICKEST_FACES : unit ? ULTIMATE_UNIT_RATIOS : ULTIMATE_FACES;
-    return {limiter, weirs};
+    const int limiter = !s.ULTIMATE(s.JW) ? QUICKEST_FACES : known.unit ? ULTIMATE_UNIT_RATIOS : ULTIMATE_FACES;
+    return {limiter, known.weirs};
 }
 
 template <bool Reuse, bool Store, bool Many>
