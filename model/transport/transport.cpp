@@ -845,43 +845,32 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many, int Ends = PADD
     }
 }
 
-// The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1, and
-// the last ones with the last four when there are four; returns the first interface not done.
+// The interfaces n0..n1 of vertical_interior_fluxes four at a time (AVX), the columns read in
+// place (four interfaces or more: vertical_column pads the columns of fewer, and those go two at
+// a time): the first four with the surface's end, the last four with the bottom's, those formed
+// twice with the same bits.
 template <bool Ultimate, bool Form, bool Keep, bool Many>
-[[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
-    const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
-    const PaddedColumns& qs, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
-    double* __restrict adv1, double* __restrict adv2, double* __restrict adv3) {
-    std::ptrdiff_t n = n0;
-    if (qs.planes) {
-        // In place (four interfaces or more): the first four with the surface's end, the last
-        // four with the bottom's.
-        auto four = [&]<int Ends>(std::ptrdiff_t m) __attribute__((always_inline)) {
-            vertical_interfaces<4, Ultimate, Form, Keep, Many, Ends>(rows, m, dlt, qs, w0, dzq, vcour, adv1, adv2,
-                                                                     adv3);
-        };
-        if (n1 - n0 == 3) {
-            four.template operator()<IN_PLACE | TOP_END | BOTTOM_END>(n0);
-            return n1 + 1;
-        }
-        four.template operator()<IN_PLACE | TOP_END>(n0);
-        for (n = n0 + 4; n + 3 < n1; n += 4) four.template operator()<IN_PLACE>(n);
-        four.template operator()<IN_PLACE | BOTTOM_END>(n1 - 3);
-        return n1 + 1;
+[[gnu::target("avx")]] void vertical_interior_fluxes_avx(const TransportScheme::VerticalRow* __restrict rows,
+                                                         std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
+                                                         const PaddedColumns& qs, const float* __restrict w0,
+                                                         const float* __restrict dzq, double* __restrict vcour,
+                                                         double* __restrict adv1, double* __restrict adv2,
+                                                         double* __restrict adv3) {
+    auto four = [&]<int Ends>(std::ptrdiff_t m) __attribute__((always_inline)) {
+        vertical_interfaces<4, Ultimate, Form, Keep, Many, Ends>(rows, m, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
+    };
+    if (n1 - n0 == 3) {
+        four.template operator()<IN_PLACE | TOP_END | BOTTOM_END>(n0);
+        return;
     }
-    for (; n + 3 <= n1; n += 4)
-        vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
-    // The last interfaces as the last four: those formed twice get the same bits.
-    if (n <= n1 && n1 - n0 >= 3) {
-        vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n1 - 3, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
-        n = n1 + 1;
-    }
-    return n;
+    four.template operator()<IN_PLACE | TOP_END>(n0);
+    for (std::ptrdiff_t n = n0 + 4; n + 3 < n1; n += 4) four.template operator()<IN_PLACE>(n);
+    four.template operator()<IN_PLACE | BOTTOM_END>(n1 - 3);
 }
 
-// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over the quantities' padded
-// copies (every interface with the regular stencil): four interfaces at a time with AVX, then two
-// at a time, without branches, each reading the row of its flow direction (vertical_rows, the two
+// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over the quantities' columns
+// in place (vertical_interior_fluxes_avx) or their padded copies (every interface with the
+// regular stencil) two at a time, without branches, each reading the row of its flow direction (vertical_rows, the two
 // top interfaces' rows made by the column). With Form the Courant numbers and face weights are
 // formed here (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
 template <bool Ultimate, bool Form, bool Keep, bool Many>
@@ -890,10 +879,12 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
                               const float* __restrict dzq, double* __restrict vcour, double* __restrict adv1,
                               double* __restrict adv2, double* __restrict adv3) {
     using Row = TransportScheme::VerticalRow;
+    if (qs.planes) {
+        vertical_interior_fluxes_avx<Ultimate, Form, Keep, Many>(rows, n0, n1, dlt, qs, w0, dzq, vcour, adv1, adv2,
+                                                                 adv3);
+        return;
+    }
     std::ptrdiff_t n = n0;
-    if ((simd::path() >= simd::Path::avx))
-        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep, Many>(rows, n, n1, dlt, qs, w0, dzq, vcour, adv1, adv2,
-                                                                     adv3);
     for (; n + 1 <= n1; n += 2)
         vertical_interfaces<2, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     for (; n <= n1; ++n) {
