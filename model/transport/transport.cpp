@@ -149,7 +149,7 @@ void TransportScheme::INTERPOLATION_MULTIPLIERS(State& s) {
 void TransportScheme::build_face_sets(const State& s, bool stencils) {
     const int imx = std::max(s.IMX, 0), kmx = std::max(s.KMX, 0);
     hset_.assign(static_cast<std::size_t>(imx + 1) * 6 * 2 * HSET_STRIDE, 0.0);
-    known_faces_.clear();  // the weirs and sets are read afresh
+    known_faces_.assign(static_cast<std::size_t>(imx + 1), KnownFaces{});  // the weirs are read afresh
     hpick_.assign(static_cast<std::size_t>(imx) * kmx * 2, 0);
     for (int i = 1; i <= imx; ++i) {
         double sets[6 * HSET_STRIDE] = {};
@@ -194,6 +194,8 @@ void TransportScheme::build_face_sets(const State& s, bool stencils) {
         // Each value twice, so that two faces of one set read it as a pair.
         double* kept = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
         for (int j = 0; j < 6 * HSET_STRIDE; ++j) kept[2 * j] = kept[2 * j + 1] = sets[j];
+        // Both directions' limiter ratios 1 (equal cells): no division by them.
+        known_faces_[static_cast<std::size_t>(i)].unit = sets[HS_R] == 1.0 && sets[3 * HSET_STRIDE + HS_R] == 1.0;
     }
 }
 
@@ -582,7 +584,6 @@ template <bool Reuse, bool Store, int Limiter, bool Weirs, bool Many>
 TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) const {
     // An internal weir in the column's faces or beside them.
     const int kt = s.KT, kb = s.KB(i);
-    if (known_faces_.size() <= static_cast<std::size_t>(i)) known_faces_.resize(static_cast<std::size_t>(i) + 1);
     KnownFaces& known = known_faces_[static_cast<std::size_t>(i)];
     if (known.kt != kt || known.kb != kb) {
         const std::size_t faces = static_cast<std::size_t>(std::max(kb - kt + 1, 0));
@@ -590,15 +591,8 @@ TransportScheme::FaceKind TransportScheme::face_kind(const State& s, int i) cons
         known.kt = kt, known.kb = kb;
         known.weirs = faces > 0 && (weir_in(i - 1) || weir_in(i) || weir_in(i + 1));
     }
-    const bool weirs = known.weirs;
-    // Both directions' limiter ratios 1 (equal cells): no division by them.
-    if (known.unit < 0) {
-        const double* set = hset_.data() + static_cast<std::ptrdiff_t>(i) * 6 * 2 * HSET_STRIDE;
-        known.unit = set[2 * HS_R] == 1.0 && set[2 * (3 * HSET_STRIDE + HS_R)] == 1.0;
-    }
-    const bool unit = known.unit > 0;
-    const int limiter = !s.ULTIMATE(s.JW) ? QUICKEST_FACES : unit ? ULTIMATE_UNIT_RATIOS : ULTIMATE_FACES;
-    return {limiter, weirs};
+    const int limiter = !s.ULTIMATE(s.JW) ? QUICKEST_FACES : known.unit ? ULTIMATE_UNIT_RATIOS : ULTIMATE_FACES;
+    return {limiter, known.weirs};
 }
 
 template <bool Reuse, bool Store, bool Many>
@@ -851,43 +845,32 @@ template <int W, bool Ultimate, bool Form, bool Keep, bool Many, int Ends = PADD
     }
 }
 
-// The interfaces n0.. of vertical_interior_fluxes four at a time (AVX), while n + 3 <= n1, and
-// the last ones with the last four when there are four; returns the first interface not done.
+// The interfaces n0..n1 of vertical_interior_fluxes four at a time (AVX), the columns read in
+// place (four interfaces or more: vertical_column pads the columns of fewer, and those go two at
+// a time): the first four with the surface's end, the last four with the bottom's, those formed
+// twice with the same bits.
 template <bool Ultimate, bool Form, bool Keep, bool Many>
-[[gnu::target("avx")]] std::ptrdiff_t vertical_interior_fluxes_avx(
-    const TransportScheme::VerticalRow* __restrict rows, std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
-    const PaddedColumns& qs, const float* __restrict w0, const float* __restrict dzq, double* __restrict vcour,
-    double* __restrict adv1, double* __restrict adv2, double* __restrict adv3) {
-    std::ptrdiff_t n = n0;
-    if (qs.planes) {
-        // In place (four interfaces or more): the first four with the surface's end, the last
-        // four with the bottom's.
-        auto four = [&]<int Ends>(std::ptrdiff_t m) __attribute__((always_inline)) {
-            vertical_interfaces<4, Ultimate, Form, Keep, Many, Ends>(rows, m, dlt, qs, w0, dzq, vcour, adv1, adv2,
-                                                                     adv3);
-        };
-        if (n1 - n0 == 3) {
-            four.template operator()<IN_PLACE | TOP_END | BOTTOM_END>(n0);
-            return n1 + 1;
-        }
-        four.template operator()<IN_PLACE | TOP_END>(n0);
-        for (n = n0 + 4; n + 3 < n1; n += 4) four.template operator()<IN_PLACE>(n);
-        four.template operator()<IN_PLACE | BOTTOM_END>(n1 - 3);
-        return n1 + 1;
+[[gnu::target("avx")]] void vertical_interior_fluxes_avx(const TransportScheme::VerticalRow* __restrict rows,
+                                                         std::ptrdiff_t n0, std::ptrdiff_t n1, double dlt,
+                                                         const PaddedColumns& qs, const float* __restrict w0,
+                                                         const float* __restrict dzq, double* __restrict vcour,
+                                                         double* __restrict adv1, double* __restrict adv2,
+                                                         double* __restrict adv3) {
+    auto four = [&]<int Ends>(std::ptrdiff_t m) __attribute__((always_inline)) {
+        vertical_interfaces<4, Ultimate, Form, Keep, Many, Ends>(rows, m, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
+    };
+    if (n1 - n0 == 3) {
+        four.template operator()<IN_PLACE | TOP_END | BOTTOM_END>(n0);
+        return;
     }
-    for (; n + 3 <= n1; n += 4)
-        vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
-    // The last interfaces as the last four: those formed twice get the same bits.
-    if (n <= n1 && n1 - n0 >= 3) {
-        vertical_interfaces<4, Ultimate, Form, Keep, Many>(rows, n1 - 3, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
-        n = n1 + 1;
-    }
-    return n;
+    four.template operator()<IN_PLACE | TOP_END>(n0);
+    for (std::ptrdiff_t n = n0 + 4; n + 3 < n1; n += 4) four.template operator()<IN_PLACE>(n);
+    four.template operator()<IN_PLACE | BOTTOM_END>(n1 - 3);
 }
 
-// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over the quantities' padded
-// copies (every interface with the regular stencil): four interfaces at a time with AVX, then two
-// at a time, without branches, each reading the row of its flow direction (vertical_rows, the two
+// The fluxes of the interfaces n = n0..n1 (k = n + 1) of a column, over the quantities' columns
+// in place (vertical_interior_fluxes_avx) or their padded copies (every interface with the
+// regular stencil) two at a time, without branches, each reading the row of its flow direction (vertical_rows, the two
 // top interfaces' rows made by the column). With Form the Courant numbers and face weights are
 // formed here (and kept in cour, adv1..adv3 when Keep); otherwise they are read from there.
 template <bool Ultimate, bool Form, bool Keep, bool Many>
@@ -896,10 +879,12 @@ void vertical_interior_fluxes(const TransportScheme::VerticalRow* __restrict row
                               const float* __restrict dzq, double* __restrict vcour, double* __restrict adv1,
                               double* __restrict adv2, double* __restrict adv3) {
     using Row = TransportScheme::VerticalRow;
+    if (qs.planes) {
+        vertical_interior_fluxes_avx<Ultimate, Form, Keep, Many>(rows, n0, n1, dlt, qs, w0, dzq, vcour, adv1, adv2,
+                                                                 adv3);
+        return;
+    }
     std::ptrdiff_t n = n0;
-    if ((simd::path() >= simd::Path::avx))
-        n = vertical_interior_fluxes_avx<Ultimate, Form, Keep, Many>(rows, n, n1, dlt, qs, w0, dzq, vcour, adv1, adv2,
-                                                                     adv3);
     for (; n + 1 <= n1; n += 2)
         vertical_interfaces<2, Ultimate, Form, Keep, Many>(rows, n, dlt, qs, w0, dzq, vcour, adv1, adv2, adv3);
     for (; n <= n1; ++n) {

@@ -141,14 +141,14 @@ private:
         bool weirs;
     };
     FaceKind face_kind(const State& s, int i) const;
-    // What face_kind found for column i: whether an internal weir is in or beside its faces, for
+    // What face_kind knows of column i: whether an internal weir is in or beside its faces, for
     // the surface layer kt and the bottom layer kb it was last asked with (the weirs are fixed by
     // the input; the layers change as the surface moves and segments are added or taken away),
-    // and whether both directions' limiter ratios are 1 (-1: not yet asked; fixed with the sets).
+    // and whether both directions' limiter ratios are 1 (fixed with the sets, by build_face_sets).
     struct KnownFaces {
         int kt = -1, kb = -1;
         bool weirs = false;
-        signed char unit = -1;
+        bool unit = false;
     };
     mutable std::vector<KnownFaces> known_faces_;
     template <bool Reuse, bool Store, bool Many>
