@@ -112,12 +112,8 @@ void check_surfaces_within_grid(State& s) {
 // The n values from each of the arrays p... are all finite: no value has every exponent bit set.
 template <class... P>
 bool all_finite(int n, P... p) {
-    using Bits = simd::Mask<float, 4>;
-    const Bits exponent = Bits{} + 0x7f800000;
-    auto infinite = [&](const float* x) {
-        return (reinterpret_cast<Bits>(simd::load<4>(x)) & exponent) == exponent;
-    };
-    Bits bad{};
+    auto infinite = [&](const float* x) { return simd::non_finite(simd::load<4>(x)); };
+    simd::Mask<float, 4> bad{};
     int k = 0;
     for (; k + 4 <= n; k += 4) ((bad = simd::either(bad, infinite(p + k))), ...);
     bool finite = !simd::any_of(bad);

@@ -109,15 +109,14 @@ void to_lanes(const float* const* from, int k0, int k1, float* to) {
     int k = k0;
     for (; k + 3 <= k1; k += 4) {
         for (int j = 0; j < LANES; j += 4) {
-            const v4f r0 = load4(from[j] + k - 1), r1 = load4(from[j + 1] + k - 1);
-            const v4f r2 = load4(from[j + 2] + k - 1), r3 = load4(from[j + 3] + k - 1);
-            const v4f t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
-            const v4f t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+            v4f r0 = load4(from[j] + k - 1), r1 = load4(from[j + 1] + k - 1);
+            v4f r2 = load4(from[j + 2] + k - 1), r3 = load4(from[j + 3] + k - 1);
+            simd::transpose4(r0, r1, r2, r3);
             float* row = to + (k - 1) * LANES + j;
-            store4(row, __builtin_shufflevector(t0, t2, 0, 1, 4, 5));
-            store4(row + LANES, __builtin_shufflevector(t0, t2, 2, 3, 6, 7));
-            store4(row + 2 * LANES, __builtin_shufflevector(t1, t3, 0, 1, 4, 5));
-            store4(row + 3 * LANES, __builtin_shufflevector(t1, t3, 2, 3, 6, 7));
+            store4(row, r0);
+            store4(row + LANES, r1);
+            store4(row + 2 * LANES, r2);
+            store4(row + 3 * LANES, r3);
         }
     }
     for (; k <= k1; ++k)

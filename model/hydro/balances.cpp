@@ -18,7 +18,6 @@ namespace {
 // Returns whether every c2 is finite (none has every exponent bit set).
 bool next_concentrations(const float* c2, int n, float* c1, float* kin, float* src) {
     const v4f zero{};
-    const v4i exponent = v4i{} + 0x7f800000;
     v4i infinite{};
     int k = 0;
     for (; k + 4 <= n; k += 4) {
@@ -27,7 +26,7 @@ bool next_concentrations(const float* c2, int n, float* c1, float* kin, float* s
         // max(0, c) keeps c when c is NaN or a zero of either sign, as std::max(c, 0) does.
         store4(kin + k, simd::max_of(zero, c));
         store4(src + k, zero);
-        infinite = simd::either(infinite, (reinterpret_cast<v4i>(c) & exponent) == exponent);
+        infinite = simd::either(infinite, simd::non_finite(c));
     }
     bool finite = !simd::any_of(infinite);
     for (; k < n; ++k) {

@@ -92,7 +92,6 @@ inline v4f select(v4i m, v4f a, v4f b) { return m ? a : b; }
 inline float magnitude(float x) { return std::fabs(x); }
 inline v4f magnitude(v4f x) { return reinterpret_cast<v4f>(reinterpret_cast<v4i>(x) & 0x7fffffff); }
 // Eight layers at a time on the AVX path (inlined into its entry only).
-using v8f = simd::Vec<float, 8>;
 using v8i = simd::Mask<float, 8>;
 Y4_SIMD_INLINE void store(float* p, v8f v) { simd::store(p, v); }
 Y4_SIMD_INLINE v8f select(v8i m, v8f a, v8f b) { return m ? a : b; }

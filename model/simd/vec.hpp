@@ -211,6 +211,12 @@ Y4_SIMD_INLINE V abs_of(V v) {
     constexpr I magnitude = static_cast<I>(~(static_cast<std::make_unsigned_t<I>>(1) << (8 * sizeof(I) - 1)));
     return reinterpret_cast<V>(reinterpret_cast<MaskOf<V>>(v) & magnitude);
 }
+// The lanes of v with every exponent bit set: its infinities and NaNs.
+template <class V>
+Y4_SIMD_INLINE MaskOf<V> non_finite(V v) {
+    static_assert(std::is_same_v<Lane<V>, float>);
+    return (reinterpret_cast<MaskOf<V>>(v) & 0x7f800000) == 0x7f800000;
+}
 // The correctly rounded square root of every lane.
 template <class V>
 Y4_SIMD_INLINE V sqrt_of(V v) {
